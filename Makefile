@@ -1,0 +1,61 @@
+# make test: install what is missing, build under the sanitizers, run every test and a
+# short fuzz run. make demo: the client against the bundled fake server.
+
+PACKAGES := cmake g++ make pkg-config libgrpc++-dev libprotobuf-dev protobuf-compiler \
+  protobuf-compiler-grpc libflatbuffers-dev flatbuffers-compiler libzstd-dev liblz4-dev \
+  libtomlplusplus-dev libssl-dev libboost-dev libicu-dev libfmt-dev libgtest-dev \
+  libgmock-dev libbenchmark-dev clang-16 libclang-rt-16-dev
+
+JOBS := $(shell nproc)
+BUILD := build
+FUZZ_BUILD := build-fuzz
+RELEASE_BUILD := build-release
+FUZZ_RUNS := 20000
+
+.PHONY: all deps build test unit fuzz demo bench clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:" $$missing; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
+	fi
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+unit: build
+	@cd $(BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DVELMORAN_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@set -e; for fuzzer in $(FUZZ_BUILD)/fuzz/*_fuzzer; do \
+	  [ -x "$$fuzzer" ] || continue; \
+	  name=$$(basename $$fuzzer); scratch=$$(mktemp -d); \
+	  echo "fuzz smoke: $$name"; \
+	  $$fuzzer -runs=$(FUZZ_RUNS) -seed=1 -max_len=4096 $$scratch fuzz/corpus/$$name >$$scratch.log 2>&1 \
+	    || { tail -n 40 $$scratch.log; rm -rf $$scratch $$scratch.log; exit 1; }; \
+	  tail -n 1 $$scratch.log; rm -rf $$scratch $$scratch.log; \
+	done
+
+test: unit fuzz
+
+demo: build
+	@tools/demo/run.sh $(BUILD)
+
+bench: deps
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMORAN_SANITIZE=OFF \
+	  -DVELMORAN_TESTS=OFF -DVELMORAN_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	@bench/run.sh $(RELEASE_BUILD)
+
+clean:
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

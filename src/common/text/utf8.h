@@ -1,0 +1,25 @@
+// UTF-8 validation, decoding and lossy repair of text that comes from outside.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmoran {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// The bytes with every invalid sequence replaced by U+FFFD (maximal subpart rule).
+std::string utf8_lossy(std::string_view bytes);
+
+struct DecodedChar {
+  char32_t code_point;  // U+FFFD for an invalid sequence
+  std::size_t length;   // bytes consumed, at least 1
+};
+
+// Decodes the character at the start of `bytes`, which must not be empty.
+DecodedChar decode_utf8(std::string_view bytes);
+
+void append_utf8(std::string& out, char32_t code_point);
+
+}  // namespace velmoran
