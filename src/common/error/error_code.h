@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,7 +25,9 @@ class ErrorCode {
   ErrorCode(ErrorKind kind, std::string message);
 
 #define VELMORAN_ERROR_CODE(number, name, has_message, before, after) \
-  static ErrorCode name(std::string message = {}) { return ErrorCode(ErrorKind::name, std::move(message)); }
+  static ErrorCode name(std::string message = {}) {                   \
+    return ErrorCode(ErrorKind::name, std::move(message));            \
+  }
 #include "common/error/error_codes.def"
 #undef VELMORAN_ERROR_CODE
 
@@ -54,5 +57,8 @@ std::string error_code_to_string(const ErrorCode& code);
 // the bare name for the two kinds without a message.
 void error_code_debug(const ErrorCode& code, std::string& sink);
 std::string error_code_debug(const ErrorCode& code);
+
+// Writes the debug text, so that a failed test expectation shows which code it met.
+std::ostream& operator<<(std::ostream& out, const ErrorCode& code);
 
 }  // namespace velmoran

@@ -19,8 +19,8 @@ void append_float_debug(std::string& out, float value);
 std::string float_debug(double value);
 std::string float_debug(float value);
 
-// The form a JSON writer gives a double ("1.0", "1e16", "1.5e-7"); non-finite values are
-// the caller's matter (JSON has no text for them).
+// The form a JSON writer gives a double ("1.0", "1e16", "1.5e-7"); JSON has no text for
+// non-finite values, so they are written as "null".
 void append_float_json(std::string& out, double value);
 
 }  // namespace velmoran

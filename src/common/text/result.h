@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cassert>
-#include <type_traits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -85,17 +85,16 @@ class [[nodiscard]] Result<void, E> {
 #define VELMORAN_CONCAT(a, b) VELMORAN_CONCAT_INNER(a, b)
 
 // Returns the failure of `expr` from the enclosing function.
-#define TRY(expr)                                                   \
-  do {                                                              \
-    auto&& velmoran_try_result_ = (expr);                           \
-    if (!velmoran_try_result_.ok())                                 \
+#define TRY(expr)                                                       \
+  do {                                                                  \
+    auto&& velmoran_try_result_ = (expr);                               \
+    if (!velmoran_try_result_.ok())                                     \
       return ::velmoran::fail(std::move(velmoran_try_result_).error()); \
   } while (false)
 
 // Declares or assigns `lhs` from the value of `expr`, or returns its failure.
-#define TRY_ASSIGN(lhs, expr) \
-  TRY_ASSIGN_IMPL(VELMORAN_CONCAT(velmoran_try_, __LINE__), lhs, expr)
-#define TRY_ASSIGN_IMPL(tmp, lhs, expr)            \
-  auto tmp = (expr);                               \
+#define TRY_ASSIGN(lhs, expr) TRY_ASSIGN_IMPL(VELMORAN_CONCAT(velmoran_try_, __LINE__), lhs, expr)
+#define TRY_ASSIGN_IMPL(tmp, lhs, expr)                           \
+  auto tmp = (expr);                                              \
   if (!tmp.ok()) return ::velmoran::fail(std::move(tmp).error()); \
   lhs = std::move(tmp).value()

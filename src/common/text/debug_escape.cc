@@ -1,0 +1,70 @@
+#include "common/text/debug_escape.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <iterator>
+
+#include "common/text/unicode_properties.h"
+#include "common/text/utf8.h"
+
+namespace velmoran {
+namespace {
+
+// The two-character escape of a character, or 0 when it has none.
+char short_escape(char32_t code_point) {
+  switch (code_point) {
+    case U'"':
+      return '"';
+    case U'\\':
+      return '\\';
+    case U'\n':
+      return 'n';
+    case U'\r':
+      return 'r';
+    case U'\t':
+      return 't';
+    case U'\0':
+      return '0';
+    default:
+      return 0;
+  }
+}
+
+bool needs_code_point_escape(char32_t code_point) {
+  return is_unprintable(code_point) || is_grapheme_extend(code_point);
+}
+
+}  // namespace
+
+void append_debug_escaped(std::string& out, std::string_view text) {
+  while (!text.empty()) {
+    const DecodedChar decoded = decode_utf8(text);
+    const char32_t code_point = decoded.code_point;
+    if (const char escape = short_escape(code_point)) {
+      out.push_back('\\');
+      out.push_back(escape);
+    } else if (needs_code_point_escape(code_point)) {
+      fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}",
+                     static_cast<std::uint32_t>(code_point));
+    } else {
+      // Bytes that are no character show as U+FFFD, as everywhere text from outside shows.
+      append_utf8(out, code_point);
+    }
+    text.remove_prefix(decoded.length);
+  }
+}
+
+void append_debug_quoted(std::string& out, std::string_view text) {
+  out.push_back('"');
+  append_debug_escaped(out, text);
+  out.push_back('"');
+}
+
+std::string debug_quoted(std::string_view text) {
+  std::string out;
+  append_debug_quoted(out, text);
+  return out;
+}
+
+}  // namespace velmoran
