@@ -1,0 +1,96 @@
+#include "common/codec/protobuf_fields.h"
+
+#include <bit>
+#include <string_view>
+
+#include "common/text/utf8.h"
+
+namespace velmoran {
+namespace {
+
+DecodeResult<std::uint64_t> read_varint_value(ProtobufReader& reader, WireType type) {
+  TRY(expect_wire_type(type, WireType::Varint));
+  return reader.read_varint();
+}
+
+}  // namespace
+
+DecodeResult<void> merge_scalar(ProtobufReader& reader, WireType type, std::uint32_t& slot) {
+  TRY_ASSIGN(const std::uint64_t value, read_varint_value(reader, type));
+  slot = static_cast<std::uint32_t>(value);
+  return {};
+}
+
+DecodeResult<void> merge_scalar(ProtobufReader& reader, WireType type, std::uint64_t& slot) {
+  TRY_ASSIGN(slot, read_varint_value(reader, type));
+  return {};
+}
+
+DecodeResult<void> merge_scalar(ProtobufReader& reader, WireType type, std::int32_t& slot) {
+  TRY_ASSIGN(const std::uint64_t value, read_varint_value(reader, type));
+  slot = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  return {};
+}
+
+DecodeResult<void> merge_scalar(ProtobufReader& reader, WireType type, std::int64_t& slot) {
+  TRY_ASSIGN(const std::uint64_t value, read_varint_value(reader, type));
+  slot = static_cast<std::int64_t>(value);
+  return {};
+}
+
+DecodeResult<void> merge_scalar(ProtobufReader& reader, WireType type, bool& slot) {
+  TRY_ASSIGN(const std::uint64_t value, read_varint_value(reader, type));
+  slot = value != 0;
+  return {};
+}
+
+DecodeResult<void> merge_scalar(ProtobufReader& reader, WireType type, float& slot) {
+  TRY(expect_wire_type(type, WireType::ThirtyTwoBit));
+  TRY_ASSIGN(const std::uint32_t bits, reader.read_fixed32());
+  slot = std::bit_cast<float>(bits);
+  return {};
+}
+
+DecodeResult<void> merge_scalar(ProtobufReader& reader, WireType type, double& slot) {
+  TRY(expect_wire_type(type, WireType::SixtyFourBit));
+  TRY_ASSIGN(const std::uint64_t bits, reader.read_fixed64());
+  slot = std::bit_cast<double>(bits);
+  return {};
+}
+
+DecodeResult<void> merge_string(ProtobufReader& reader, WireType type, std::string& slot) {
+  TRY(expect_wire_type(type, WireType::LengthDelimited));
+  TRY_ASSIGN(const std::string_view bytes, reader.read_length_delimited());
+  if (!is_valid_utf8(bytes)) {
+    return fail(DecodeFailure("invalid string value: data is not UTF-8 encoded"));
+  }
+  slot.assign(bytes);
+  return {};
+}
+
+DecodeResult<void> merge_bytes(ProtobufReader& reader, WireType type, std::string& slot) {
+  TRY(expect_wire_type(type, WireType::LengthDelimited));
+  TRY_ASSIGN(const std::string_view bytes, reader.read_length_delimited());
+  slot.assign(bytes);
+  return {};
+}
+
+DecodeResult<void> merge_repeated_int32(ProtobufReader& reader, WireType type,
+                                        std::vector<std::int32_t>& slot) {
+  if (type != WireType::LengthDelimited) {
+    std::int32_t value = 0;
+    TRY(merge_scalar(reader, type, value));
+    slot.push_back(value);
+    return {};
+  }
+  // Each element takes at least one byte of the run, so the list grows with the input.
+  TRY_ASSIGN(const std::size_t end, reader.begin_nested());
+  while (reader.position() < end) {
+    std::int32_t value = 0;
+    TRY(merge_scalar(reader, WireType::Varint, value));
+    slot.push_back(value);
+  }
+  return reader.end_nested(end);
+}
+
+}  // namespace velmoran

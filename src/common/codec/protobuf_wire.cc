@@ -1,0 +1,170 @@
+#include "common/codec/protobuf_wire.h"
+
+#include <string>
+
+namespace velmoran {
+namespace {
+
+constexpr std::size_t kMaxVarintBytes = 10;
+
+Failure<DecodeFailure> failure(std::string description) {
+  return fail(DecodeFailure(std::move(description)));
+}
+
+}  // namespace
+
+std::string_view wire_type_name(WireType type) {
+  switch (type) {
+    case WireType::Varint:
+      return "Varint";
+    case WireType::SixtyFourBit:
+      return "SixtyFourBit";
+    case WireType::LengthDelimited:
+      return "LengthDelimited";
+    case WireType::StartGroup:
+      return "StartGroup";
+    case WireType::EndGroup:
+      return "EndGroup";
+    case WireType::ThirtyTwoBit:
+      return "ThirtyTwoBit";
+  }
+  return "Varint";
+}
+
+DecodeResult<void> expect_wire_type(WireType actual, WireType expected) {
+  if (actual == expected) return {};
+  std::string text = "invalid wire type: ";
+  text.append(wire_type_name(actual)).append(" (expected ");
+  text.append(wire_type_name(expected)).append(")");
+  return failure(std::move(text));
+}
+
+DecodeResult<void> check_nesting_budget(int budget) {
+  if (budget > 0) return {};
+  return failure("recursion limit reached");
+}
+
+DecodeResult<std::uint64_t> ProtobufReader::read_varint() {
+  std::uint64_t value = 0;
+  for (std::size_t count = 0; count < kMaxVarintBytes; ++count) {
+    if (position_ == buffer_.size()) break;
+    const auto byte = static_cast<std::uint8_t>(buffer_[position_++]);
+    value |= std::uint64_t{byte & 0x7Fu} << (7 * count);
+    if (byte < 0x80) {
+      // The tenth byte holds only the top bit of 64; anything more overflows.
+      if (count == kMaxVarintBytes - 1 && byte > 1) break;
+      return value;
+    }
+  }
+  return failure("invalid varint");
+}
+
+DecodeResult<FieldKey> ProtobufReader::read_key() {
+  TRY_ASSIGN(const std::uint64_t key, read_varint());
+  if (key > 0xFFFFFFFFu) return failure("invalid key value: " + std::to_string(key));
+  const std::uint64_t wire_type = key & 7u;
+  if (wire_type > 5) return failure("invalid wire type value: " + std::to_string(wire_type));
+  const auto tag = static_cast<std::uint32_t>(key >> 3);
+  if (tag == 0) return failure("invalid tag value: 0");
+  return FieldKey{tag, static_cast<WireType>(wire_type)};
+}
+
+DecodeResult<std::string_view> ProtobufReader::take(std::uint64_t length) {
+  if (length > buffer_.size() - position_) return failure("buffer underflow");
+  const std::string_view bytes = buffer_.substr(position_, static_cast<std::size_t>(length));
+  position_ += bytes.size();
+  return bytes;
+}
+
+DecodeResult<std::uint32_t> ProtobufReader::read_fixed32() {
+  TRY_ASSIGN(const std::string_view bytes, take(4));
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value |= std::uint32_t{static_cast<std::uint8_t>(bytes[i])} << (8 * i);
+  }
+  return value;
+}
+
+DecodeResult<std::uint64_t> ProtobufReader::read_fixed64() {
+  TRY_ASSIGN(const std::string_view bytes, take(8));
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    value |= std::uint64_t{static_cast<std::uint8_t>(bytes[i])} << (8 * i);
+  }
+  return value;
+}
+
+DecodeResult<std::string_view> ProtobufReader::read_length_delimited() {
+  TRY_ASSIGN(const std::uint64_t length, read_varint());
+  return take(length);
+}
+
+DecodeResult<std::size_t> ProtobufReader::begin_nested() {
+  TRY_ASSIGN(const std::uint64_t length, read_varint());
+  if (length > buffer_.size() - position_) return failure("buffer underflow");
+  return position_ + static_cast<std::size_t>(length);
+}
+
+DecodeResult<void> ProtobufReader::end_nested(std::size_t end) const {
+  if (position_ == end) return {};
+  return failure("delimited length exceeded");
+}
+
+DecodeResult<void> ProtobufReader::skip_field(FieldKey key, int budget) {
+  TRY(check_nesting_budget(budget));
+  switch (key.wire_type) {
+    case WireType::Varint:
+      TRY(read_varint());
+      return {};
+    case WireType::SixtyFourBit:
+      TRY(take(8));
+      return {};
+    case WireType::ThirtyTwoBit:
+      TRY(take(4));
+      return {};
+    case WireType::LengthDelimited:
+      TRY(read_length_delimited());
+      return {};
+    case WireType::StartGroup:
+      for (;;) {
+        TRY_ASSIGN(const FieldKey inner, read_key());
+        if (inner.wire_type == WireType::EndGroup) {
+          if (inner.tag != key.tag) return failure("unexpected end group tag");
+          return {};
+        }
+        TRY(skip_field(inner, budget - 1));
+      }
+    case WireType::EndGroup:
+      return failure("unexpected end group tag");
+  }
+  return {};
+}
+
+void ProtobufWriter::write_varint(std::uint64_t value) {
+  while (value >= 0x80) {
+    bytes_.push_back(static_cast<char>(static_cast<std::uint8_t>(value | 0x80)));
+    value >>= 7;
+  }
+  bytes_.push_back(static_cast<char>(static_cast<std::uint8_t>(value)));
+}
+
+void ProtobufWriter::write_key(std::uint32_t tag, WireType type) {
+  write_varint((std::uint64_t{tag} << 3) | static_cast<std::uint64_t>(type));
+}
+
+void ProtobufWriter::write_varint_field(std::uint32_t tag, std::uint64_t value) {
+  write_key(tag, WireType::Varint);
+  write_varint(value);
+}
+
+void ProtobufWriter::write_bool_field(std::uint32_t tag, bool value) {
+  write_varint_field(tag, value ? 1 : 0);
+}
+
+void ProtobufWriter::write_length_delimited_field(std::uint32_t tag, std::string_view bytes) {
+  write_key(tag, WireType::LengthDelimited);
+  write_varint(bytes.size());
+  bytes_.append(bytes);
+}
+
+}  // namespace velmoran

@@ -1,0 +1,94 @@
+// The protobuf binary wire format: a reader over one received message and a writer of
+// request messages.
+//
+// Every read is checked against the whole top-level buffer; a nested message only records
+// where it should end, and the merge of that message checks that its fields ended exactly
+// there ("delimited length exceeded").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/codec/protobuf_decode_failure.h"
+
+namespace velmoran {
+
+enum class WireType : std::uint8_t {
+  Varint = 0,
+  SixtyFourBit = 1,
+  LengthDelimited = 2,
+  StartGroup = 3,
+  EndGroup = 4,
+  ThirtyTwoBit = 5,
+};
+
+// "Varint", "SixtyFourBit", "LengthDelimited", "StartGroup", "EndGroup", "ThirtyTwoBit".
+std::string_view wire_type_name(WireType type);
+
+struct FieldKey {
+  std::uint32_t tag;
+  WireType wire_type;
+};
+
+// The nesting budget of a top-level decode: merging a nested message or skipping an unknown
+// field needs a budget above 0 and passes the budget less one inward.
+inline constexpr int kProtobufNestingBudget = 100;
+
+// "invalid wire type: {actual} (expected {expected})" unless they agree.
+DecodeResult<void> expect_wire_type(WireType actual, WireType expected);
+
+// "recursion limit reached" when the budget is used up.
+DecodeResult<void> check_nesting_budget(int budget);
+
+class ProtobufReader {
+ public:
+  explicit ProtobufReader(std::string_view buffer) : buffer_(buffer) {}
+
+  bool at_end() const { return position_ == buffer_.size(); }
+  std::size_t position() const { return position_; }
+
+  // At most 10 bytes; the 64 bits must not overflow ("invalid varint").
+  DecodeResult<std::uint64_t> read_varint();
+  // A key: "invalid key value: {}", "invalid wire type value: {}", "invalid tag value: 0".
+  DecodeResult<FieldKey> read_key();
+  // Little-endian fixed-width values ("buffer underflow").
+  DecodeResult<std::uint32_t> read_fixed32();
+  DecodeResult<std::uint64_t> read_fixed64();
+  // A varint length and that many bytes ("buffer underflow"), viewing the buffer.
+  DecodeResult<std::string_view> read_length_delimited();
+
+  // Reads the length of a nested run and gives the position where it must end.
+  DecodeResult<std::size_t> begin_nested();
+  // "delimited length exceeded" unless the reader stands exactly at `end`.
+  DecodeResult<void> end_nested(std::size_t end) const;
+
+  // Skips the value of an unknown field by its wire type; a group up to its end-group key.
+  DecodeResult<void> skip_field(FieldKey key, int budget);
+
+ private:
+  DecodeResult<std::string_view> take(std::uint64_t length);
+
+  std::string_view buffer_;
+  std::size_t position_ = 0;
+};
+
+// Appends protobuf fields to a message body.
+class ProtobufWriter {
+ public:
+  void write_varint(std::uint64_t value);
+  void write_key(std::uint32_t tag, WireType type);
+  void write_varint_field(std::uint32_t tag, std::uint64_t value);
+  void write_bool_field(std::uint32_t tag, bool value);
+  void write_length_delimited_field(std::uint32_t tag, std::string_view bytes);
+
+  const std::string& bytes() const& { return bytes_; }
+  std::string bytes() && { return std::move(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace velmoran

@@ -1,0 +1,76 @@
+// Merges of the answers of the package `query` and the top-level decoders.
+#include "common/proto/messages_decode.h"
+
+#include "common/proto/messages_decode_internal.h"
+
+namespace velmoran {
+
+DecodeResult<void> merge_field(ComputeNode& msg, ProtobufReader& reader, FieldKey key, int budget) {
+  constexpr std::string_view kMessage = "ComputeNode";
+  switch (key.tag) {
+    VELMORAN_PROTO_FIELD(1, id);
+    VELMORAN_PROTO_FIELD(2, name);
+    VELMORAN_PROTO_FIELD(3, ip);
+    VELMORAN_PROTO_FIELD(4, address);
+    VELMORAN_PROTO_FIELD(5, raft_address);
+    VELMORAN_PROTO_FIELD(6, label);
+    VELMORAN_PROTO_FIELD(7, node_status);
+    default:
+      return reader.skip_field(key, budget);
+  }
+}
+
+DecodeResult<void> merge_field(LoginResponse& msg, ProtobufReader& reader, FieldKey key,
+                               int budget) {
+  constexpr std::string_view kMessage = "LoginResponse";
+  switch (key.tag) {
+    VELMORAN_PROTO_FIELD(1, success);
+    VELMORAN_PROTO_FIELD(2, session_id);
+    VELMORAN_PROTO_FIELD(3, graph_id);
+    VELMORAN_PROTO_FIELD(4, graph_name);
+    VELMORAN_PROTO_FIELD(5, nodes);
+    default:
+      return reader.skip_field(key, budget);
+  }
+}
+
+DecodeResult<void> merge_field(ClientResponse& msg, ProtobufReader& reader, FieldKey key,
+                               int budget) {
+  constexpr std::string_view kMessage = "ClientResponse";
+  switch (key.tag) {
+    VELMORAN_PROTO_FIELD(1, state);
+    VELMORAN_PROTO_FIELD(2, result);
+    VELMORAN_PROTO_FIELD(3, session_id);
+    VELMORAN_PROTO_BYTES_FIELD(4, data);
+    VELMORAN_PROTO_FIELD(5, stmt_id);
+    VELMORAN_PROTO_BYTES_FIELD(6, meta);
+    VELMORAN_PROTO_BYTES_FIELD(7, client_info);
+    default:
+      return reader.skip_field(key, budget);
+  }
+}
+
+DecodeResult<void> merge_field(LogoutResponse& msg, ProtobufReader& reader, FieldKey key,
+                               int budget) {
+  constexpr std::string_view kMessage = "LogoutResponse";
+  switch (key.tag) {
+    VELMORAN_PROTO_FIELD(1, status);
+    VELMORAN_PROTO_FIELD(2, msg);
+    default:
+      return reader.skip_field(key, budget);
+  }
+}
+
+DecodeResult<LoginResponse> decode_login_response(std::string_view bytes) {
+  return decode_message<LoginResponse>(bytes);
+}
+
+DecodeResult<LogoutResponse> decode_logout_response(std::string_view bytes) {
+  return decode_message<LogoutResponse>(bytes);
+}
+
+DecodeResult<ClientResponse> decode_client_response(std::string_view bytes) {
+  return decode_message<ClientResponse>(bytes);
+}
+
+}  // namespace velmoran

@@ -1,0 +1,167 @@
+// The merges behind the message decoders: one per message, and the field-value merges they
+// are built from, chosen by the type of the slot a field lands in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "common/codec/protobuf_fields.h"
+#include "common/codec/protobuf_wire.h"
+#include "common/proto/messages.h"
+
+namespace velmoran {
+
+// Merges the field with `key` into the message; a tag it does not declare is skipped.
+// `budget` is the nesting budget of the message itself.
+DecodeResult<void> merge_field(VidMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(EidMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(SubPathMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(PathMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(GraphMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(IndexPropertyMsg& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
+DecodeResult<void> merge_field(IndexSchemaMsg& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
+DecodeResult<void> merge_field(VertexTypePairMsg& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
+DecodeResult<void> merge_field(PartitionSchemaMsg& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
+DecodeResult<void> merge_field(ValueMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(ArrayMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(VertexMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(EdgeMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(PathWithProMsg& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
+DecodeResult<void> merge_field(PropertyMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(VertexSchemaMsg& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
+DecodeResult<void> merge_field(EdgeSchemaMsg& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
+DecodeResult<void> merge_field(DataSetMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(ComputeNode& msg, ProtobufReader& reader, FieldKey key, int budget);
+DecodeResult<void> merge_field(LoginResponse& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
+DecodeResult<void> merge_field(ClientResponse& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
+DecodeResult<void> merge_field(LogoutResponse& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
+
+// Merges one variant of `Object` given its tag (1-20): a held message variant of the same
+// tag takes the new bytes merged in; any other case decodes a fresh payload that replaces
+// what was held only once it decoded.
+DecodeResult<void> merge_value_object(Object& object, ProtobufReader& reader, FieldKey key,
+                                      int budget);
+
+template <typename M>
+concept DecodableMessage = requires(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
+  merge_field(msg, reader, key, budget);
+};
+
+template <typename T>
+concept WireScalar = std::is_arithmetic_v<T>;
+
+template <WireScalar T>
+DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int, T& slot) {
+  return merge_scalar(reader, type, slot);
+}
+
+inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int,
+                                      std::string& slot) {
+  return merge_string(reader, type, slot);
+}
+
+inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int,
+                                      std::vector<std::int32_t>& slot) {
+  return merge_repeated_int32(reader, type, slot);
+}
+
+inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int,
+                                      std::vector<std::string>& slot) {
+  std::string element;
+  TRY(merge_string(reader, type, element));
+  slot.push_back(std::move(element));
+  return {};
+}
+
+template <DecodableMessage M>
+DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget, M& msg) {
+  return merge_nested(reader, type, budget, [&reader, &msg](FieldKey key, int inner_budget) {
+    return merge_field(msg, reader, key, inner_budget);
+  });
+}
+
+template <DecodableMessage M>
+DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget, Box<M>& box) {
+  return merge_value(reader, type, budget, *box);
+}
+
+template <DecodableMessage M>
+DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget,
+                               std::vector<M>& slot) {
+  M element;
+  TRY(merge_value(reader, type, budget, element));
+  slot.push_back(std::move(element));
+  return {};
+}
+
+template <typename T>
+DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget,
+                               std::optional<T>& slot) {
+  if (!slot) slot.emplace();
+  return merge_value(reader, type, budget, *slot);
+}
+
+// Adds the field to the failure's path on the way out.
+inline DecodeResult<void> in_field(DecodeResult<void> result, std::string_view message,
+                                   std::string_view field) {
+  if (!result.ok()) result.error().add_path(message, field);
+  return result;
+}
+
+// A known field of `message`: its value merged into `slot` by the slot's type.
+template <typename Slot>
+DecodeResult<void> merge_known(std::string_view message, std::string_view field,
+                               ProtobufReader& reader, FieldKey key, int budget, Slot& slot) {
+  return in_field(merge_value(reader, key.wire_type, budget, slot), message, field);
+}
+
+// A known field of protobuf type `bytes`.
+inline DecodeResult<void> merge_known_bytes(std::string_view message, std::string_view field,
+                                            ProtobufReader& reader, FieldKey key,
+                                            std::string& slot) {
+  return in_field(merge_bytes(reader, key.wire_type, slot), message, field);
+}
+
+inline DecodeResult<void> merge_known_bytes(std::string_view message, std::string_view field,
+                                            ProtobufReader& reader, FieldKey key,
+                                            std::optional<std::string>& slot) {
+  if (!slot) slot.emplace();
+  return merge_known_bytes(message, field, reader, key, *slot);
+}
+
+// A whole buffer merged into a fresh message, the way every top-level decode starts.
+template <DecodableMessage M>
+DecodeResult<M> decode_message(std::string_view bytes) {
+  M msg;
+  ProtobufReader reader(bytes);
+  while (!reader.at_end()) {
+    TRY_ASSIGN(const FieldKey key, reader.read_key());
+    TRY(merge_field(msg, reader, key, kProtobufNestingBudget));
+  }
+  return msg;
+}
+
+}  // namespace velmoran
+
+// One `case` of a merge_field switch; the field's name is its member's name.
+#define VELMORAN_PROTO_FIELD(tag, field) \
+  case tag:                              \
+    return merge_known(kMessage, #field, reader, key, budget, msg.field)
+#define VELMORAN_PROTO_BYTES_FIELD(tag, field) \
+  case tag:                                    \
+    return merge_known_bytes(kMessage, #field, reader, key, msg.field)

@@ -1,0 +1,370 @@
+#include "common/proto/messages_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/codec/protobuf_wire.h"
+
+namespace velmoran {
+namespace {
+
+// "12 0a ff" -> the three bytes.
+std::string hex(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < text.size() + 1; ++i) {
+    if (text[i] == ' ') continue;
+    bytes.push_back(static_cast<char>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+    ++i;
+  }
+  return bytes;
+}
+
+std::string field(std::uint32_t tag, std::string_view body) {
+  ProtobufWriter writer;
+  writer.write_length_delimited_field(tag, body);
+  return std::move(writer).bytes();
+}
+
+// A ClientResponse whose result has one row holding the one value `value_body`.
+std::string single_cell(std::string_view value_body) {
+  return field(2, field(2, field(1, value_body)));
+}
+
+const ValueMsg& cell_of(const ClientResponse& response) {
+  return response.result->row.at(0).value.at(0);
+}
+
+std::string failure_text(std::string_view body) {
+  const auto decoded = decode_client_response(body);
+  return decoded.ok() ? "decoded" : decoded.error().text();
+}
+
+constexpr std::string_view kCellPath =
+    "ValueMsg.object: ArrayMsg.value: DataSetMsg.row: ClientResponse.result: ";
+
+struct FailureCase {
+  std::string_view body;
+  std::string text;
+};
+
+TEST(DecodeClientResponseTest, ReportsEachFailureWithItsPath) {
+  const std::string prefix = "failed to decode Protobuf message: ";
+  const std::string cell_path = std::string(kCellPath);
+  const std::vector<FailureCase> cases = {
+      {"00", "invalid tag value: 0"},
+      {"0f", "invalid wire type value: 7"},
+      {"0e", "invalid wire type value: 6"},
+      {"80 80 80 80 10", "invalid key value: 4294967296"},
+      {"ff ff ff ff ff ff ff ff ff 01", "invalid key value: 18446744073709551615"},
+      {"ff ff ff ff ff ff ff ff ff ff 01", "invalid varint"},
+      {"80", "invalid varint"},
+      {"08", "ClientResponse.state: invalid varint"},
+      {"08 ff ff ff ff ff ff ff ff ff 02", "ClientResponse.state: invalid varint"},
+      {"0a 00", "ClientResponse.state: invalid wire type: LengthDelimited (expected Varint)"},
+      {"0c", "ClientResponse.state: invalid wire type: EndGroup (expected Varint)"},
+      {"22 05 01", "ClientResponse.data: buffer underflow"},
+      {"32 80", "ClientResponse.meta: invalid varint"},
+      {"12 05 01", "ClientResponse.result: buffer underflow"},
+      {"12 01 00", "ClientResponse.result: invalid tag value: 0"},
+      {"12 02 0a 05 61 62 63 64 65", "ClientResponse.result: delimited length exceeded"},
+      {"12 02 1a 81", "DataSetMsg.count: ClientResponse.result: invalid varint"},
+      {"12 03 1a 01 81 01", "DataSetMsg.count: ClientResponse.result: delimited length exceeded"},
+      {"12 09 19 00 00 00 00 00 00 00 00",
+       "DataSetMsg.count: ClientResponse.result: invalid wire type: SixtyFourBit (expected "
+       "Varint)"},
+      {"12 02 0a 7f", "DataSetMsg.header: ClientResponse.result: buffer underflow"},
+      {"12 09 12 07 0a 05 4a 03 12 01 ff",
+       "VidMsg.label: " + cell_path + "invalid string value: data is not UTF-8 encoded"},
+      {"12 08 12 06 0a 04 4a 02 10 05",
+       "VidMsg.label: " + cell_path + "invalid wire type: Varint (expected LengthDelimited)"},
+      // The float of a value may read past the value's own length, but then the value
+      // did not end where it said.
+      {"12 09 12 07 0a 01 1d 00 00 80 3f",
+       "ArrayMsg.value: DataSetMsg.row: ClientResponse.result: delimited length exceeded"},
+      {"12 06 12 04 0a 02 1d 00", cell_path + "buffer underflow"},
+      {"12 06 12 04 0a 02 21 00", cell_path + "buffer underflow"},
+      {"12 06 12 04 0a 02 1a 00",
+       cell_path + "invalid wire type: LengthDelimited (expected ThirtyTwoBit)"},
+      {"12 06 12 04 0a 02 4d 00",
+       cell_path + "invalid wire type: ThirtyTwoBit (expected LengthDelimited)"},
+      {"44", "unexpected end group tag"},
+      {"43 4c", "unexpected end group tag"},
+      {"43 08 01", "invalid varint"},
+      {"12 05 12 03 0a 01 0c",
+       "ValueMsg.object: ArrayMsg.value: DataSetMsg.row: ClientResponse.result: invalid wire "
+       "type: EndGroup (expected Varint)"},
+  };
+  for (const FailureCase& failure : cases) {
+    SCOPED_TRACE(failure.body);
+    EXPECT_EQ(failure_text(hex(failure.body)), prefix + failure.text);
+  }
+}
+
+TEST(DecodeClientResponseTest, KeepsThePathAsPairs) {
+  const auto decoded = decode_client_response(hex("12 08 12 06 0a 04 4a 02 10 05"));
+  ASSERT_FALSE(decoded.ok());
+  const std::vector<DecodeFailurePathEntry> path = {{"VidMsg", "label"},
+                                                    {"ValueMsg", "object"},
+                                                    {"ArrayMsg", "value"},
+                                                    {"DataSetMsg", "row"},
+                                                    {"ClientResponse", "result"}};
+  EXPECT_EQ(decoded.error().path(), path);
+  EXPECT_EQ(decoded.error().description(), "invalid wire type: Varint (expected LengthDelimited)");
+}
+
+TEST(DecodeClientResponseTest, EmptyBufferGivesEveryFieldAbsent) {
+  const auto decoded = decode_client_response("");
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(*decoded, ClientResponse{});
+  EXPECT_FALSE(decoded->result.has_value());
+  EXPECT_FALSE(decoded->meta.has_value());
+}
+
+TEST(DecodeClientResponseTest, ReadsEveryField) {
+  const auto decoded =
+      decode_client_response(hex("08 03 12 03 0a 01 61 18 07 22 02 ab cd 28 09 32 00 3a 01 ee"));
+  ASSERT_TRUE(decoded.ok());
+  ClientResponse expected;
+  expected.state = 3;
+  expected.result = DataSetMsg{{"a"}, {}, {}};
+  expected.session_id = 7;
+  expected.data = hex("ab cd");
+  expected.stmt_id = 9;
+  expected.meta = "";
+  expected.client_info = hex("ee");
+  EXPECT_EQ(*decoded, expected);
+}
+
+TEST(DecodeClientResponseTest, KeepsTheLastScalarAndMergesRepeatedMessages) {
+  const auto decoded =
+      decode_client_response(hex("08 01 08 02 12 03 0a 01 61 12 05 0a 01 62 1a 00 22 01 01 22 00"));
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded->state, 2);
+  EXPECT_EQ(decoded->result->header, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(decoded->result->count.empty());
+  EXPECT_EQ(decoded->data, "");
+}
+
+TEST(DecodeClientResponseTest, TakesTheLow32BitsOfInt32) {
+  struct Case {
+    std::string_view body;
+    std::int32_t state;
+  };
+  const std::vector<Case> cases = {
+      {"08 85 80 80 80 10", 5},
+      {"08 ff ff ff ff 0f", -1},
+      {"08 ff ff ff ff ff ff ff ff ff 01", -1},
+      {"08 80 80 80 80 08", -2147483648},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.body);
+    const auto decoded = decode_client_response(hex(test.body));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded->state, test.state);
+  }
+}
+
+TEST(DecodeClientResponseTest, ReadsCountPackedAndUnpacked) {
+  const auto decoded = decode_client_response(field(2, hex("1a 02 01 02 18 03 1a 00")));
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded->result->count, (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+TEST(DecodeClientResponseTest, SkipsUnknownFieldsOfEveryWireType) {
+  const auto decoded = decode_client_response(
+      hex("40 01 49 00 00 00 00 00 00 00 00 52 01 00 5d 00 00 00 00 63 08 01 0b 0c 64 08 04"));
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded->state, 4);
+}
+
+TEST(DecodeValueTest, LastVariantOnTheWireWins) {
+  const auto decoded = decode_client_response(single_cell(hex("08 01 a0 01 07")));
+  ASSERT_TRUE(decoded.ok());
+  const ValueMsg& value = cell_of(*decoded);
+  ASSERT_EQ(value.object.index(), kValueU32);
+  EXPECT_EQ(std::get<kValueU32>(value.object), 7u);
+}
+
+TEST(DecodeValueTest, SameScalarVariantIsReplaced) {
+  const auto decoded = decode_client_response(single_cell(hex("12 02 61 62 12 01 63")));
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(std::get<kValueStr>(cell_of(*decoded).object), "c");
+}
+
+TEST(DecodeValueTest, SameMessageVariantMerges) {
+  // Two ValueArray payloads: [I32 1] and [I32 2].
+  const auto decoded =
+      decode_client_response(single_cell(hex("42 04 0a 02 28 01 42 04 0a 02 28 02")));
+  ASSERT_TRUE(decoded.ok());
+  const ArrayMsg& array = *std::get<kValueArray>(cell_of(*decoded).object);
+  ASSERT_EQ(array.value.size(), 2u);
+  EXPECT_EQ(std::get<kValueI32>(array.value[0].object), 1);
+  EXPECT_EQ(std::get<kValueI32>(array.value[1].object), 2);
+}
+
+TEST(DecodeValueTest, SameMessageVariantMergesItsSingularFields) {
+  // ValueVid {id_int 1, label "a"} then ValueVid {id_int 2}.
+  const auto decoded = decode_client_response(single_cell(hex("4a 05 08 01 12 01 61 4a 02 08 02")));
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(*std::get<kValueVid>(cell_of(*decoded).object), (VidMsg{2, "a"}));
+}
+
+TEST(DecodeValueTest, ReadsScalarPayloads) {
+  struct Case {
+    std::string_view body;
+    Object object;
+  };
+  const std::vector<Case> cases = {
+      {"", Object()},
+      {"08 02", Object(std::in_place_index<kValueBool>, true)},
+      {"08 00", Object(std::in_place_index<kValueBool>, false)},
+      {"12 02 ff fe", Object(std::in_place_index<kValueStr>, hex("ff fe"))},
+      {"1d 00 00 c0 3f", Object(std::in_place_index<kValueFloat>, 1.5f)},
+      {"21 00 00 00 00 00 00 f8 bf", Object(std::in_place_index<kValueDouble>, -1.5)},
+      {"28 ff ff ff ff ff ff ff ff ff 01", Object(std::in_place_index<kValueI32>, -1)},
+      {"30 fe ff ff ff ff ff ff ff ff 01", Object(std::in_place_index<kValueI64>, -2)},
+      {"38 ff ff ff ff ff ff ff ff ff 01", Object(std::in_place_index<kValueU64>, ~0ull)},
+      {"a0 01 ff ff ff ff 1f", Object(std::in_place_index<kValueU32>, 0xFFFFFFFFu)},
+      {"b0 01 05", Object()},  // field 22 is unknown
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.body);
+    const auto decoded = decode_client_response(single_cell(hex(test.body)));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(cell_of(*decoded).object, test.object);
+  }
+}
+
+TEST(DecodeValueTest, SkipsFieldFourOfAnEid) {
+  // EidMsg {src_vid {id_int 1}, 4: 9, ts 5}
+  const auto decoded = decode_client_response(single_cell(hex("62 08 0a 02 08 01 20 09 28 05")));
+  ASSERT_TRUE(decoded.ok());
+  const EidMsg& eid = *std::get<kValueEid>(cell_of(*decoded).object);
+  EXPECT_EQ(eid.src_vid, (VidMsg{1, ""}));
+  EXPECT_FALSE(eid.dst_vid.has_value());
+  EXPECT_EQ(eid.ts, 5);
+}
+
+TEST(DecodeValueTest, ReadsCatalogRecords) {
+  // EdgeSchemaMsg {edge_type_id 2, vertex_type_pair [{from_id 1, to_name "b"}],
+  //   properties [{property_name "p", default_value {ValueI64 5}, v_index_type ""}],
+  //   temporal_epoch 0}
+  const auto decoded = decode_client_response(single_cell(
+      hex("8a 01 16 10 02 42 05 08 01 2a 01 62 3a 09 12 01 70 3a 02 30 05 6a 00 70 00")));
+  ASSERT_TRUE(decoded.ok());
+  EdgeSchemaMsg expected;
+  expected.edge_type_id = 2;
+  expected.vertex_type_pair.push_back(VertexTypePairMsg{1, 0, "", std::nullopt, "b"});
+  PropertyMsg property;
+  property.property_name = "p";
+  property.default_value = ValueMsg{Object(std::in_place_index<kValueI64>, 5)};
+  property.v_index_type = "";
+  expected.properties.push_back(property);
+  expected.temporal_epoch = 0;
+  EXPECT_EQ(*std::get<kValueEdgeSchema>(cell_of(*decoded).object), expected);
+}
+
+// A response whose innermost message lies `depth` levels below the response: a data set at
+// level 1, then array and value messages alternating, `innermost` the innermost body.
+std::string nested_response(int depth, std::string_view innermost) {
+  std::string body(innermost);
+  for (int level = depth; level >= 1; --level) {
+    const int parent = level - 1;
+    const std::uint32_t tag = parent == 0 ? 2 : parent == 1 ? 2 : parent % 2 == 0 ? 1 : 8;
+    body = field(tag, body);
+  }
+  return body;
+}
+
+std::string nested_path(int depth) {
+  std::string path;
+  for (int level = depth - 1; level >= 0; --level) {
+    if (level == 0) {
+      path += "ClientResponse.result: ";
+    } else if (level == 1) {
+      path += "DataSetMsg.row: ";
+    } else {
+      path += level % 2 == 0 ? "ArrayMsg.value: " : "ValueMsg.object: ";
+    }
+  }
+  return path;
+}
+
+TEST(DecodeNestingTest, MessagesNestOneHundredLevelsDeep) {
+  const auto decoded = decode_client_response(nested_response(100, ""));
+  ASSERT_TRUE(decoded.ok());
+  const ValueMsg* value = &cell_of(*decoded);
+  int level = 3;
+  while (value->object.index() == kValueArray) {
+    const ArrayMsg& array = *std::get<kValueArray>(value->object);
+    ++level;
+    if (array.value.empty()) break;
+    value = &array.value[0];
+    ++level;
+  }
+  EXPECT_EQ(level, 100);
+}
+
+TEST(DecodeNestingTest, TheHundredAndFirstLevelFails) {
+  EXPECT_EQ(failure_text(nested_response(101, "")),
+            "failed to decode Protobuf message: " + nested_path(101) + "recursion limit reached");
+}
+
+TEST(DecodeNestingTest, TheHundredthLevelMayHoldNoUnknownField) {
+  EXPECT_TRUE(decode_client_response(nested_response(99, hex("28 01"))).ok());
+  EXPECT_TRUE(decode_client_response(nested_response(99, hex("b8 01 01"))).ok());
+  EXPECT_EQ(failure_text(nested_response(100, hex("10 01"))),
+            "failed to decode Protobuf message: " + nested_path(100) + "recursion limit reached");
+}
+
+TEST(DecodeLoginResponseTest, TellsAnAbsentIdFromAPresentZero) {
+  const auto absent = decode_login_response(hex("08 01"));
+  ASSERT_TRUE(absent.ok());
+  EXPECT_TRUE(absent->success);
+  EXPECT_FALSE(absent->session_id.has_value());
+  EXPECT_FALSE(absent->graph_id.has_value());
+
+  const auto present = decode_login_response(hex("10 00 18 00 22 00"));
+  ASSERT_TRUE(present.ok());
+  EXPECT_FALSE(present->success);
+  EXPECT_EQ(present->session_id, 0u);
+  EXPECT_EQ(present->graph_id, 0u);
+  EXPECT_EQ(present->graph_name, "");
+}
+
+TEST(DecodeLoginResponseTest, ReadsComputeNodes) {
+  const auto decoded = decode_login_response(hex("2a 06 08 01 12 02 6e 31 2a 04 32 00 38 02"));
+  ASSERT_TRUE(decoded.ok());
+  ASSERT_EQ(decoded->nodes.size(), 2u);
+  EXPECT_EQ(decoded->nodes[0].id, 1u);
+  EXPECT_EQ(decoded->nodes[0].name, "n1");
+  EXPECT_FALSE(decoded->nodes[0].label.has_value());
+  EXPECT_EQ(decoded->nodes[1].label, "");
+  EXPECT_EQ(decoded->nodes[1].node_status, 2);
+}
+
+TEST(DecodeLoginResponseTest, ReportsItsOwnMessageNames) {
+  const auto decoded = decode_login_response(hex("2a 03 1a 01 ff"));
+  ASSERT_FALSE(decoded.ok());
+  EXPECT_EQ(decoded.error().text(),
+            "failed to decode Protobuf message: ComputeNode.ip: LoginResponse.nodes: invalid "
+            "string value: data is not UTF-8 encoded");
+}
+
+TEST(DecodeLogoutResponseTest, ReadsStatusAndMessage) {
+  const auto decoded = decode_logout_response(hex("08 ff ff ff ff 0f 12 02 6f 6b"));
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded->status, -1);
+  EXPECT_EQ(decoded->msg, "ok");
+  EXPECT_EQ(*decode_logout_response(""), LogoutResponse{});
+  EXPECT_EQ(decode_logout_response(hex("12 01 c0")).error().text(),
+            "failed to decode Protobuf message: LogoutResponse.msg: invalid string value: data "
+            "is not UTF-8 encoded");
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,80 @@
+// The messages of the protobuf package `query`: the requests the client encodes and the
+// answers it decodes. Conventions as in messages_common.h.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/proto/messages_common.h"
+
+namespace velmoran {
+
+struct LoginRequest {
+  std::string user;
+  std::string password;                   // plain, or prepared by the client library
+  std::optional<std::uint32_t> graph_id;  // when configured
+  std::optional<std::string> graph_name;  // when configured
+  std::optional<bool> login_option;       // the client always sends true
+  std::optional<bool> no_auth;            // when configured
+  friend bool operator==(const LoginRequest&, const LoginRequest&) = default;
+};
+
+struct ComputeNode {
+  std::uint64_t id = 0;
+  std::string name;
+  std::string ip;
+  std::string address;
+  std::string raft_address;
+  std::optional<std::string> label;
+  std::int32_t node_status = 0;
+  friend bool operator==(const ComputeNode&, const ComputeNode&) = default;
+};
+
+struct LoginResponse {
+  bool success = false;
+  std::optional<std::uint64_t> session_id;  // a present 0 differs from an absent id
+  std::optional<std::uint32_t> graph_id;
+  std::optional<std::string> graph_name;
+  std::vector<ComputeNode> nodes;
+  friend bool operator==(const LoginResponse&, const LoginResponse&) = default;
+};
+
+// One request per batch of a statement's result.
+struct ClientRequest {
+  std::uint32_t graph_id = 0;
+  std::string statement;
+  std::map<std::string, std::string> parameters;  // the client leaves it empty
+  std::uint64_t session_id = 0;
+  std::optional<std::uint64_t> query_option;  // the client always sends 0
+  std::optional<std::uint64_t> batch_size;    // the 64-bit pattern of the signed batch size
+  std::optional<std::uint64_t> stmt_id;       // from the second request of a statement on
+  friend bool operator==(const ClientRequest&, const ClientRequest&) = default;
+};
+
+// One answer per batch.
+struct ClientResponse {
+  std::int32_t state = 0;
+  std::optional<DataSetMsg> result;  // a protobuf data set, printed when present
+  std::uint64_t session_id = 0;
+  std::string data;  // bytes: MessagePack data set, or Arrow IPC file with `meta`
+  std::uint64_t stmt_id = 0;
+  std::optional<std::string> meta;  // bytes; present (even empty) marks `data` as Arrow IPC
+  std::string client_info;          // bytes: the MessagePack schema list with Arrow data
+  friend bool operator==(const ClientResponse&, const ClientResponse&) = default;
+};
+
+struct LogoutRequest {
+  std::uint64_t session_id = 0;
+  friend bool operator==(const LogoutRequest&, const LogoutRequest&) = default;
+};
+
+struct LogoutResponse {
+  std::int32_t status = 0;
+  std::string msg;
+  friend bool operator==(const LogoutResponse&, const LogoutResponse&) = default;
+};
+
+}  // namespace velmoran

@@ -1,0 +1,16 @@
+#include "common/proto/state.h"
+
+#include <fmt/core.h>
+
+#include <cstdio>
+
+namespace velmoran {
+
+State state_from_i32(std::int32_t number) {
+  if (static_cast<std::uint32_t>(number) <= 3) return static_cast<State>(number);
+  // The server speaks a newer protocol than ours; say so but end the statement cleanly.
+  fmt::print(stderr, "Unknown query response state number: {}, and return State::KError\n", number);
+  return State::KError;
+}
+
+}  // namespace velmoran

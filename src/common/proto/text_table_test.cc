@@ -1,0 +1,193 @@
+#include "common/proto/text_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmoran {
+namespace {
+
+std::string lines(std::initializer_list<const char*> all) {
+  std::string out;
+  for (const char* line : all) out.append(line).append("\n");
+  return out;
+}
+
+TEST(TextTableTest, TitleAndRows) {
+  TextTable table;
+  table.set_title(cells_from_texts({"id", "name"}));
+  table.add_row(cells_from_texts({"1", "alice"}));
+  table.add_row(cells_from_texts({"22", "bo"}));
+  EXPECT_EQ(table.render(), lines({
+                                "+----+-------+",
+                                "| id | name  |",
+                                "+====+=======+",
+                                "| 1  | alice |",
+                                "+----+-------+",
+                                "| 22 | bo    |",
+                                "+----+-------+",
+                            }));
+}
+
+TEST(TextTableTest, WithoutTitle) {
+  TextTable table;
+  table.add_row(cells_from_texts({"a"}));
+  table.add_row(cells_from_texts({"b"}));
+  EXPECT_EQ(table.render(), lines({"+---+", "| a |", "+---+", "| b |", "+---+"}));
+}
+
+TEST(TextTableTest, HeaderOnly) {
+  TextTable table;
+  table.set_title(cells_from_texts({"a", "b"}));
+  EXPECT_EQ(table.render(), lines({"+---+---+", "| a | b |", "+===+===+", "+---+---+"}));
+}
+
+TEST(TextTableTest, ZeroColumns) {
+  TextTable empty_title;
+  empty_title.set_title({});
+  EXPECT_EQ(empty_title.render(), lines({"+", "|", "+", "+"}));
+
+  TextTable empty_rows;
+  empty_rows.add_row({});
+  empty_rows.add_row({});
+  EXPECT_EQ(empty_rows.render(), lines({"+", "|", "+", "|", "+"}));
+
+  EXPECT_EQ(TextTable().render(), lines({"+", "+"}));
+}
+
+TEST(TextTableTest, MultiLineCells) {
+  TextTable table;
+  table.set_title(cells_from_texts({"k", "v"}));
+  table.add_row(cells_from_texts({"x", "one\r\ntwo\nthree\n"}));
+  table.add_row(cells_from_texts({"a\n\nb", ""}));
+  EXPECT_EQ(table.render(), lines({
+                                "+---+-------+",
+                                "| k | v     |",
+                                "+===+=======+",
+                                "| x | one   |",
+                                "|   | two   |",
+                                "|   | three |",
+                                "+---+-------+",
+                                "| a |       |",
+                                "|   |       |",
+                                "| b |       |",
+                                "+---+-------+",
+                            }));
+}
+
+TEST(TextTableTest, LineSplitting) {
+  struct Case {
+    const char* text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"", lines({"+--+", "|  |", "+--+"})},              // no line, one printed
+      {"\n", lines({"+--+", "|  |", "+--+"})},            // one empty line
+      {"\n\n", lines({"+--+", "|  |", "|  |", "+--+"})},  // two empty lines
+      {"ab\r", lines({"+----+", "| ab |", "+----+"})},    // CR ending the text
+      {"a\rb", lines({"+----+", "| a\rb |", "+----+"})},  // CR inside a line stays
+      {"ab\r\n\r\n", lines({"+----+", "| ab |", "|    |", "+----+"})},
+  };
+  for (const Case& c : cases) {
+    TextTable table;
+    table.add_row(cells_from_texts({c.text}));
+    EXPECT_EQ(table.render(), c.expected) << testing::PrintToString(std::string(c.text));
+  }
+}
+
+TEST(TextTableTest, ShortRowsAreCompleted) {
+  TextTable table;
+  table.set_title(cells_from_texts({"a", "b", "c"}));
+  table.add_row(cells_from_texts({"1"}));
+  table.add_row({});
+  EXPECT_EQ(table.render(), lines({
+                                "+---+---+---+",
+                                "| a | b | c |",
+                                "+===+===+===+",
+                                "| 1 |   |   |",
+                                "+---+---+---+",
+                                "|   |   |   |",
+                                "+---+---+---+",
+                            }));
+}
+
+TEST(TextTableTest, RowsWiderThanTitleAddColumns) {
+  TextTable table;
+  table.set_title(cells_from_texts({"a"}));
+  table.add_row(cells_from_texts({"1", "2"}));
+  EXPECT_EQ(table.render(),
+            lines({"+---+---+", "| a |   |", "+===+===+", "| 1 | 2 |", "+---+---+"}));
+}
+
+TEST(TextTableTest, WideCharactersCountTwo) {
+  TextTable table;
+  table.set_title(cells_from_texts({"名前", "x"}));
+  table.add_row(cells_from_texts({"ab", "e\xCC\x81"}));  // e and a combining acute accent
+  EXPECT_EQ(table.render(), lines({
+                                "+------+---+",
+                                "| 名前 | x |",
+                                "+======+===+",
+                                "| ab   | e\xCC\x81 |",
+                                "+------+---+",
+                            }));
+}
+
+TEST(TextTableTest, SpanningCells) {
+  struct Case {
+    const char* name;
+    TableRow title;
+    TableRow row;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      // A narrow spanning cell needs nothing of its columns: its border is room enough.
+      {"narrow",
+       cells_from_texts({"aa", "bb", "cc"}),
+       {{"x", 3}},
+       lines({"+----+----+----+", "| aa | bb | cc |", "+====+====+====+", "| x            |",
+              "+----+----+----+"})},
+      // 11 wide over 2 columns: each column must give ⌈(11 − 3) / 2⌉ = 4.
+      {"wide",
+       cells_from_texts({"a", "b"}),
+       {{"hello world", 2}},
+       lines({"+------+------+", "| a    | b    |", "+======+======+", "| hello world |",
+              "+------+------+"})},
+      // 10 wide over 3 columns: ⌈7 / 3⌉ = 3 each, so the cell is padded to 3 · 3 + 6 = 15.
+      {"padded",
+       cells_from_texts({"a", "b", "c"}),
+       {{"abcdefghij", 3}},
+       lines({"+-----+-----+-----+", "| a   | b   | c   |", "+=====+=====+=====+",
+              "| abcdefghij      |", "+-----+-----+-----+"})},
+      {"after a cell",
+       cells_from_texts({"k", "l", "m"}),
+       {{"1", 1}, {"2", 2}},
+       lines(
+           {"+---+---+---+", "| k | l | m |", "+===+===+===+", "| 1 | 2     |", "+---+---+---+"})},
+  };
+  for (const Case& c : cases) {
+    TextTable table;
+    table.set_title(c.title);
+    table.add_row(c.row);
+    EXPECT_EQ(table.render(), c.expected) << c.name;
+  }
+}
+
+TEST(TextTableTest, SpanningTitleCell) {
+  TextTable table;
+  table.set_title({{"title", 2}});
+  table.add_row(cells_from_texts({"1", "2"}));
+  EXPECT_EQ(table.render(),
+            lines({"+---+---+", "| title |", "+===+===+", "| 1 | 2 |", "+---+---+"}));
+}
+
+TEST(TextTableTest, RenderAppends) {
+  TextTable table;
+  table.add_row(cells_from_texts({"a"}));
+  std::string out = "before\n";
+  table.render_to(out);
+  EXPECT_EQ(out, "before\n" + table.render());
+}
+
+}  // namespace
+}  // namespace velmoran

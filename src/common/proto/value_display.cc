@@ -1,0 +1,191 @@
+#include "common/proto/value_display.h"
+
+#include <charconv>
+#include <variant>
+
+#include "common/proto/message_debug.h"
+#include "common/proto/print_nesting.h"
+#include "common/text/float_text.h"
+#include "common/text/utf8.h"
+
+namespace velmoran {
+namespace {
+
+template <typename Integer>
+void append_integer(std::string& out, Integer value) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+void append_vid(std::string& out, const VidMsg& vid) {
+  out += "id: ";
+  append_integer(out, vid.id_int);
+  out += ", label: ";
+  out += vid.label;
+}
+
+void append_vid_or_none(std::string& out, const std::optional<VidMsg>& vid) {
+  if (vid) {
+    append_vid(out, *vid);
+  } else {
+    out += "None";
+  }
+}
+
+void append_eid(std::string& out, const EidMsg& eid) {
+  out += "src: [";
+  append_vid_or_none(out, eid.src_vid);
+  out += "], dest: [";
+  append_vid_or_none(out, eid.dst_vid);
+  out += "], label: ";
+  out += eid.label;
+  out += ", _ts: ";
+  append_integer(out, eid.ts);
+}
+
+void append_eid_or_none(std::string& out, const std::optional<EidMsg>& eid) {
+  if (eid) {
+    append_eid(out, *eid);
+  } else {
+    out += "None";
+  }
+}
+
+void append_path(std::string& out, const PathMsg& path) {
+  out += "    Vertex ";
+  append_vid_or_none(out, path.src_vid);
+  for (const SubPathMsg& step : path.sub_paths) {
+    out += "\n->  Edge   ";
+    append_eid_or_none(out, step.eid);
+    out += "\n->  Vertex ";
+    append_vid_or_none(out, step.dst_vid);
+  }
+}
+
+// Values hold values again (arrays, properties); each value entered takes one level of the
+// budget, so the walk is as shallow as the decoder's nesting.
+class ValueDisplay {
+ public:
+  explicit ValueDisplay(std::string& out) : out_(out) {}
+
+  void value(const ValueMsg& value) {
+    if (budget_ == 0) {
+      out_ += "...";
+      return;
+    }
+    --budget_;
+    std::visit([&](const auto& payload) { show(payload); }, value.object);
+    ++budget_;
+  }
+
+  void join(std::span<const ValueMsg> values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) out_ += ", ";
+      value(values[i]);
+    }
+  }
+
+ private:
+  void show(std::monostate) { out_ += "None"; }
+  void show(bool value) { out_ += value ? "true" : "false"; }
+  void show(const std::string& bytes) {
+    // The server does not promise text here; show what can be shown rather than fail.
+    if (is_valid_utf8(bytes)) {
+      out_ += bytes;
+    } else {
+      out_ += utf8_lossy(bytes);
+    }
+  }
+  void show(float value) { append_float_display(out_, value); }
+  void show(double value) { append_float_display(out_, value); }
+  void show(std::int32_t value) { append_integer(out_, value); }
+  void show(std::int64_t value) { append_integer(out_, value); }
+  void show(std::uint64_t value) { append_integer(out_, value); }
+  void show(std::uint32_t value) { append_integer(out_, value); }
+  void show(const Box<ArrayMsg>& array) { join(array->value); }
+  void show(const Box<VidMsg>& vid) { append_vid(out_, *vid); }
+  void show(const Box<EidMsg>& eid) { append_eid(out_, *eid); }
+
+  void show(const Box<VertexMsg>& vertex) {
+    out_ += "vid: [";
+    append_vid_or_none(out_, vertex->vid);
+    out_ += "], properties: [";
+    join(vertex->properties);
+    out_ += "]";
+  }
+
+  void show(const Box<EdgeMsg>& edge) {
+    out_ += "eid: [";
+    append_eid_or_none(out_, edge->eid);
+    out_ += "], properties: [";
+    join(edge->properties);
+    out_ += "]";
+  }
+
+  void show(const Box<PathMsg>& path) {
+    out_ += "Path: [\n";
+    append_path(out_, *path);
+    out_ += "\n]";
+  }
+
+  void show(const Box<PathWithProMsg>& path) {
+    out_ += "PathWithProperty: [\npath: [\n";
+    if (path->path) {
+      append_path(out_, *path->path);
+    } else {
+      out_ += "None";
+    }
+    out_ += "\n], \nproperties: [";
+    join(path->properties);
+    out_ += "]\n]";
+  }
+
+  // Catalog records show every field, one per line.
+  template <typename Schema>
+  void show(const Box<Schema>& schema) {
+    append_message_debug(out_, *schema, true);
+  }
+
+  std::string& out_;
+  // The value shown plus the levels the decoder allows below it.
+  int budget_ = kPrintNestingLimit + 1;
+};
+
+}  // namespace
+
+void append_value_msg_display(std::string& out, const ValueMsg& value) {
+  ValueDisplay(out).value(value);
+}
+
+std::string value_msg_display(const ValueMsg& value) {
+  std::string out;
+  append_value_msg_display(out, value);
+  return out;
+}
+
+std::string join_value_msgs(std::span<const ValueMsg> values) {
+  std::string out;
+  ValueDisplay(out).join(values);
+  return out;
+}
+
+std::string vid_msg_display(const VidMsg& vid) {
+  std::string out;
+  append_vid(out, vid);
+  return out;
+}
+
+std::string eid_msg_display(const EidMsg& eid) {
+  std::string out;
+  append_eid(out, eid);
+  return out;
+}
+
+std::string path_msg_display(const PathMsg& path) {
+  std::string out;
+  append_path(out, path);
+  return out;
+}
+
+}  // namespace velmoran

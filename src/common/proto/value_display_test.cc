@@ -1,0 +1,140 @@
+#include "common/proto/value_display.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace velmoran {
+namespace {
+
+template <std::size_t Tag, typename... Args>
+ValueMsg value(Args&&... args) {
+  return ValueMsg{Object(std::in_place_index<Tag>, std::forward<Args>(args)...)};
+}
+
+EidMsg edge_1_to_2() { return EidMsg{VidMsg{1, "a"}, VidMsg{2, "b"}, "e", 5}; }
+
+PathMsg path_a_to_b() {
+  return PathMsg{VidMsg{1, "a"}, {SubPathMsg{edge_1_to_2(), VidMsg{2, "b"}}}};
+}
+
+TEST(ValueDisplayTest, Scalars) {
+  struct Case {
+    ValueMsg value;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {ValueMsg{}, "None"},
+      {value<kValueBool>(true), "true"},
+      {value<kValueBool>(false), "false"},
+      {value<kValueStr>("a\nb"), "a\nb"},
+      {value<kValueStr>("ab\xff"
+                        "c"),
+       "ab\xEF\xBF\xBD"
+       "c"},
+      {value<kValueFloat>(3.0f), "3"},
+      {value<kValueFloat>(0.1f), "0.1"},
+      {value<kValueDouble>(2.5), "2.5"},
+      {value<kValueDouble>(1e20), "100000000000000000000"},
+      {value<kValueDouble>(1e-7), "0.0000001"},
+      {value<kValueDouble>(-0.0), "-0"},
+      {value<kValueDouble>(std::numeric_limits<double>::infinity()), "inf"},
+      {value<kValueDouble>(std::nan("")), "NaN"},
+      {value<kValueI32>(-7), "-7"},
+      {value<kValueI64>(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+      {value<kValueU64>(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+      {value<kValueU32>(std::numeric_limits<std::uint32_t>::max()), "4294967295"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_msg_display(c.value), c.expected);
+}
+
+TEST(ValueDisplayTest, Arrays) {
+  ArrayMsg two{{value<kValueI32>(1), value<kValueI32>(2)}};
+  EXPECT_EQ(value_msg_display(value<kValueArray>(two)), "1, 2");
+  EXPECT_EQ(value_msg_display(value<kValueArray>(ArrayMsg{})), "");
+  ArrayMsg nested{{value<kValueArray>(two), ValueMsg{}, value<kValueStr>("x")}};
+  EXPECT_EQ(value_msg_display(value<kValueArray>(nested)), "1, 2, None, x");
+  EXPECT_EQ(join_value_msgs(two.value), "1, 2");
+  EXPECT_EQ(join_value_msgs({}), "");
+}
+
+TEST(ValueDisplayTest, GraphElements) {
+  EXPECT_EQ(value_msg_display(value<kValueVid>(VidMsg{1, "a"})), "id: 1, label: a");
+  EXPECT_EQ(value_msg_display(value<kValueEid>(edge_1_to_2())),
+            "src: [id: 1, label: a], dest: [id: 2, label: b], label: e, _ts: 5");
+  EXPECT_EQ(eid_msg_display(EidMsg{std::nullopt, std::nullopt, "e", -1}),
+            "src: [None], dest: [None], label: e, _ts: -1");
+  EXPECT_EQ(value_msg_display(value<kValueVertex>(VertexMsg{})), "vid: [None], properties: []");
+  EXPECT_EQ(value_msg_display(value<kValueVertex>(VertexMsg{
+                VidMsg{4, "p"}, {value<kValueStr>("x"), value<kValueI64>(std::int64_t{3})}})),
+            "vid: [id: 4, label: p], properties: [x, 3]");
+  EXPECT_EQ(value_msg_display(value<kValueEdge>(EdgeMsg{edge_1_to_2(), {value<kValueBool>(true)}})),
+            "eid: [src: [id: 1, label: a], dest: [id: 2, label: b], label: e, _ts: 5], "
+            "properties: [true]");
+  EXPECT_EQ(value_msg_display(value<kValueEdge>(EdgeMsg{})), "eid: [None], properties: []");
+}
+
+TEST(ValueDisplayTest, Paths) {
+  EXPECT_EQ(value_msg_display(value<kValuePath>(path_a_to_b())),
+            "Path: [\n"
+            "    Vertex id: 1, label: a\n"
+            "->  Edge   src: [id: 1, label: a], dest: [id: 2, label: b], label: e, _ts: 5\n"
+            "->  Vertex id: 2, label: b\n"
+            "]");
+  EXPECT_EQ(path_msg_display(PathMsg{}), "    Vertex None");
+  EXPECT_EQ(path_msg_display(PathMsg{VidMsg{1, "a"}, {SubPathMsg{}}}),
+            "    Vertex id: 1, label: a\n->  Edge   None\n->  Vertex None");
+  EXPECT_EQ(value_msg_display(value<kValuePathWithProperty>(
+                PathWithProMsg{PathMsg{VidMsg{1, "a"}, {}}, {value<kValueI32>(9)}})),
+            "PathWithProperty: [\n"
+            "path: [\n"
+            "    Vertex id: 1, label: a\n"
+            "], \n"
+            "properties: [9]\n"
+            "]");
+  EXPECT_EQ(value_msg_display(value<kValuePathWithProperty>(PathWithProMsg{})),
+            "PathWithProperty: [\npath: [\nNone\n], \nproperties: []\n]");
+}
+
+TEST(ValueDisplayTest, CatalogRecordsShowPrettyDebug) {
+  EXPECT_EQ(value_msg_display(value<kValueVertexTypePair>(VertexTypePairMsg{1, 2, "ok", {}, "b"})),
+            "VertexTypePairMsg {\n"
+            "    from_id: 1,\n"
+            "    to_id: 2,\n"
+            "    status: \"ok\",\n"
+            "    from_name: None,\n"
+            "    to_name: Some(\n"
+            "        \"b\",\n"
+            "    ),\n"
+            "}");
+  GraphMsg schema;
+  schema.graph_name = "g";
+  std::string graph = value_msg_display(value<kValueGraphSchema>(schema));
+  EXPECT_TRUE(graph.starts_with("GraphMsg {\n    graph_id: 0,\n    graph_name: \"g\",\n")) << graph;
+  EXPECT_TRUE(value_msg_display(value<kValueVertexSchema>(VertexSchemaMsg{}))
+                  .starts_with("VertexSchemaMsg {\n"));
+  EXPECT_TRUE(
+      value_msg_display(value<kValueEdgeSchema>(EdgeSchemaMsg{})).starts_with("EdgeSchemaMsg {\n"));
+  EXPECT_TRUE(value_msg_display(value<kValueIndexSchema>(IndexSchemaMsg{}))
+                  .starts_with("IndexSchemaMsg {\n"));
+}
+
+TEST(ValueDisplayTest, DeepNestingIsCut) {
+  ValueMsg deep = value<kValueI32>(1);
+  for (int i = 0; i < 300; ++i) {
+    ArrayMsg array;
+    array.value.push_back(std::move(deep));
+    array.value.push_back(value<kValueI32>(2));
+    deep = value<kValueArray>(std::move(array));
+  }
+  std::string text = value_msg_display(deep);
+  // 101 levels show; both values of the 101st array are one level too deep.
+  EXPECT_TRUE(text.starts_with("..., ..., 2, 2")) << text.substr(0, 20);
+  EXPECT_EQ(text.size(), 8 + 100 * 3);
+}
+
+}  // namespace
+}  // namespace velmoran
