@@ -11,6 +11,15 @@ Failure<DecodeFailure> failure(std::string description) {
   return fail(DecodeFailure(std::move(description)));
 }
 
+template <typename Unsigned>
+Unsigned little_endian(std::string_view bytes) {
+  Unsigned value = 0;
+  for (std::size_t i = 0; i < sizeof(Unsigned); ++i) {
+    value |= Unsigned{static_cast<std::uint8_t>(bytes[i])} << (8 * i);
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string_view wire_type_name(WireType type) {
@@ -78,20 +87,12 @@ DecodeResult<std::string_view> ProtobufReader::take(std::uint64_t length) {
 
 DecodeResult<std::uint32_t> ProtobufReader::read_fixed32() {
   TRY_ASSIGN(const std::string_view bytes, take(4));
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    value |= std::uint32_t{static_cast<std::uint8_t>(bytes[i])} << (8 * i);
-  }
-  return value;
+  return little_endian<std::uint32_t>(bytes);
 }
 
 DecodeResult<std::uint64_t> ProtobufReader::read_fixed64() {
   TRY_ASSIGN(const std::string_view bytes, take(8));
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    value |= std::uint64_t{static_cast<std::uint8_t>(bytes[i])} << (8 * i);
-  }
-  return value;
+  return little_endian<std::uint64_t>(bytes);
 }
 
 DecodeResult<std::string_view> ProtobufReader::read_length_delimited() {

@@ -26,6 +26,8 @@ TEST(ErrorIntoTest, StatusConversion) {
       {{2, "SCHEMA_NOT_FOUND:\xC3\xA9x"}, ErrorCode::SchemaNotFound("x")},
       {{2, "SCHEMA_NOT_FOUND:\xE6\x97\xA5\xE6\x9C\xAC"}, ErrorCode::SchemaNotFound("\xE6\x9C\xAC")},
       {{2, "SCHEMA_NOT_FOUND:\xC3\xA9"}, ErrorCode::SchemaNotFound("")},
+      // A stray continuation byte at the cut counts as part of a broken character.
+      {{2, "SCHEMA_NOT_FOUND: \xA9x \xFF"}, ErrorCode::SchemaNotFound("x \xEF\xBF\xBD")},
       {{2, "schema_not_found: x"},
        ErrorCode::GrpcStatusError("Code = 2, message = schema_not_found: x")},
       {{2, "error SCHEMA_NOT_FOUND: x"},
@@ -126,6 +128,20 @@ TEST(ErrorIntoTest, FrameErrorDebugOfNestedContexts) {
                                     "Some(\"m\\n\") }, msg: \"inner\" }, message: \"outer\""));
   const FrameError copy = nested;
   EXPECT_EQ(frame_error_debug(copy), frame_error_debug(nested));
+}
+
+TEST(ErrorIntoTest, LongContextChainIsWrittenAndReleasedWithoutRecursion) {
+  constexpr std::size_t kLinks = 200000;
+  const std::string_view link = "Context { error: , msg: \"c\" }";
+  const std::string_view leaf = "NoData(\"x\")";
+  FrameError chain = FrameError::NoData("x");
+  for (std::size_t i = 0; i < kLinks; ++i) chain = FrameError::Context(std::move(chain), "c");
+  const FrameError tail = *chain.inner();
+  EXPECT_EQ(error_code_from_frame_error(chain).message().size(),
+            std::string_view("error: , message: \"c\"").size() + (kLinks - 1) * link.size() +
+                leaf.size());
+  chain = FrameError::NoData("y");  // the replaced chain goes, the copied tail stays whole
+  EXPECT_EQ(frame_error_debug(tail).size(), (kLinks - 1) * link.size() + leaf.size());
 }
 
 }  // namespace

@@ -41,23 +41,13 @@ std::string_view kind_name(FrameErrorKind kind) {
   return "Unknown";
 }
 
-void append_optional_debug(std::string& out, const std::optional<std::string>& text) {
-  if (!text) {
-    out.append("None");
-    return;
-  }
-  out.append("Some(");
-  append_debug_quoted(out, *text);
-  out.push_back(')');
-}
-
 void append_leaf_debug(std::string& out, const FrameError& error) {
   out.append(kind_name(error.kind()));
   if (error.kind() == FrameErrorKind::Io) {
     out.append(" { error: ");
     append_debug_quoted(out, error.io_error());
     out.append(", msg: ");
-    append_optional_debug(out, error.message());
+    append_debug_optional_quoted(out, error.message());
     out.append(" }");
     return;
   }
@@ -70,6 +60,21 @@ void append_leaf_debug(std::string& out, const FrameError& error) {
 
 FrameError::FrameError(FrameErrorKind kind, std::optional<std::string> message)
     : kind_(kind), message_(std::move(message)) {}
+
+FrameError& FrameError::operator=(FrameError other) noexcept {
+  std::swap(kind_, other.kind_);
+  message_.swap(other.message_);
+  io_error_.swap(other.io_error_);
+  inner_.swap(other.inner_);
+  return *this;
+}
+
+FrameError::~FrameError() {
+  // Each step takes the next link out of a context that only this chain holds, so that the
+  // context is released with nothing left below it; a link shared with a copy stays.
+  std::shared_ptr<FrameError> next = std::move(inner_);
+  while (next && next.use_count() == 1) next = std::move(next->inner_);
+}
 
 #define VELMORAN_FRAME_ERROR_FACTORY(kind)                       \
   FrameError FrameError::kind(std::string message) {             \
@@ -96,7 +101,7 @@ FrameError FrameError::Io(std::string io_error, std::optional<std::string> messa
 
 FrameError FrameError::Context(FrameError inner, std::string message) {
   FrameError error(FrameErrorKind::Context, std::move(message));
-  error.inner_ = std::make_shared<const FrameError>(std::move(inner));
+  error.inner_ = std::make_shared<FrameError>(std::move(inner));
   return error;
 }
 

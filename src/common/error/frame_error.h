@@ -41,6 +41,14 @@ class FrameError {
   static FrameError Io(std::string io_error, std::optional<std::string> message = std::nullopt);
   static FrameError Context(FrameError inner, std::string message);
 
+  FrameError(const FrameError&) = default;
+  FrameError(FrameError&&) noexcept = default;
+  // Takes its argument by value so that the error it replaces goes through the destructor.
+  FrameError& operator=(FrameError other) noexcept;
+  // Releases a chain of contexts one link after another: the implicit destructor would take
+  // one stack frame per link, and a chain is as long as its builder made it.
+  ~FrameError();
+
   FrameErrorKind kind() const { return kind_; }
   // The message of the eleven plain kinds, the context's message, or the Io kind's optional one.
   const std::optional<std::string>& message() const { return message_; }
@@ -55,7 +63,7 @@ class FrameError {
   FrameErrorKind kind_;
   std::optional<std::string> message_;
   std::string io_error_;
-  std::shared_ptr<const FrameError> inner_;  // shared: an error is immutable once built
+  std::shared_ptr<FrameError> inner_;  // shared: an error is immutable once built
 };
 
 // The diagnostic form: «ColumnNotFound("x")», «Io { error: "…", msg: None }»,

@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/proto/table_lines_test_util.h"
+
 namespace velmoran {
 namespace {
-
-std::string lines(std::initializer_list<const char*> all) {
-  std::string out;
-  for (const char* line : all) out.append(line).append("\n");
-  return out;
-}
 
 ValueMsg str(std::string text) {
   return ValueMsg{Object(std::in_place_index<kValueStr>, std::move(text))};
@@ -31,23 +27,23 @@ DataSetMsg data_set(std::vector<std::string> header, std::vector<std::vector<Val
 
 TEST(DataSetTableTest, HeaderOnly) {
   EXPECT_EQ(render_data_set(data_set({"a", "b"}, {}), true),
-            lines({"+---+---+", "| a | b |", "+===+===+", "+---+---+"}));
+            table_lines({"+---+---+", "| a | b |", "+===+===+", "+---+---+"}));
 }
 
 TEST(DataSetTableTest, EmptyHeaderHasZeroColumns) {
-  EXPECT_EQ(render_data_set(DataSetMsg{}, true), lines({"+", "|", "+", "+"}));
-  EXPECT_EQ(render_data_set(DataSetMsg{}, false), lines({"+", "+"}));
+  EXPECT_EQ(render_data_set(DataSetMsg{}, true), table_lines({"+", "|", "+", "+"}));
+  EXPECT_EQ(render_data_set(DataSetMsg{}, false), table_lines({"+", "+"}));
 }
 
 TEST(DataSetTableTest, WithoutHeader) {
   EXPECT_EQ(render_data_set(data_set({"a"}, {{i32(1)}, {i32(22)}}), false),
-            lines({"+----+", "| 1  |", "+----+", "| 22 |", "+----+"}));
+            table_lines({"+----+", "| 1  |", "+----+", "| 22 |", "+----+"}));
 }
 
 TEST(DataSetTableTest, UnsetValuesPrintNull) {
-  EXPECT_EQ(
-      render_data_set(data_set({"a", "b"}, {{unset, i32(5)}}), true),
-      lines({"+------+---+", "| a    | b |", "+======+===+", "| null | 5 |", "+------+---+"}));
+  EXPECT_EQ(render_data_set(data_set({"a", "b"}, {{unset, i32(5)}}), true),
+            table_lines(
+                {"+------+---+", "| a    | b |", "+======+===+", "| null | 5 |", "+------+---+"}));
 }
 
 TEST(DataSetTableTest, SkipMarkersWidenTheCellBefore) {
@@ -81,7 +77,7 @@ TEST(DataSetTableTest, SpanInFullTable) {
   DataSetMsg set =
       data_set({"1", "2", "3", "4"}, {{str("a"), str("#skip"), unset, str("b")},
                                       {str("a"), str("#skip"), str("#skip"), str("b")}});
-  EXPECT_EQ(render_data_set(set, true), lines({
+  EXPECT_EQ(render_data_set(set, true), table_lines({
                                             "+---+---+---+---+",
                                             "| 1 | 2 | 3 | 4 |",
                                             "+===+===+===+===+",
@@ -98,7 +94,7 @@ TEST(DataSetTableTest, MultiLineSchemaCell) {
   schema.graph_name = "g";
   ValueMsg graph{Object(std::in_place_index<kValueGraphSchema>, schema)};
   EXPECT_EQ(render_data_set(data_set({"id", "schema"}, {{i32(7), graph}}), true),
-            lines({
+            table_lines({
                 "+----+--------------------------+",
                 "| id | schema                   |",
                 "+====+==========================+",
@@ -120,7 +116,7 @@ TEST(DataSetTableTest, MultiLineSchemaCell) {
 
 TEST(DataSetTableTest, WideCharacterHeader) {
   EXPECT_EQ(render_data_set(data_set({"名前", "年齢"}, {{str("山田"), i32(30)}, {str("x")}}), true),
-            lines({
+            table_lines({
                 "+------+------+",
                 "| 名前 | 年齢 |",
                 "+======+======+",
@@ -133,7 +129,7 @@ TEST(DataSetTableTest, WideCharacterHeader) {
 
 TEST(DataSetTableTest, InvalidUtf8IsShownLossily) {
   EXPECT_EQ(render_data_set(data_set({"v"}, {{str("a\xff")}}), false),
-            lines({"+----+", "| a\xEF\xBF\xBD |", "+----+"}));
+            table_lines({"+----+", "| a\xEF\xBF\xBD |", "+----+"}));
 }
 
 TEST(DataSetTableTest, PrintWritesTheTable) {

@@ -1,21 +1,10 @@
 #include "common/proto/debug_writer.h"
 
-#include <charconv>
-
+#include "common/proto/integer_text.h"
 #include "common/text/debug_escape.h"
 #include "common/text/float_text.h"
 
 namespace velmoran {
-namespace {
-
-template <typename Integer>
-void append_integer(std::string& out, Integer value) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
-
-}  // namespace
 
 void DebugWriter::begin_record(std::string_view name) {
   out_ += name;

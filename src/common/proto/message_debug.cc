@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/proto/debug_writer.h"
+#include "common/proto/message_debug_internal.h"
 #include "common/proto/print_nesting.h"
 
 namespace velmoran {
@@ -15,7 +16,9 @@ namespace {
 // takes one level of the budget, so the walk is as shallow as the decoder's nesting.
 class DebugPrinter {
  public:
-  DebugPrinter(std::string& out, bool pretty) : writer_(out, pretty) {}
+  // `budget`: the message printed plus the levels the decoder allows below it.
+  DebugPrinter(std::string& out, bool pretty, int budget = kPrintNestingLimit + 1)
+      : writer_(out, pretty), budget_(budget) {}
 
   void item(bool value) { writer_.boolean(value); }
   void item(std::uint32_t value) { writer_.number(std::uint64_t{value}); }
@@ -268,13 +271,13 @@ class DebugPrinter {
   }
 
   DebugWriter writer_;
-  // The message printed plus the levels the decoder allows below it.
-  int budget_ = kPrintNestingLimit + 1;
+  int budget_;
 };
 
 template <typename Message>
-void append_debug(std::string& out, const Message& message, bool pretty) {
-  DebugPrinter(out, pretty).item(message);
+void append_debug(std::string& out, const Message& message, bool pretty,
+                  int budget = kPrintNestingLimit + 1) {
+  DebugPrinter(out, pretty, budget).item(message);
 }
 
 }  // namespace
@@ -329,6 +332,27 @@ void append_message_debug(std::string& out, const VertexTypePairMsg& message, bo
 }
 void append_message_debug(std::string& out, const PartitionSchemaMsg& message, bool pretty) {
   append_debug(out, message, pretty);
+}
+
+void append_message_debug_within(std::string& out, const GraphMsg& message, bool pretty,
+                                 int budget) {
+  append_debug(out, message, pretty, budget);
+}
+void append_message_debug_within(std::string& out, const VertexSchemaMsg& message, bool pretty,
+                                 int budget) {
+  append_debug(out, message, pretty, budget);
+}
+void append_message_debug_within(std::string& out, const EdgeSchemaMsg& message, bool pretty,
+                                 int budget) {
+  append_debug(out, message, pretty, budget);
+}
+void append_message_debug_within(std::string& out, const IndexSchemaMsg& message, bool pretty,
+                                 int budget) {
+  append_debug(out, message, pretty, budget);
+}
+void append_message_debug_within(std::string& out, const VertexTypePairMsg& message, bool pretty,
+                                 int budget) {
+  append_debug(out, message, pretty, budget);
 }
 
 void append_value_object_debug(std::string& out, const Object& object, bool pretty) {

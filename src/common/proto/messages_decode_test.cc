@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/codec/protobuf_wire.h"
+#include "common/proto/data_set_table.h"
+#include "common/proto/table_lines_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -15,10 +17,14 @@ namespace {
 // "12 0a ff" -> the three bytes.
 std::string hex(std::string_view text) {
   std::string bytes;
-  for (std::size_t i = 0; i + 1 < text.size() + 1; ++i) {
-    if (text[i] == ' ') continue;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
     bytes.push_back(static_cast<char>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-    ++i;
+    i += 2;
   }
   return bytes;
 }
@@ -137,6 +143,17 @@ TEST(DecodeClientResponseTest, ReadsEveryField) {
   expected.meta = "";
   expected.client_info = hex("ee");
   EXPECT_EQ(*decoded, expected);
+}
+
+TEST(DecodeClientResponseTest, ResultPrintsAsATable) {
+  // header [a, b]; rows [I32 5, unset] and [Str "x\ny", Str "#skip"]; count [1, 2].
+  const auto decoded = decode_client_response(
+      hex("08 03 12 24 0a 01 61 0a 01 62 12 06 0a 02 28 05 0a 00 12 10 0a 05 12 03 78 0a 79 0a "
+          "07 12 05 23 73 6b 69 70 1a 02 01 02"));
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(render_data_set(*decoded->result, true),
+            table_lines({"+---+------+", "| a | b    |", "+===+======+", "| 5 | null |",
+                         "+---+------+", "| x        |", "| y        |", "+---+------+"}));
 }
 
 TEST(DecodeClientResponseTest, KeepsTheLastScalarAndMergesRepeatedMessages) {

@@ -5,21 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "common/proto/table_lines_test_util.h"
+
 namespace velmoran {
 namespace {
-
-std::string lines(std::initializer_list<const char*> all) {
-  std::string out;
-  for (const char* line : all) out.append(line).append("\n");
-  return out;
-}
 
 TEST(TextTableTest, TitleAndRows) {
   TextTable table;
   table.set_title(cells_from_texts({"id", "name"}));
   table.add_row(cells_from_texts({"1", "alice"}));
   table.add_row(cells_from_texts({"22", "bo"}));
-  EXPECT_EQ(table.render(), lines({
+  EXPECT_EQ(table.render(), table_lines({
                                 "+----+-------+",
                                 "| id | name  |",
                                 "+====+=======+",
@@ -34,26 +30,26 @@ TEST(TextTableTest, WithoutTitle) {
   TextTable table;
   table.add_row(cells_from_texts({"a"}));
   table.add_row(cells_from_texts({"b"}));
-  EXPECT_EQ(table.render(), lines({"+---+", "| a |", "+---+", "| b |", "+---+"}));
+  EXPECT_EQ(table.render(), table_lines({"+---+", "| a |", "+---+", "| b |", "+---+"}));
 }
 
 TEST(TextTableTest, HeaderOnly) {
   TextTable table;
   table.set_title(cells_from_texts({"a", "b"}));
-  EXPECT_EQ(table.render(), lines({"+---+---+", "| a | b |", "+===+===+", "+---+---+"}));
+  EXPECT_EQ(table.render(), table_lines({"+---+---+", "| a | b |", "+===+===+", "+---+---+"}));
 }
 
 TEST(TextTableTest, ZeroColumns) {
   TextTable empty_title;
   empty_title.set_title({});
-  EXPECT_EQ(empty_title.render(), lines({"+", "|", "+", "+"}));
+  EXPECT_EQ(empty_title.render(), table_lines({"+", "|", "+", "+"}));
 
   TextTable empty_rows;
   empty_rows.add_row({});
   empty_rows.add_row({});
-  EXPECT_EQ(empty_rows.render(), lines({"+", "|", "+", "|", "+"}));
+  EXPECT_EQ(empty_rows.render(), table_lines({"+", "|", "+", "|", "+"}));
 
-  EXPECT_EQ(TextTable().render(), lines({"+", "+"}));
+  EXPECT_EQ(TextTable().render(), table_lines({"+", "+"}));
 }
 
 TEST(TextTableTest, MultiLineCells) {
@@ -61,7 +57,7 @@ TEST(TextTableTest, MultiLineCells) {
   table.set_title(cells_from_texts({"k", "v"}));
   table.add_row(cells_from_texts({"x", "one\r\ntwo\nthree\n"}));
   table.add_row(cells_from_texts({"a\n\nb", ""}));
-  EXPECT_EQ(table.render(), lines({
+  EXPECT_EQ(table.render(), table_lines({
                                 "+---+-------+",
                                 "| k | v     |",
                                 "+===+=======+",
@@ -82,12 +78,12 @@ TEST(TextTableTest, LineSplitting) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"", lines({"+--+", "|  |", "+--+"})},              // no line, one printed
-      {"\n", lines({"+--+", "|  |", "+--+"})},            // one empty line
-      {"\n\n", lines({"+--+", "|  |", "|  |", "+--+"})},  // two empty lines
-      {"ab\r", lines({"+----+", "| ab |", "+----+"})},    // CR ending the text
-      {"a\rb", lines({"+----+", "| a\rb |", "+----+"})},  // CR inside a line stays
-      {"ab\r\n\r\n", lines({"+----+", "| ab |", "|    |", "+----+"})},
+      {"", table_lines({"+--+", "|  |", "+--+"})},              // no line, one printed
+      {"\n", table_lines({"+--+", "|  |", "+--+"})},            // one empty line
+      {"\n\n", table_lines({"+--+", "|  |", "|  |", "+--+"})},  // two empty lines
+      {"ab\r", table_lines({"+----+", "| ab |", "+----+"})},    // CR ending the text
+      {"a\rb", table_lines({"+----+", "| a\rb |", "+----+"})},  // CR inside a line stays
+      {"ab\r\n\r\n", table_lines({"+----+", "| ab |", "|    |", "+----+"})},
   };
   for (const Case& c : cases) {
     TextTable table;
@@ -101,7 +97,7 @@ TEST(TextTableTest, ShortRowsAreCompleted) {
   table.set_title(cells_from_texts({"a", "b", "c"}));
   table.add_row(cells_from_texts({"1"}));
   table.add_row({});
-  EXPECT_EQ(table.render(), lines({
+  EXPECT_EQ(table.render(), table_lines({
                                 "+---+---+---+",
                                 "| a | b | c |",
                                 "+===+===+===+",
@@ -117,14 +113,14 @@ TEST(TextTableTest, RowsWiderThanTitleAddColumns) {
   table.set_title(cells_from_texts({"a"}));
   table.add_row(cells_from_texts({"1", "2"}));
   EXPECT_EQ(table.render(),
-            lines({"+---+---+", "| a |   |", "+===+===+", "| 1 | 2 |", "+---+---+"}));
+            table_lines({"+---+---+", "| a |   |", "+===+===+", "| 1 | 2 |", "+---+---+"}));
 }
 
 TEST(TextTableTest, WideCharactersCountTwo) {
   TextTable table;
   table.set_title(cells_from_texts({"名前", "x"}));
   table.add_row(cells_from_texts({"ab", "e\xCC\x81"}));  // e and a combining acute accent
-  EXPECT_EQ(table.render(), lines({
+  EXPECT_EQ(table.render(), table_lines({
                                 "+------+---+",
                                 "| 名前 | x |",
                                 "+======+===+",
@@ -145,24 +141,24 @@ TEST(TextTableTest, SpanningCells) {
       {"narrow",
        cells_from_texts({"aa", "bb", "cc"}),
        {{"x", 3}},
-       lines({"+----+----+----+", "| aa | bb | cc |", "+====+====+====+", "| x            |",
-              "+----+----+----+"})},
+       table_lines({"+----+----+----+", "| aa | bb | cc |", "+====+====+====+", "| x            |",
+                    "+----+----+----+"})},
       // 11 wide over 2 columns: each column must give ⌈(11 − 3) / 2⌉ = 4.
       {"wide",
        cells_from_texts({"a", "b"}),
        {{"hello world", 2}},
-       lines({"+------+------+", "| a    | b    |", "+======+======+", "| hello world |",
-              "+------+------+"})},
+       table_lines({"+------+------+", "| a    | b    |", "+======+======+", "| hello world |",
+                    "+------+------+"})},
       // 10 wide over 3 columns: ⌈7 / 3⌉ = 3 each, so the cell is padded to 3 · 3 + 6 = 15.
       {"padded",
        cells_from_texts({"a", "b", "c"}),
        {{"abcdefghij", 3}},
-       lines({"+-----+-----+-----+", "| a   | b   | c   |", "+=====+=====+=====+",
-              "| abcdefghij      |", "+-----+-----+-----+"})},
+       table_lines({"+-----+-----+-----+", "| a   | b   | c   |", "+=====+=====+=====+",
+                    "| abcdefghij      |", "+-----+-----+-----+"})},
       {"after a cell",
        cells_from_texts({"k", "l", "m"}),
        {{"1", 1}, {"2", 2}},
-       lines(
+       table_lines(
            {"+---+---+---+", "| k | l | m |", "+===+===+===+", "| 1 | 2     |", "+---+---+---+"})},
   };
   for (const Case& c : cases) {
@@ -178,7 +174,7 @@ TEST(TextTableTest, SpanningTitleCell) {
   table.set_title({{"title", 2}});
   table.add_row(cells_from_texts({"1", "2"}));
   EXPECT_EQ(table.render(),
-            lines({"+---+---+", "| title |", "+===+===+", "| 1 | 2 |", "+---+---+"}));
+            table_lines({"+---+---+", "| title |", "+===+===+", "| 1 | 2 |", "+---+---+"}));
 }
 
 TEST(TextTableTest, RenderAppends) {

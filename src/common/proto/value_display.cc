@@ -1,22 +1,16 @@
 #include "common/proto/value_display.h"
 
-#include <charconv>
+#include <optional>
 #include <variant>
 
-#include "common/proto/message_debug.h"
+#include "common/proto/integer_text.h"
+#include "common/proto/message_debug_internal.h"
 #include "common/proto/print_nesting.h"
 #include "common/text/float_text.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {
 namespace {
-
-template <typename Integer>
-void append_integer(std::string& out, Integer value) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
 
 void append_vid(std::string& out, const VidMsg& vid) {
   out += "id: ";
@@ -25,9 +19,11 @@ void append_vid(std::string& out, const VidMsg& vid) {
   out += vid.label;
 }
 
-void append_vid_or_none(std::string& out, const std::optional<VidMsg>& vid) {
-  if (vid) {
-    append_vid(out, *vid);
+template <typename Message>
+void append_or_none(std::string& out, const std::optional<Message>& message,
+                    void (*append)(std::string&, const Message&)) {
+  if (message) {
+    append(out, *message);
   } else {
     out += "None";
   }
@@ -35,48 +31,35 @@ void append_vid_or_none(std::string& out, const std::optional<VidMsg>& vid) {
 
 void append_eid(std::string& out, const EidMsg& eid) {
   out += "src: [";
-  append_vid_or_none(out, eid.src_vid);
+  append_or_none(out, eid.src_vid, append_vid);
   out += "], dest: [";
-  append_vid_or_none(out, eid.dst_vid);
+  append_or_none(out, eid.dst_vid, append_vid);
   out += "], label: ";
   out += eid.label;
   out += ", _ts: ";
   append_integer(out, eid.ts);
 }
 
-void append_eid_or_none(std::string& out, const std::optional<EidMsg>& eid) {
-  if (eid) {
-    append_eid(out, *eid);
-  } else {
-    out += "None";
-  }
-}
-
 void append_path(std::string& out, const PathMsg& path) {
   out += "    Vertex ";
-  append_vid_or_none(out, path.src_vid);
+  append_or_none(out, path.src_vid, append_vid);
   for (const SubPathMsg& step : path.sub_paths) {
     out += "\n->  Edge   ";
-    append_eid_or_none(out, step.eid);
+    append_or_none(out, step.eid, append_eid);
     out += "\n->  Vertex ";
-    append_vid_or_none(out, step.dst_vid);
+    append_or_none(out, step.dst_vid, append_vid);
   }
 }
 
-// Values hold values again (arrays, properties); each value entered takes one level of the
-// budget, so the walk is as shallow as the decoder's nesting.
+// Values hold values again (arrays, properties). Every message entered, the value and the
+// payload that holds further values, takes one level of the budget, so the walk is as
+// shallow as the decoder's nesting; what lies deeper shows as "...".
 class ValueDisplay {
  public:
   explicit ValueDisplay(std::string& out) : out_(out) {}
 
   void value(const ValueMsg& value) {
-    if (budget_ == 0) {
-      out_ += "...";
-      return;
-    }
-    --budget_;
-    std::visit([&](const auto& payload) { show(payload); }, value.object);
-    ++budget_;
+    nested([&] { std::visit([&](const auto& payload) { show(payload); }, value.object); });
   }
 
   void join(std::span<const ValueMsg> values) {
@@ -87,6 +70,17 @@ class ValueDisplay {
   }
 
  private:
+  template <typename Show>
+  void nested(Show show) {
+    if (budget_ == 0) {
+      out_ += "...";
+      return;
+    }
+    --budget_;
+    show();
+    ++budget_;
+  }
+
   void show(std::monostate) { out_ += "None"; }
   void show(bool value) { out_ += value ? "true" : "false"; }
   void show(const std::string& bytes) {
@@ -103,24 +97,30 @@ class ValueDisplay {
   void show(std::int64_t value) { append_integer(out_, value); }
   void show(std::uint64_t value) { append_integer(out_, value); }
   void show(std::uint32_t value) { append_integer(out_, value); }
-  void show(const Box<ArrayMsg>& array) { join(array->value); }
+  void show(const Box<ArrayMsg>& array) {
+    nested([&] { join(array->value); });
+  }
   void show(const Box<VidMsg>& vid) { append_vid(out_, *vid); }
   void show(const Box<EidMsg>& eid) { append_eid(out_, *eid); }
 
   void show(const Box<VertexMsg>& vertex) {
-    out_ += "vid: [";
-    append_vid_or_none(out_, vertex->vid);
-    out_ += "], properties: [";
-    join(vertex->properties);
-    out_ += "]";
+    nested([&] {
+      out_ += "vid: [";
+      append_or_none(out_, vertex->vid, append_vid);
+      out_ += "], properties: [";
+      join(vertex->properties);
+      out_ += "]";
+    });
   }
 
   void show(const Box<EdgeMsg>& edge) {
-    out_ += "eid: [";
-    append_eid_or_none(out_, edge->eid);
-    out_ += "], properties: [";
-    join(edge->properties);
-    out_ += "]";
+    nested([&] {
+      out_ += "eid: [";
+      append_or_none(out_, edge->eid, append_eid);
+      out_ += "], properties: [";
+      join(edge->properties);
+      out_ += "]";
+    });
   }
 
   void show(const Box<PathMsg>& path) {
@@ -130,21 +130,19 @@ class ValueDisplay {
   }
 
   void show(const Box<PathWithProMsg>& path) {
-    out_ += "PathWithProperty: [\npath: [\n";
-    if (path->path) {
-      append_path(out_, *path->path);
-    } else {
-      out_ += "None";
-    }
-    out_ += "\n], \nproperties: [";
-    join(path->properties);
-    out_ += "]\n]";
+    nested([&] {
+      out_ += "PathWithProperty: [\npath: [\n";
+      append_or_none(out_, path->path, append_path);
+      out_ += "\n], \nproperties: [";
+      join(path->properties);
+      out_ += "]\n]";
+    });
   }
 
   // Catalog records show every field, one per line.
   template <typename Schema>
   void show(const Box<Schema>& schema) {
-    append_message_debug(out_, *schema, true);
+    append_message_debug_within(out_, *schema, true, budget_);
   }
 
   std::string& out_;

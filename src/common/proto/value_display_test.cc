@@ -122,18 +122,26 @@ TEST(ValueDisplayTest, CatalogRecordsShowPrettyDebug) {
                   .starts_with("IndexSchemaMsg {\n"));
 }
 
-TEST(ValueDisplayTest, DeepNestingIsCut) {
-  ValueMsg deep = value<kValueI32>(1);
-  for (int i = 0; i < 300; ++i) {
+ValueMsg wrapped_in_arrays(ValueMsg inner, int arrays, bool with_sibling) {
+  for (int i = 0; i < arrays; ++i) {
     ArrayMsg array;
-    array.value.push_back(std::move(deep));
-    array.value.push_back(value<kValueI32>(2));
-    deep = value<kValueArray>(std::move(array));
+    array.value.push_back(std::move(inner));
+    if (with_sibling) array.value.push_back(value<kValueI32>(2));
+    inner = value<kValueArray>(std::move(array));
   }
-  std::string text = value_msg_display(deep);
-  // 101 levels show; both values of the 101st array are one level too deep.
-  EXPECT_TRUE(text.starts_with("..., ..., 2, 2")) << text.substr(0, 20);
-  EXPECT_EQ(text.size(), 8 + 100 * 3);
+  return inner;
+}
+
+// Values and the arrays between them each take a level: 101 levels show (the value and the
+// 100 the decoder allows below it), and a catalog record gets only what is left.
+TEST(ValueDisplayTest, DeepNestingIsCut) {
+  std::string expected = "...";
+  for (int i = 0; i < 50; ++i) expected += ", 2";
+  EXPECT_EQ(value_msg_display(wrapped_in_arrays(value<kValueI32>(1), 300, true)), expected);
+
+  const ValueMsg pair = value<kValueVertexTypePair>(VertexTypePairMsg{});
+  EXPECT_TRUE(value_msg_display(wrapped_in_arrays(pair, 49, false)).starts_with("VertexTypePair"));
+  EXPECT_EQ(value_msg_display(wrapped_in_arrays(pair, 50, false)), "...");
 }
 
 }  // namespace

@@ -67,4 +67,14 @@ std::string debug_quoted(std::string_view text) {
   return out;
 }
 
+void append_debug_optional_quoted(std::string& out, std::optional<std::string_view> text) {
+  if (!text) {
+    out.append("None");
+    return;
+  }
+  out.append("Some(");
+  append_debug_quoted(out, *text);
+  out.push_back(')');
+}
+
 }  // namespace velmoran

@@ -48,6 +48,9 @@ TEST(DebugEscapeTest, QuotedAddsTheQuotes) {
   std::string out = "x=";
   append_debug_quoted(out, "y");
   EXPECT_EQ(out, "x=\"y\"");
+  append_debug_optional_quoted(out, std::nullopt);
+  append_debug_optional_quoted(out, "\n");
+  EXPECT_EQ(out, "x=\"y\"NoneSome(\"\\n\")");
 }
 
 }  // namespace

@@ -11,8 +11,7 @@ namespace {
 std::size_t trailing_white_space_length(std::string_view text) {
   std::size_t start = text.size() - 1;
   // Step back over at most three continuation bytes to the start of the last character.
-  while (start > 0 && text.size() - start < 4 &&
-         (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+  while (start > 0 && text.size() - start < 4 && is_utf8_continuation_byte(text[start])) {
     --start;
   }
   const DecodedChar last = decode_utf8(text.substr(start));

@@ -11,8 +11,6 @@ std::uint8_t byte_at(std::string_view bytes, std::size_t index) {
   return static_cast<std::uint8_t>(bytes[index]);
 }
 
-bool is_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
 // The range the second byte of a sequence may take depends on the lead byte: this is what
 // rules out overlong forms, surrogates and code points above U+10FFFF.
 bool second_byte_fits(std::uint8_t lead, std::uint8_t second) {
@@ -26,7 +24,7 @@ bool second_byte_fits(std::uint8_t lead, std::uint8_t second) {
     case 0xF4:
       return second >= 0x80 && second <= 0x8F;
     default:
-      return is_continuation(second);
+      return is_utf8_continuation_byte(second);
   }
 }
 
@@ -44,6 +42,7 @@ struct Decoded {
 };
 
 Decoded decode(std::string_view bytes) {
+  if (bytes.empty()) return {{kReplacement, 0}, false};
   const std::uint8_t lead = byte_at(bytes, 0);
   const std::size_t length = sequence_length(lead);
   if (length == 1) return {{lead, 1}, true};
@@ -54,7 +53,7 @@ Decoded decode(std::string_view bytes) {
     // continue it (the maximal subpart), so the next character is not swallowed.
     if (i >= bytes.size()) return {{kReplacement, i}, false};
     const std::uint8_t next = byte_at(bytes, i);
-    const bool fits = i == 1 ? second_byte_fits(lead, next) : is_continuation(next);
+    const bool fits = i == 1 ? second_byte_fits(lead, next) : is_utf8_continuation_byte(next);
     if (!fits) return {{kReplacement, i}, false};
     code_point = (code_point << 6) | (next & 0x3F);
   }

@@ -14,12 +14,15 @@ std::string utf8_lossy(std::string_view bytes);
 
 struct DecodedChar {
   char32_t code_point;  // U+FFFD for an invalid sequence
-  std::size_t length;   // bytes consumed, at least 1
+  std::size_t length;   // bytes consumed, at least 1 unless the input was empty
 };
 
-// Decodes the character at the start of `bytes`, which must not be empty.
+// Decodes the character at the start of `bytes`; an empty input gives U+FFFD of length 0.
 DecodedChar decode_utf8(std::string_view bytes);
 
 void append_utf8(std::string& out, char32_t code_point);
+
+// A byte of the form 10xxxxxx, which only continues a character and never starts one.
+constexpr bool is_utf8_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace velmoran

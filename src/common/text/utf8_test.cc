@@ -58,6 +58,7 @@ TEST(Utf8Test, DecodeGivesCodePointAndLength) {
   const DecodedChar truncated = decode_utf8("\xF0\x9F\x98");
   EXPECT_EQ(truncated.code_point, U'\uFFFD');
   EXPECT_EQ(truncated.length, 3u);
+  EXPECT_EQ(decode_utf8(std::string_view()).length, 0u);
 }
 
 TEST(Utf8Test, AppendEncodesEveryLengthAndReplacesNonCharacters) {

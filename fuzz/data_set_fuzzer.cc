@@ -1,0 +1,37 @@
+// Feeds arbitrary bytes to the MessagePack readers of a result batch: the data set, with its
+// last row taken as the schema row and the rest rendered as a labelled table, the schema list
+// of an Arrow result, and its column value types.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/data_type/msgpack_data_set.h"
+#include "common/data_type/msgpack_data_set_table.h"
+#include "common/data_type/msgpack_schema_row.h"
+#include "common/data_type/msgpack_value.h"
+
+namespace velmoran {
+namespace {
+
+void show_data_set(std::string_view bytes) {
+  Result<DataSet> data_set = decode_data_set(bytes);
+  if (!data_set.ok() || data_set->rows.empty()) return;
+  Row schema_row = std::move(data_set->rows.back());
+  data_set->rows.pop_back();
+  SchemaLabels labels;
+  Result<std::vector<ClientSchemaInfo>> schemas =
+      client_schemas_from_data_set(std::move(schema_row));
+  if (schemas.ok()) labels.insert_schemas(*schemas);
+  data_set_to_table(*data_set, true, labels).render();
+}
+
+}  // namespace
+}  // namespace velmoran
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  velmoran::show_data_set(bytes);
+  velmoran::decode_client_info(bytes);
+  velmoran::decode_column_value_types(bytes);
+  return 0;
+}

@@ -1,0 +1,30 @@
+// For tests of the session operations: a client on a fresh channel to an in-process fake
+// server on loopback.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "common/client_lib/grpc_call.h"
+#include "fake_server/fake_server.h"
+
+namespace velmoran {
+
+struct FakeConnection {
+  std::unique_ptr<fake::FakeServer> server;
+  QueryServiceClient client;
+};
+
+// Starts a server that plays `scenario` and connects a client to it.
+inline FakeConnection connect_to_fake(fake::Scenario scenario) {
+  std::unique_ptr<fake::FakeServer> server = fake::FakeServer::start(std::move(scenario));
+  EXPECT_NE(server, nullptr);
+  GrpcChannel channel = GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server->port()));
+  EXPECT_TRUE(channel.connect(10));
+  return FakeConnection{std::move(server), QueryServiceClient(std::move(channel))};
+}
+
+}  // namespace velmoran

@@ -1,0 +1,114 @@
+#include "common/client_lib/grpc_call.h"
+
+#include <grpcpp/client_context.h>
+#include <grpcpp/completion_queue.h>
+#include <grpcpp/generic/generic_stub.h>
+#include <grpcpp/support/byte_buffer.h>
+#include <grpcpp/support/slice.h>
+
+#include <vector>
+
+#include "common/client_lib/grpc_channel_internal.h"
+#include "common/text/utf8.h"
+
+namespace velmoran {
+namespace {
+
+// Drives one call on a completion queue of its own: each step starts one operation and
+// waits for it, so the call is synchronous for its caller.
+class CallSteps {
+ public:
+  explicit CallSteps(std::shared_ptr<grpc::Channel> channel) : stub_(std::move(channel)) {}
+  ~CallSteps() {
+    queue_.Shutdown();
+    void* tag;
+    bool ok;
+    while (queue_.Next(&tag, &ok)) {
+    }
+  }
+
+  bool start(std::string_view path) {
+    stream_ = stub_.PrepareCall(&context_, std::string(path), &queue_);
+    if (!stream_) return false;
+    stream_->StartCall(this);
+    return wait();
+  }
+  bool write_last(const grpc::ByteBuffer& request) {
+    stream_->WriteLast(request, grpc::WriteOptions(), this);
+    return wait();
+  }
+  bool read(grpc::ByteBuffer& message) {
+    stream_->Read(&message, this);
+    return wait();
+  }
+  grpc::Status finish() {
+    grpc::Status status;
+    if (!stream_) return grpc::Status(grpc::StatusCode::INTERNAL, "call could not be created");
+    stream_->Finish(&status, this);
+    wait();
+    return status;
+  }
+  void cancel() { context_.TryCancel(); }
+
+ private:
+  bool wait() {
+    void* tag;
+    bool ok = false;
+    return queue_.Next(&tag, &ok) && ok;
+  }
+
+  grpc::CompletionQueue queue_;
+  grpc::ClientContext context_;
+  grpc::GenericStub stub_;
+  std::unique_ptr<grpc::GenericClientAsyncReaderWriter> stream_;
+};
+
+grpc::ByteBuffer to_byte_buffer(std::string_view body) {
+  grpc::Slice slice(body.data(), body.size());
+  return grpc::ByteBuffer(&slice, 1);
+}
+
+std::string to_bytes(const grpc::ByteBuffer& buffer) {
+  std::string bytes;
+  std::vector<grpc::Slice> slices;
+  if (!buffer.Dump(&slices).ok()) return bytes;
+  bytes.reserve(buffer.Length());
+  for (const grpc::Slice& slice : slices)
+    bytes.append(reinterpret_cast<const char*>(slice.begin()), slice.size());
+  return bytes;
+}
+
+// The server's status text may hold any bytes; from here on it is text.
+GrpcStatus status_of(const grpc::Status& status) {
+  return GrpcStatus{static_cast<int>(status.error_code()), utf8_lossy(status.error_message())};
+}
+
+}  // namespace
+
+Result<void, GrpcStatus> grpc_call(GrpcChannel& channel, std::string_view path,
+                                   std::string_view body, const GrpcMessageSink& sink) {
+  if (!channel.ready_for_call())
+    return fail(GrpcStatus{2, "Service was not ready: transport error"});
+  CallSteps call(channel.impl().channel);
+  bool any_message = false;
+  std::optional<std::string> decode_failure;
+  // A failed step is explained by the status that finish() collects.
+  if (call.start(path) && call.write_last(to_byte_buffer(body))) {
+    grpc::ByteBuffer message;
+    while (call.read(message)) {
+      any_message = true;
+      decode_failure = sink(to_bytes(message));
+      if (decode_failure) {
+        call.cancel();
+        break;
+      }
+    }
+  }
+  grpc::Status status = call.finish();
+  if (decode_failure) return fail(GrpcStatus{13, std::move(*decode_failure)});
+  if (!status.ok()) return fail(status_of(status));
+  if (!any_message) return fail(GrpcStatus{13, "Missing response message."});
+  return {};
+}
+
+}  // namespace velmoran

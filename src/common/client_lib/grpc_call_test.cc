@@ -1,0 +1,255 @@
+#include "common/client_lib/grpc_call.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "common/proto/messages_decode.h"
+#include "fake_server/fake_server.h"
+
+namespace velmoran {
+namespace {
+
+using fake::bytes_from_hex;
+using fake::hex_from_bytes;
+
+ClientRequest statement_request() {
+  ClientRequest request;
+  request.graph_id = 3;
+  request.statement = "match (n) return n";
+  request.session_id = 7;
+  request.query_option = 0;
+  request.batch_size = 100;
+  return request;
+}
+
+std::string decode_failure_text(std::string_view bytes) {
+  DecodeResult<ClientResponse> decoded = decode_client_response(bytes);
+  EXPECT_FALSE(decoded.ok());
+  return decoded.ok() ? std::string() : decoded.error().text();
+}
+
+class GrpcCallTest : public ::testing::Test {
+ protected:
+  // Starts a server that answers Query with `answer` and a client connected to it.
+  QueryServiceClient& connect_with_query_answer(fake::Answer answer) {
+    server_ = fake::FakeServer::start(fake::Scenario().add(fake::kQueryMethod, std::move(answer)));
+    EXPECT_NE(server_, nullptr);
+    GrpcChannel channel =
+        GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server_->port()));
+    EXPECT_TRUE(channel.connect(10));
+    client_.emplace(std::move(channel));
+    return *client_;
+  }
+
+  std::unique_ptr<fake::FakeServer> server_;
+  std::optional<QueryServiceClient> client_;
+};
+
+TEST_F(GrpcCallTest, SendsTheEncodedRequestOnItsPathWithoutMetadataOfItsOwn) {
+  QueryServiceClient& client =
+      connect_with_query_answer(fake::reply(bytes_from_hex("08 03 28 09")));
+  Result<ClientResponse, GrpcStatus> answer = client.query(statement_request());
+  ASSERT_TRUE(answer.ok()) << answer.error().message;
+  EXPECT_EQ(answer->state, 3);
+  EXPECT_EQ(answer->stmt_id, 9u);
+
+  std::vector<fake::Request> requests = server_->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "/query.QueryService/Query");
+  EXPECT_EQ(hex_from_bytes(requests[0].body),
+            "08 03 12 12 6d 61 74 63 68 20 28 6e 29 20 72 65 74 75 72 6e 20 6e 20 07 28 00 30 64");
+  bool user_agent = false;
+  for (const auto& [key, value] : requests[0].metadata) {
+    user_agent |= key == "user-agent";
+    EXPECT_TRUE(key == "user-agent" || key.rfind("grpc-", 0) == 0) << key << ": " << value;
+  }
+  EXPECT_TRUE(user_agent);
+}
+
+TEST_F(GrpcCallTest, EachRpcHasItsPath) {
+  server_ = fake::FakeServer::start(
+      fake::Scenario()
+          .add(fake::kLoginMethod, fake::reply(bytes_from_hex("08 01 10 05 18 02")))
+          .add(fake::kLogoutMethod, fake::reply(bytes_from_hex("08 ff ff ff ff 0f"))));
+  ASSERT_NE(server_, nullptr);
+  QueryServiceClient client(
+      GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server_->port())));
+
+  Result<LoginResponse, GrpcStatus> login =
+      client.login(LoginRequest{"root", "pw", {}, {}, true, {}});
+  ASSERT_TRUE(login.ok()) << login.error().message;
+  EXPECT_EQ(login->session_id, 5u);
+  EXPECT_EQ(login->graph_id, 2u);
+  Result<LogoutResponse, GrpcStatus> logout = client.logout(LogoutRequest{5});
+  ASSERT_TRUE(logout.ok()) << logout.error().message;
+  EXPECT_EQ(logout->status, -1);
+
+  std::vector<fake::Request> requests = server_->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].method, "/query.QueryService/Login");
+  EXPECT_EQ(hex_from_bytes(requests[0].body), "0a 04 72 6f 6f 74 12 02 70 77 28 01");
+  EXPECT_EQ(requests[1].method, "/query.QueryService/Logout");
+  EXPECT_EQ(hex_from_bytes(requests[1].body), "08 05");
+}
+
+TEST_F(GrpcCallTest, ExtraMessagesAreDecodedAndDropped) {
+  fake::Answer answer = fake::reply(bytes_from_hex("08 03"));
+  answer.messages.push_back(bytes_from_hex("08 01"));
+  answer.messages.push_back(bytes_from_hex("08 02"));
+  Result<ClientResponse, GrpcStatus> result =
+      connect_with_query_answer(answer).query(statement_request());
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result->state, 3);
+}
+
+TEST_F(GrpcCallTest, CallsBeyondTheScenarioAreUnimplemented) {
+  QueryServiceClient& client = connect_with_query_answer(fake::reply(bytes_from_hex("08 03")));
+  ASSERT_TRUE(client.query(statement_request()).ok());
+  Result<ClientResponse, GrpcStatus> second = client.query(statement_request());
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().code, 12);
+  EXPECT_EQ(second.error().message, "fake server: no answer left for /query.QueryService/Query");
+}
+
+TEST_F(GrpcCallTest, DelayedAnswerArrives) {
+  fake::Answer answer = fake::reply(bytes_from_hex("08 03"));
+  answer.delay = std::chrono::milliseconds(50);
+  Result<ClientResponse, GrpcStatus> result =
+      connect_with_query_answer(answer).query(statement_request());
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result->state, 3);
+}
+
+TEST_F(GrpcCallTest, ServerStoppingDuringADelayEndsTheCall) {
+  fake::Answer answer = fake::reply(bytes_from_hex("08 03"));
+  answer.delay = std::chrono::hours(1);
+  QueryServiceClient& client = connect_with_query_answer(answer);
+  std::thread stopper([this] {
+    while (server_->requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server_->shutdown();
+  });
+  Result<ClientResponse, GrpcStatus> result = client.query(statement_request());
+  stopper.join();
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().code, 0);
+}
+
+struct FailedAnswer {
+  const char* name;
+  fake::Answer answer;
+  GrpcStatus expected;
+};
+
+fake::Answer with_messages(std::vector<std::string> hex_messages, int code = 0,
+                           std::string message = {}) {
+  fake::Answer answer = fake::status(code, std::move(message));
+  for (const std::string& hex : hex_messages) answer.messages.push_back(bytes_from_hex(hex));
+  return answer;
+}
+
+fake::Answer trailers_only(int code, std::string message) {
+  fake::Answer answer = fake::status(code, std::move(message));
+  answer.trailers_only = true;
+  return answer;
+}
+
+std::vector<FailedAnswer> failed_answers() {
+  return {
+      {"NoMessage", with_messages({}), {13, "Missing response message."}},
+      {"TrailersOnlyOk", trailers_only(0, ""), {13, "Missing response message."}},
+      {"TrailersOnlyStatus",
+       trailers_only(2, "SCHEMA_NOT_FOUND: graph g1"),
+       {2, "SCHEMA_NOT_FOUND: graph g1"}},
+      {"StatusAfterMessage", with_messages({"08 03"}, 5, "not here"), {5, "not here"}},
+      {"StatusWithoutMessage", with_messages({}, 14, "unavailable"), {14, "unavailable"}},
+      {"StatusTextNotUtf8", with_messages({}, 5, "a\xff"), {5, "a\xef\xbf\xbd"}},
+      {"UndecodableFirst", with_messages({"ff"}), {13, decode_failure_text(bytes_from_hex("ff"))}},
+      {"UndecodableExtra",
+       with_messages({"08 03", "12 05 0a"}),
+       {13, decode_failure_text(bytes_from_hex("12 05 0a"))}},
+      // The decode failure ends the call before the trailers are read.
+      {"UndecodableBeforeStatus",
+       with_messages({"ff"}, 5, "later"),
+       {13, decode_failure_text(bytes_from_hex("ff"))}},
+  };
+}
+
+TEST_F(GrpcCallTest, FailedAnswersGiveTheirStatus) {
+  for (const FailedAnswer& row : failed_answers()) {
+    SCOPED_TRACE(row.name);
+    Result<ClientResponse, GrpcStatus> result =
+        connect_with_query_answer(row.answer).query(statement_request());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code, row.expected.code);
+    EXPECT_EQ(result.error().message, row.expected.message);
+  }
+}
+
+TEST(GrpcCallDecodeText, UndecodableMessageCarriesTheDecoderText) {
+  EXPECT_EQ(decode_failure_text(bytes_from_hex("ff")),
+            "failed to decode Protobuf message: invalid varint");
+}
+
+// A bound socket that never listens: connecting to its port is refused.
+class ClosedPort {
+ public:
+  ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port_ = ntohs(address.sin_port);
+  }
+  ~ClosedPort() { close(fd_); }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_;
+  std::uint16_t port_ = 0;
+};
+
+TEST(GrpcChannelTest, ClosedPortFailsToConnectAndLaterCallsAreNotSent) {
+  ClosedPort closed;
+  GrpcChannel channel = GrpcChannel::open("127.0.0.1", closed.port());
+  EXPECT_FALSE(channel.connect(10));
+  EXPECT_FALSE(channel.ready_for_call());
+  bool sink_called = false;
+  Result<void, GrpcStatus> result = grpc_call(channel, kQueryPath, "", [&](std::string_view) {
+    sink_called = true;
+    return std::optional<std::string>();
+  });
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().code, 2);
+  EXPECT_EQ(result.error().message, "Service was not ready: transport error");
+  EXPECT_FALSE(sink_called);
+}
+
+TEST(GrpcChannelTest, CallOnAnUnconnectedChannelToAClosedPortFailsInTransport) {
+  ClosedPort closed;
+  QueryServiceClient client(GrpcChannel::open("127.0.0.1", closed.port()));
+  Result<LogoutResponse, GrpcStatus> result = client.logout(LogoutRequest{5});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().code, 14);
+}
+
+TEST(GrpcChannelTest, ZeroTimeoutNeverConnects) {
+  std::unique_ptr<fake::FakeServer> server = fake::FakeServer::start(fake::Scenario());
+  ASSERT_NE(server, nullptr);
+  GrpcChannel channel = GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server->port()));
+  EXPECT_FALSE(channel.connect(0));
+}
+
+TEST(GrpcChannelTest, TargetNamesTheDnsSchemeHostAndPort) {
+  EXPECT_EQ(GrpcChannel::open("127.0.0.1", 80).target(), "dns:///127.0.0.1:80");
+  EXPECT_EQ(GrpcChannel::open("[::1]", 9000).target(), "dns:///[::1]:9000");
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,74 @@
+#include "common/client_lib/grpc_channel.h"
+
+#include <grpc/compression.h>
+#include <grpc/support/log.h>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/support/channel_arguments.h>
+
+#include <chrono>
+#include <utility>
+
+#include "common/client_lib/grpc_channel_internal.h"
+
+namespace velmoran {
+namespace {
+
+// gRPC writes its own diagnostics on stderr, which belongs to the user's output.
+void discard_grpc_log(gpr_log_func_args*) {}
+
+grpc::ChannelArguments channel_arguments() {
+  grpc::ChannelArguments args;
+  // A channel of its own: a later login never shares a connection with an earlier one.
+  args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+  args.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
+  args.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
+  args.SetInt(GRPC_ARG_SERVICE_CONFIG_DISABLE_RESOLUTION, 1);
+  args.SetMaxReceiveMessageSize(-1);
+  // Requests go uncompressed, and only identity is offered for answers.
+  args.SetCompressionAlgorithm(GRPC_COMPRESS_NONE);
+  args.SetInt(GRPC_COMPRESSION_CHANNEL_ENABLED_ALGORITHMS_BITSET, 1 << GRPC_COMPRESS_NONE);
+  return args;
+}
+
+bool has_failed(grpc_connectivity_state state) {
+  return state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN;
+}
+
+}  // namespace
+
+GrpcChannel GrpcChannel::open(std::string_view host, std::uint16_t port) {
+  gpr_set_log_function(discard_grpc_log);
+  auto impl = std::make_unique<Impl>();
+  // An explicit scheme, so that a host such as "unix" is never read as another one.
+  impl->target = "dns:///" + std::string(host) + ":" + std::to_string(port);
+  impl->channel = grpc::CreateCustomChannel(impl->target, grpc::InsecureChannelCredentials(),
+                                            channel_arguments());
+  return GrpcChannel(std::move(impl));
+}
+
+GrpcChannel::GrpcChannel(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GrpcChannel::GrpcChannel(GrpcChannel&&) noexcept = default;
+GrpcChannel& GrpcChannel::operator=(GrpcChannel&&) noexcept = default;
+GrpcChannel::~GrpcChannel() = default;
+
+bool GrpcChannel::connect(std::uint32_t timeout_seconds) {
+  auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(timeout_seconds);
+  grpc_connectivity_state state = impl_->channel->GetState(/*try_to_connect=*/true);
+  // A refused connection fails at once instead of waiting out the time-out in back-off;
+  // the deadline is checked before every wait, so a time-out of 0 never connects.
+  while (state != GRPC_CHANNEL_READY) {
+    if (has_failed(state) || std::chrono::system_clock::now() >= deadline) return false;
+    impl_->channel->WaitForStateChange(state, deadline);
+    state = impl_->channel->GetState(/*try_to_connect=*/false);
+  }
+  return true;
+}
+
+bool GrpcChannel::ready_for_call() const {
+  return !has_failed(impl_->channel->GetState(/*try_to_connect=*/false));
+}
+
+const std::string& GrpcChannel::target() const { return impl_->target; }
+
+}  // namespace velmoran

@@ -1,0 +1,17 @@
+// The protobuf path of a result batch: the answer carries a DataSetMsg.
+#pragma once
+
+#include <cstdint>
+
+#include "common/client_lib/batch_context.h"
+#include "common/proto/messages_common.h"
+
+namespace velmoran {
+
+// Clears `context.first_batch`. Prints the table with its header on `context.out` in one write,
+// or in collect mode sets `context.rows.header` when it is still empty and appends the display
+// texts of every row ("None" for an unset value, no cell dropped or merged). Gives the number
+// of rows.
+std::uint64_t show_protobuf_batch(const DataSetMsg& data_set, BatchContext& context);
+
+}  // namespace velmoran

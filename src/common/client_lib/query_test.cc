@@ -1,0 +1,239 @@
+#include "common/client_lib/query.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/client_lib/fake_connection_test_util.h"
+#include "common/proto/data_set_table.h"
+#include "common/proto/messages_decode.h"
+
+namespace velmoran {
+namespace {
+
+using fake::bytes_from_hex;
+using fake::hex_from_bytes;
+using fake::kQueryMethod;
+using fake::reply;
+using fake::Scenario;
+
+// graph 2, "RETURN 1", session 5, option 0, batch size 32
+constexpr const char* kRequest = "08 02 12 08 52 45 54 55 52 4e 20 31 20 05 28 00 30 20";
+
+// A protobuf batch: column "a", one row holding the 64-bit integer `value`.
+std::string protobuf_answer(const std::string& state_hex, const std::string& value_hex,
+                            const std::string& stmt_id_hex = "") {
+  return state_hex + " 12 09 0a 01 61 12 04 0a 02 30 " + value_hex + " " + stmt_id_hex;
+}
+
+// The table that the protobuf data set of `answer_hex` prints as.
+std::string table_of(const std::string& answer_hex) {
+  DecodeResult<ClientResponse> response = decode_client_response(bytes_from_hex(answer_hex));
+  EXPECT_TRUE(response.ok());
+  return render_data_set(*response->result, /*with_header=*/true);
+}
+
+// Elapsed times vary from run to run: every "spends: {digits}ms" becomes "spends: Nms".
+std::string mask_times(const std::string& text) {
+  constexpr std::string_view kMarker = "spends: ";
+  std::string masked;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(kMarker, from)) != std::string::npos;) {
+    const std::size_t digits = at + kMarker.size();
+    const std::size_t end = text.find_first_not_of("0123456789", digits);
+    masked.append(text, from, digits - from);
+    masked.append(end == digits ? "" : "N");
+    from = end == std::string::npos ? text.size() : end;
+  }
+  masked.append(text, from);
+  return masked;
+}
+
+std::vector<std::string> query_bodies(const FakeConnection& connected) {
+  std::vector<std::string> bodies;
+  for (const fake::Request& request : connected.server->requests()) {
+    EXPECT_EQ(request.method, kQueryMethod);
+    bodies.push_back(hex_from_bytes(request.body));
+  }
+  return bodies;
+}
+
+FakeConnection connect_to(const std::vector<fake::Answer>& answers) {
+  Scenario scenario;
+  for (const fake::Answer& answer : answers) scenario.add(kQueryMethod, answer);
+  return connect_to_fake(std::move(scenario));
+}
+
+Result<QueryRows> run(FakeConnection& connected, std::string& out, bool collect = false) {
+  return client_query(connected.client, 2, "RETURN 1", 5, 32, collect, OutputSink(out));
+}
+
+TEST(Query, OneBatchPrintsTableAndTotal) {
+  const std::string answer = protobuf_answer("08 03", "07");
+  FakeConnection connected = connect_to({reply(bytes_from_hex(answer))});
+  std::string out;
+  Result<QueryRows> rows = run(connected, out);
+  ASSERT_TRUE(rows.ok()) << error_code_debug(rows.error());
+  EXPECT_EQ(*rows, QueryRows{});
+  EXPECT_EQ(mask_times(out), table_of(answer) + "total rows 1 spends: Nms\n\n");
+  EXPECT_EQ(query_bodies(connected), std::vector<std::string>{kRequest});
+}
+
+TEST(Query, BatchesFollowTheStateAndSendTheStatementId) {
+  const std::string first = protobuf_answer("08 01", "01", "28 0b");
+  const std::string second = protobuf_answer("08 02", "02", "28 0c");
+  const std::string last = protobuf_answer("08 03", "03", "28 0d");
+  FakeConnection connected = connect_to(
+      {reply(bytes_from_hex(first)), reply(bytes_from_hex(second)), reply(bytes_from_hex(last)),
+       reply(bytes_from_hex(first)), reply(bytes_from_hex(last))});
+  std::string out;
+  ASSERT_TRUE(run(connected, out).ok());
+  EXPECT_EQ(mask_times(out), table_of(first) + "batch@0 rows:1 spends: Nms\n" + table_of(second) +
+                                 "batch@1 rows:1 spends: Nms\n" + table_of(last) +
+                                 "total rows 3 spends: Nms\n\n");
+  // The next statement starts afresh: no statement id, batch number 0, a total of its own.
+  std::string next_out;
+  ASSERT_TRUE(run(connected, next_out).ok());
+  EXPECT_EQ(mask_times(next_out), table_of(first) + "batch@0 rows:1 spends: Nms\n" +
+                                      table_of(last) + "total rows 2 spends: Nms\n\n");
+  const std::string with_id = std::string(kRequest) + " 38 ";
+  EXPECT_EQ(query_bodies(connected),
+            (std::vector<std::string>{kRequest, with_id + "0b", with_id + "0c", kRequest,
+                                      with_id + "0b"}));
+}
+
+TEST(Query, ErrorAndUnknownStatesEndTheStatement) {
+  struct Case {
+    std::string state_hex;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"08 00", ""},
+      {"08 07", "Unknown query response state number: 7, and return State::KError\n"},
+      {"08 ff ff ff ff ff ff ff ff ff 01",
+       "Unknown query response state number: -1, and return State::KError\n"},
+  };
+  for (const Case& c : cases) {
+    // The warning goes to the standard error stream in collect mode too.
+    for (const bool collect : {false, true}) {
+      SCOPED_TRACE(c.state_hex + (collect ? " collect" : ""));
+      const std::string answer = protobuf_answer(c.state_hex, "01");
+      FakeConnection connected = connect_to({reply(bytes_from_hex(answer))});
+      std::string out;
+      testing::internal::CaptureStderr();
+      Result<QueryRows> rows = run(connected, out, collect);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+      ASSERT_TRUE(rows.ok());
+      EXPECT_EQ(mask_times(out), collect ? "" : table_of(answer) + "total rows 1 spends: Nms\n\n");
+      EXPECT_EQ(query_bodies(connected).size(), 1u);
+    }
+  }
+}
+
+TEST(Query, RequestCarriesBatchSizeAsSent) {
+  FakeConnection connected = connect_to({reply(bytes_from_hex("08 03 12 00"))});
+  std::string out;
+  ASSERT_TRUE(client_query(connected.client, 0, "", 0, -1, false, OutputSink(out)).ok());
+  EXPECT_EQ(query_bodies(connected),
+            std::vector<std::string>{"28 00 30 ff ff ff ff ff ff ff ff ff 01"});
+}
+
+TEST(Query, CollectGathersTextsAndPrintsNothing) {
+  // The second batch adds a row with an unset value and names its column differently.
+  const std::string second = "08 03 12 09 0a 01 62 12 02 0a 00 12 00";
+  FakeConnection connected = connect_to(
+      {reply(bytes_from_hex(protobuf_answer("08 01", "01"))), reply(bytes_from_hex(second))});
+  std::string out;
+  testing::internal::CaptureStderr();
+  Result<QueryRows> rows = run(connected, out, /*collect=*/true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(rows.ok());
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(rows->header, std::vector<std::string>{"a"});
+  EXPECT_EQ(rows->rows, (std::vector<std::vector<std::string>>{{"1"}, {"None"}, {}}));
+}
+
+const std::string kUndecodable = "00";
+
+std::string decode_failure_text() {
+  DecodeResult<ClientResponse> response = decode_client_response(bytes_from_hex(kUndecodable));
+  EXPECT_FALSE(response.ok());
+  return response.error().text();
+}
+
+TEST(Query, FailedCallPrintsStatusMessageAndGivesItsCode) {
+  struct Case {
+    fake::Answer answer;
+    std::string message;
+    ErrorCode error;
+  };
+  fake::Answer message_then_status = reply(bytes_from_hex(protobuf_answer("08 03", "01")));
+  message_then_status.status_code = 9;
+  message_then_status.status_message = "late";
+  const Case cases[] = {
+      {fake::status(2, "SCHEMA_NOT_FOUND: graph g1"), "SCHEMA_NOT_FOUND: graph g1",
+       ErrorCode::SchemaNotFound("graph g1")},
+      {fake::Answer{}, "Missing response message.",
+       ErrorCode::GrpcStatusError("Code = 13, message = Missing response message.")},
+      {reply(bytes_from_hex(kUndecodable)), decode_failure_text(),
+       ErrorCode::GrpcStatusError("Code = 13, message = " + decode_failure_text())},
+      {message_then_status, "late", ErrorCode::GrpcStatusError("Code = 9, message = late")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (const bool collect : {false, true}) {
+      FakeConnection connected = connect_to({c.answer});
+      std::string out;
+      Result<QueryRows> rows = run(connected, out, collect);
+      ASSERT_FALSE(rows.ok());
+      EXPECT_EQ(error_code_debug(rows.error()), error_code_debug(c.error));
+      EXPECT_EQ(out, collect ? "" : "error: " + c.message + "\n");
+    }
+  }
+}
+
+TEST(Query, FailureInALaterBatchKeepsWhatWasPrinted) {
+  const std::string first = protobuf_answer("08 01", "01", "28 0b");
+  FakeConnection connected = connect_to({reply(bytes_from_hex(first)), fake::status(14, "gone")});
+  std::string out;
+  Result<QueryRows> rows = run(connected, out);
+  ASSERT_FALSE(rows.ok());
+  EXPECT_EQ(error_code_debug(rows.error()),
+            error_code_debug(ErrorCode::GrpcStatusError("Code = 14, message = gone")));
+  EXPECT_EQ(mask_times(out), table_of(first) + "batch@0 rows:1 spends: Nms\nerror: gone\n");
+}
+
+TEST(Query, PathFollowsResultAndMeta) {
+  const std::string arrow_error =
+      error_code_debug(ErrorCode::Unimplemented("Arrow result batches are not supported yet"));
+  struct Case {
+    std::string answer_hex;
+    bool printed;  // the protobuf table
+  };
+  // A result wins over meta; an empty meta (32 00) still selects the Arrow path; without both,
+  // empty data is no MessagePack data set.
+  const std::string with_meta = protobuf_answer("08 03", "01") + " 32 00";
+  for (const std::string& answer : {with_meta, std::string("08 03 32 00"), std::string("08 03")}) {
+    SCOPED_TRACE(answer);
+    FakeConnection connected = connect_to({reply(bytes_from_hex(answer))});
+    std::string out;
+    Result<QueryRows> rows = run(connected, out);
+    if (answer == with_meta) {
+      ASSERT_TRUE(rows.ok());
+      EXPECT_EQ(mask_times(out), table_of(with_meta) + "total rows 1 spends: Nms\n\n");
+    } else {
+      ASSERT_FALSE(rows.ok());
+      EXPECT_EQ(out, "");
+      if (answer == "08 03 32 00") {
+        EXPECT_EQ(error_code_debug(rows.error()), arrow_error);
+      } else {
+        EXPECT_NE(error_code_debug(rows.error()), arrow_error);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,49 @@
+// Enumerations in MessagePack: a one-entry map whose key is the variant identifier and
+// whose value the payload, or a bare identifier with nothing after it. The one-entry map
+// takes no level of the nesting budget.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/codec/msgpack_input.h"
+
+namespace velmoran {
+
+// "variant index 0 <= i < {count}"
+std::string variant_index_text(std::size_t count);
+
+// One variant identifier: a str or bin compared whole with `names` (an unknown name is an
+// unknown-variant failure listing them all; a str that is not UTF-8 is InvalidUtf8; an
+// unknown bin is shown with invalid sequences replaced), or an unsigned-marker index below
+// the count. Everything else is an invalid type expecting "variant identifier".
+MpResult<std::size_t> read_variant_identifier(MsgpackInput& input,
+                                              std::span<const std::string_view> names);
+
+// Which form the variant came in.
+enum class VariantForm : std::uint8_t {
+  Entry,  // a one-entry map: the payload follows
+  Bare,   // the identifier alone: nothing follows
+};
+
+struct VariantHead {
+  std::size_t index = 0;
+  VariantForm form = VariantForm::Bare;
+};
+
+// Reads the first marker of an enumeration and its identifier. A map of other than one
+// entry is a CountMismatch carrying its count.
+MpResult<VariantHead> read_variant_head(MsgpackInput& input,
+                                        std::span<const std::string_view> names);
+
+// The payload of a unit variant: nil in the entry form (any other marker is a
+// MarkerMismatch), nothing in the bare form.
+MpResult<void> read_unit_payload(MsgpackInput& input, VariantForm form);
+
+// A variant that carries a payload met in the bare form: an invalid type "unit variant",
+// expecting `expected` ("newtype variant" or "tuple variant").
+MpResult<void> require_entry_form(VariantForm form, std::string_view expected);
+
+}  // namespace velmoran

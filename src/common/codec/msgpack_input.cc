@@ -1,0 +1,165 @@
+#include "common/codec/msgpack_input.h"
+
+#include <cassert>
+
+namespace velmoran {
+
+MarkerClass Marker::kind() const {
+  const std::uint8_t b = byte;
+  if (b <= 0x7f || (b >= 0xcc && b <= 0xcf)) return MarkerClass::Unsigned;
+  if (b >= 0xe0 || (b >= 0xd0 && b <= 0xd3)) return MarkerClass::Signed;
+  if (b <= 0x8f || b == 0xde || b == 0xdf) return MarkerClass::Map;
+  if (b <= 0x9f || b == 0xdc || b == 0xdd) return MarkerClass::Array;
+  if (b <= 0xbf || (b >= 0xd9 && b <= 0xdb)) return MarkerClass::Str;
+  switch (b) {
+    case 0xc0:
+      return MarkerClass::Nil;
+    case 0xc1:
+      return MarkerClass::Reserved;
+    case 0xc2:
+      return MarkerClass::False;
+    case 0xc3:
+      return MarkerClass::True;
+    case 0xc4:
+    case 0xc5:
+    case 0xc6:
+      return MarkerClass::Bin;
+    case 0xca:
+      return MarkerClass::Float32;
+    case 0xcb:
+      return MarkerClass::Float64;
+    default:
+      return MarkerClass::Ext;  // 0xc7-0xc9, 0xd4-0xd8
+  }
+}
+
+bool Marker::is_scalar() const {
+  switch (kind()) {
+    case MarkerClass::Unsigned:
+    case MarkerClass::Signed:
+    case MarkerClass::Float32:
+    case MarkerClass::Float64:
+    case MarkerClass::Nil:
+    case MarkerClass::False:
+    case MarkerClass::True:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::size_t Marker::number_width() const {
+  switch (byte) {
+    case 0xcc:
+    case 0xd0:
+      return 1;
+    case 0xcd:
+    case 0xd1:
+      return 2;
+    case 0xce:
+    case 0xd2:
+    case 0xca:
+      return 4;
+    case 0xcf:
+    case 0xd3:
+    case 0xcb:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+MpResult<Marker> MsgpackInput::take_marker() {
+  if (held_) {
+    const Marker marker = *held_;
+    held_.reset();
+    return marker;
+  }
+  if (position_ >= bytes_.size()) return fail(MessagePackError::end_of_input(true));
+  return Marker{static_cast<std::uint8_t>(bytes_[position_++])};
+}
+
+void MsgpackInput::put_back(Marker marker) {
+  assert(!held_);
+  held_ = marker;
+}
+
+MpResult<std::uint64_t> MsgpackInput::read_big_endian(std::size_t width) {
+  if (remaining() < width) return fail(MessagePackError::end_of_input());
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) {
+    value = (value << 8) | static_cast<std::uint8_t>(bytes_[position_ + i]);
+  }
+  position_ += width;
+  return value;
+}
+
+MpResult<std::string_view> MsgpackInput::take_bytes(std::uint64_t length) {
+  if (remaining() < length) return fail(MessagePackError::end_of_input());
+  const std::string_view taken = bytes_.substr(position_, static_cast<std::size_t>(length));
+  position_ += static_cast<std::size_t>(length);
+  return taken;
+}
+
+MpResult<std::uint32_t> MsgpackInput::read_length(Marker marker) {
+  const std::uint8_t b = marker.byte;
+  if (b >= 0x80 && b <= 0x8f) return static_cast<std::uint32_t>(b & 0x0f);
+  if (b >= 0x90 && b <= 0x9f) return static_cast<std::uint32_t>(b & 0x0f);
+  if (b >= 0xa0 && b <= 0xbf) return static_cast<std::uint32_t>(b & 0x1f);
+  std::size_t width = 0;
+  switch (b) {
+    case 0xd4:
+      return 1u;
+    case 0xd5:
+      return 2u;
+    case 0xd6:
+      return 4u;
+    case 0xd7:
+      return 8u;
+    case 0xd8:
+      return 16u;
+    case 0xc4:
+    case 0xc7:
+    case 0xd9:
+      width = 1;
+      break;
+    case 0xc5:
+    case 0xc8:
+    case 0xda:
+    case 0xdc:
+    case 0xde:
+      width = 2;
+      break;
+    case 0xc6:
+    case 0xc9:
+    case 0xdb:
+    case 0xdd:
+    case 0xdf:
+      width = 4;
+      break;
+    default:
+      assert(false && "marker without a length");
+      return 0u;
+  }
+  TRY_ASSIGN(const std::uint64_t length, read_big_endian(width));
+  return static_cast<std::uint32_t>(length);
+}
+
+MpResult<std::string_view> MsgpackInput::read_str_or_bin(Marker marker) {
+  TRY_ASSIGN(const std::uint32_t length, read_length(marker));
+  return take_bytes(length);
+}
+
+MpResult<void> MsgpackInput::enter_level() {
+  if (budget_ <= 1) return fail(MessagePackError::nesting_too_deep());
+  --budget_;
+  return {};
+}
+
+MpResult<void> MsgpackInput::enter_variant_chain() {
+  if (chain_budget_ <= 1) return fail(MessagePackError::nesting_too_deep());
+  --chain_budget_;
+  return {};
+}
+
+}  // namespace velmoran

@@ -1,0 +1,91 @@
+// The MessagePack cursor shared by every MessagePack reader: one forward pass over a buffer
+// the caller owns, at most one marker held back, a nesting budget, big-endian reads that
+// check the end of the input, and str/bin payloads handed out as views without copying.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "common/codec/msgpack_error.h"
+
+namespace velmoran {
+
+// Marker families of the MessagePack specification. The class of an integer is kept
+// whatever its value: an int8 holding 3 is Signed, a uint64 holding 1 is Unsigned.
+enum class MarkerClass : std::uint8_t {
+  Unsigned,  // positive fixint, uint8-64
+  Signed,    // negative fixint, int8-64
+  Float32,
+  Float64,
+  Nil,
+  False,
+  True,
+  Str,
+  Bin,
+  Array,
+  Map,
+  Ext,
+  Reserved,  // 0xc1, never used by the specification
+};
+
+struct Marker {
+  std::uint8_t byte = 0;
+
+  MarkerClass kind() const;
+  // Nil, booleans, integers and floats.
+  bool is_scalar() const;
+  // The payload width of a uint/int/float marker (0 for fixints, nil and booleans).
+  std::size_t number_width() const;
+};
+
+// The decode state of one MessagePack document.
+class MsgpackInput {
+ public:
+  static constexpr std::uint16_t kNestingBudget = 1024;
+
+  explicit MsgpackInput(std::string_view bytes) : bytes_(bytes) {}
+  explicit MsgpackInput(std::span<const std::uint8_t> bytes)
+      : bytes_(reinterpret_cast<const char*>(bytes.data()), bytes.size()) {}
+
+  // The held-back marker if there is one, else the next byte.
+  MpResult<Marker> take_marker();
+  // Hands a taken marker back to the next reader; at most one is held at a time.
+  void put_back(Marker marker);
+
+  // `width` (1, 2, 4 or 8) bytes as one big-endian unsigned number.
+  MpResult<std::uint64_t> read_big_endian(std::size_t width);
+  // The next `length` bytes, as a view into the caller's buffer.
+  MpResult<std::string_view> take_bytes(std::uint64_t length);
+
+  // The element, entry or byte count of a str, bin, array, map or ext marker: from the
+  // marker for the fixed forms, else from the bytes that follow it.
+  MpResult<std::uint32_t> read_length(Marker marker);
+  // The payload of a str or bin marker, after its length.
+  MpResult<std::string_view> read_str_or_bin(Marker marker);
+
+  // Entering an array, map or ext lowers the budget; entering at 1 fails.
+  MpResult<void> enter_level();
+  void leave_level() { ++budget_; }
+
+  // Chains of enumerations nested through one-entry maps take no level of the budget, so
+  // they are bounded by a counter of their own with the same limit.
+  MpResult<void> enter_variant_chain();
+  void leave_variant_chain() { ++chain_budget_; }
+
+  std::size_t position() const { return position_; }
+  std::size_t remaining() const { return bytes_.size() - position_; }
+  bool holds_marker() const { return held_.has_value(); }
+  std::uint16_t budget() const { return budget_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+  std::optional<Marker> held_;
+  std::uint16_t budget_ = kNestingBudget;
+  std::uint16_t chain_budget_ = kNestingBudget;
+};
+
+}  // namespace velmoran

@@ -1,0 +1,193 @@
+// Records in MessagePack, driven by a table of fields: a map keyed by field name or by
+// unsigned field index, an array of the fields in order, or a bin whose bytes are offered
+// to the fields in order. A reader of a record is its field table and one call.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/codec/msgpack_input.h"
+#include "common/codec/msgpack_scalar.h"
+#include "common/codec/msgpack_text.h"
+
+namespace velmoran {
+
+template <typename R>
+struct FieldSpec {
+  std::string_view name;
+  // Reads the field's value at the position into the record.
+  MpResult<void> (*read)(MsgpackInput& input, R& record);
+  // Takes one byte of a bin read as a sequence; null when the field refuses bytes.
+  MpResult<void> (*take_byte)(std::uint8_t byte, R& record) = nullptr;
+  // The expected text of the refusal of a byte ("a sequence", "tuple struct VertexKey").
+  std::string_view byte_expected = {};
+  // An optional field may be left out of the map form.
+  bool optional = false;
+};
+
+template <typename R>
+struct RecordSpec {
+  std::string_view expected;  // "struct DataSet", "tuple variant ValueType::BigDecimal"
+  std::span<const FieldSpec<R>> fields;
+  bool accepts_map = true;  // positional records and tuple variants have no map form
+};
+
+// "{expected} with {K} elements", or " element" for one field.
+std::string record_length_text(std::string_view expected, std::size_t field_count);
+
+inline constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
+
+namespace msgpack_detail {
+
+// A field key of the map form: a str or bin compared whole with the field names, or an
+// unsigned-marker index; kNoField for a key that names no field. Every other key is an
+// invalid type expecting "field identifier".
+template <typename R>
+MpResult<std::size_t> read_record_key(MsgpackInput& input, const RecordSpec<R>& spec) {
+  TRY_ASSIGN(const Marker marker, input.take_marker());
+  const MarkerClass kind = marker.kind();
+  if (kind == MarkerClass::Str || kind == MarkerClass::Bin) {
+    TRY_ASSIGN(const std::string_view key, input.read_str_or_bin(marker));
+    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+      if (spec.fields[i].name == key) return i;
+    }
+    return kNoField;
+  }
+  if (kind == MarkerClass::Unsigned) {
+    TRY_ASSIGN(const Scalar scalar, read_scalar(input, marker));
+    if (scalar.unsigned_value < spec.fields.size()) {
+      return static_cast<std::size_t>(scalar.unsigned_value);
+    }
+    return kNoField;
+  }
+  return fail(reject_marker(input, marker, "field identifier"));
+}
+
+template <typename R>
+MpResult<R> read_map_form(MsgpackInput& input, const RecordSpec<R>& spec, std::uint32_t count) {
+  assert(spec.fields.size() <= 64);
+  TRY(input.enter_level());
+  R record{};
+  std::uint64_t seen = 0;
+  for (std::uint32_t entry = 0; entry < count; ++entry) {
+    TRY_ASSIGN(const std::size_t field, read_record_key(input, spec));
+    if (field == kNoField) {
+      TRY(skip_value(input));
+      continue;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << field;
+    if (seen & bit) return fail(MessagePackError::duplicate_field(spec.fields[field].name));
+    TRY(spec.fields[field].read(input, record));
+    seen |= bit;
+  }
+  for (std::size_t field = 0; field < spec.fields.size(); ++field) {
+    const bool given = (seen >> field) & 1;
+    if (!given && !spec.fields[field].optional) {
+      return fail(MessagePackError::missing_field(spec.fields[field].name));
+    }
+  }
+  input.leave_level();
+  return record;
+}
+
+template <typename R>
+MpResult<R> read_array_form(MsgpackInput& input, const RecordSpec<R>& spec, std::uint32_t count) {
+  TRY(input.enter_level());
+  R record{};
+  const std::size_t fields = spec.fields.size();
+  for (std::size_t field = 0; field < fields; ++field) {
+    if (field >= count) {
+      return fail(
+          MessagePackError::invalid_length(count, record_length_text(spec.expected, fields)));
+    }
+    TRY(spec.fields[field].read(input, record));
+  }
+  if (count > fields) return fail(MessagePackError::count_mismatch(fields));
+  input.leave_level();
+  return record;
+}
+
+template <typename R>
+MpResult<R> read_bin_form(const RecordSpec<R>& spec, std::string_view bytes) {
+  R record{};
+  const std::size_t fields = spec.fields.size();
+  for (std::size_t field = 0; field < fields; ++field) {
+    if (field >= bytes.size()) {
+      return fail(
+          MessagePackError::invalid_length(field, record_length_text(spec.expected, fields)));
+    }
+    const auto byte = static_cast<std::uint8_t>(bytes[field]);
+    const FieldSpec<R>& spec_of_field = spec.fields[field];
+    if (spec_of_field.take_byte == nullptr) {
+      return fail(
+          MessagePackError::invalid_type(byte_found_text(byte), spec_of_field.byte_expected));
+    }
+    TRY(spec_of_field.take_byte(byte, record));
+  }
+  return record;
+}
+
+}  // namespace msgpack_detail
+
+// Reads one record by its table. The map form fails on a repeated field before its value
+// is read and, after the last entry, on the first required field never given; unknown keys
+// have their values skipped. The array form reads the elements present and then fails when
+// they are too few (invalid length) or too many (CountMismatch carrying the field count).
+template <typename R>
+MpResult<R> read_record(MsgpackInput& input, const RecordSpec<R>& spec) {
+  TRY_ASSIGN(const Marker marker, input.take_marker());
+  switch (marker.kind()) {
+    case MarkerClass::Map:
+      if (!spec.accepts_map) break;
+      {
+        TRY_ASSIGN(const std::uint32_t count, input.read_length(marker));
+        return msgpack_detail::read_map_form(input, spec, count);
+      }
+    case MarkerClass::Array: {
+      TRY_ASSIGN(const std::uint32_t count, input.read_length(marker));
+      return msgpack_detail::read_array_form(input, spec, count);
+    }
+    case MarkerClass::Bin: {
+      TRY_ASSIGN(const std::string_view bytes, input.read_str_or_bin(marker));
+      return msgpack_detail::read_bin_form(spec, bytes);
+    }
+    default:
+      break;
+  }
+  return fail(reject_marker(input, marker, spec.expected));
+}
+
+// Field helpers for the tables: the class and type of a data member.
+template <typename M>
+struct MemberOf;
+template <typename C, typename T>
+struct MemberOf<T C::*> {
+  using Class = C;
+  using Type = T;
+};
+
+// Reads a member with `Reader` (a function of the input giving an MpResult of the member).
+template <auto Member, auto Reader>
+MpResult<void> read_member(MsgpackInput& input,
+                           typename MemberOf<decltype(Member)>::Class& record) {
+  auto value = Reader(input);
+  if (!value.ok()) return fail(std::move(value).error());
+  record.*Member = std::move(value).value();
+  return {};
+}
+
+// Takes a byte into a number member under the scalar rules.
+template <auto Member>
+MpResult<void> take_byte_member(std::uint8_t byte,
+                                typename MemberOf<decltype(Member)>::Class& record) {
+  using T = typename MemberOf<decltype(Member)>::Type;
+  TRY_ASSIGN(record.*Member, scalar_as<T>(Scalar::from_byte(byte)));
+  return {};
+}
+
+}  // namespace velmoran

@@ -1,0 +1,126 @@
+#include "common/data_type/geometry_geojson.h"
+
+#include <span>
+
+#include "common/data_type/json_value.h"
+
+namespace velmoran {
+namespace {
+
+void append_position(std::string& out, Coord coord) {
+  out.push_back('[');
+  append_json_double(out, coord.x);
+  out.push_back(',');
+  append_json_double(out, coord.y);
+  out.push_back(']');
+}
+
+template <typename T, typename AppendElement>
+void append_array(std::string& out, std::span<const T> elements, AppendElement append_element) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    append_element(out, elements[i]);
+  }
+  out.push_back(']');
+}
+
+void append_positions(std::string& out, std::span<const Coord> coords) {
+  append_array(out, coords, append_position);
+}
+
+void append_line_string(std::string& out, const LineString& line) {
+  append_positions(out, line.coords);
+}
+
+void append_polygon(std::string& out, const Polygon& polygon) {
+  out.push_back('[');
+  append_line_string(out, polygon.exterior);
+  for (const LineString& interior : polygon.interiors) {
+    out.push_back(',');
+    append_line_string(out, interior);
+  }
+  out.push_back(']');
+}
+
+void append_one_ring_polygon(std::string& out, std::span<const Coord> ring) {
+  out.push_back('[');
+  append_positions(out, ring);
+  out.push_back(']');
+}
+
+void open_object(std::string& out, std::string_view type, std::string_view member) {
+  out.append("{\"type\":\"");
+  out.append(type);
+  out.append("\",\"");
+  out.append(member);
+  out.append("\":");
+}
+
+struct GeoJsonWriter {
+  std::string& out;
+
+  void operator()(const Point& point) {
+    open_object(out, "Point", "coordinates");
+    append_position(out, point.coord);
+  }
+  void operator()(const Line& line) {
+    open_object(out, "LineString", "coordinates");
+    const Coord ends[] = {line.start, line.end};
+    append_positions(out, ends);
+  }
+  void operator()(const LineString& line) {
+    open_object(out, "LineString", "coordinates");
+    append_line_string(out, line);
+  }
+  void operator()(const Polygon& polygon) {
+    open_object(out, "Polygon", "coordinates");
+    append_polygon(out, polygon);
+  }
+  void operator()(const MultiPoint& points) {
+    open_object(out, "MultiPoint", "coordinates");
+    append_array(out, std::span<const Point>(points.points),
+                 [](std::string& sink, const Point& point) { append_position(sink, point.coord); });
+  }
+  void operator()(const MultiLineString& lines) {
+    open_object(out, "MultiLineString", "coordinates");
+    append_array(out, std::span<const LineString>(lines.line_strings), append_line_string);
+  }
+  void operator()(const MultiPolygon& polygons) {
+    open_object(out, "MultiPolygon", "coordinates");
+    append_array(out, std::span<const Polygon>(polygons.polygons), append_polygon);
+  }
+  void operator()(const GeometryCollection& collection) {
+    open_object(out, "GeometryCollection", "geometries");
+    append_array(out, std::span<const Geometry>(collection.geometries), append_geometry_geojson);
+  }
+  void operator()(const Rect& rect) {
+    open_object(out, "Polygon", "coordinates");
+    const Coord ring[] = {{rect.min.x, rect.min.y},
+                          {rect.min.x, rect.max.y},
+                          {rect.max.x, rect.max.y},
+                          {rect.max.x, rect.min.y},
+                          {rect.min.x, rect.min.y}};
+    append_one_ring_polygon(out, ring);
+  }
+  void operator()(const Triangle& triangle) {
+    open_object(out, "Polygon", "coordinates");
+    const Coord ring[] = {triangle.a, triangle.b, triangle.c, triangle.a};
+    append_one_ring_polygon(out, ring);
+  }
+};
+
+}  // namespace
+
+void append_geometry_geojson(std::string& out, const Geometry& geometry) {
+  std::visit(GeoJsonWriter{out}, geometry.shape);
+  out.push_back('}');
+}
+
+std::string geometry_geojson_text(const GeometryValue& value) {
+  std::string out;
+  append_geometry_geojson(out, value.geometry);
+  return out;
+}
+
+}  // namespace velmoran

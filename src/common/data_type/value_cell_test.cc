@@ -1,0 +1,129 @@
+#include "common/data_type/value_cell.h"
+
+#include <gtest/gtest.h>
+
+#include "common/data_type/blob_value.h"
+#include "common/data_type/value_text.h"
+
+namespace velmoran {
+namespace {
+
+constexpr std::uint64_t kPersonKey = 10827779404105527353u;  // type 300, partition 17
+constexpr std::int64_t kKnowsTs = 2309783658887643259;       // type 7, time stamp 123
+
+SchemaLabels person_and_knows() {
+  SchemaLabels labels;
+  labels.insert({300, true}, {"person", 0});
+  labels.insert({7, false}, {"knows", 1000});
+  return labels;
+}
+
+template <typename... Values>
+std::vector<Value> values_of(Values&&... values) {
+  std::vector<Value> list;
+  (list.push_back(std::forward<Values>(values)), ...);
+  return list;
+}
+
+const EdgeKey kKnowsEdge{VertexKey{1}, VertexKey{2}, kKnowsTs};
+
+Path one_step_path() { return Path{VertexKey{kPersonKey}, {SubPath{kKnowsEdge, VertexKey{2}}}}; }
+
+TEST(ValueCellTest, VertexLabels) {
+  EXPECT_EQ(vertex_label_text(VertexKey{kPersonKey}, person_and_knows()),
+            "_oid: 10827779404105527353, label: person");
+  EXPECT_EQ(vertex_label_text(VertexKey{kPersonKey}, SchemaLabels()),
+            "_oid: 10827779404105527353, label: None");
+}
+
+TEST(ValueCellTest, EdgeKeyLabelAndEpoch) {
+  EXPECT_EQ(labelled_edge_key_text(kKnowsEdge, person_and_knows()),
+            "src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: knows, _ts: 1123");
+  EXPECT_EQ(labelled_edge_key_text(kKnowsEdge, SchemaLabels()),
+            "src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 123");
+  SchemaLabels vertex_seven;
+  vertex_seven.insert({7, true}, {"city", 5});
+  EXPECT_EQ(labelled_edge_key_text(kKnowsEdge, vertex_seven),
+            "src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 123");
+}
+
+TEST(ValueCellTest, LaterEntryReplacesEarlier) {
+  SchemaLabels labels;
+  const ClientSchemaInfo schemas[] = {
+      {7, SchemaKind::Edge, "old", {}, {}, 1},
+      {7, SchemaKind::Edge, "knows", {}, {}, 2},
+      {7, SchemaKind::Vertex, "city", {0}, {}, 0},
+  };
+  labels.insert_schemas(schemas);
+  EXPECT_EQ(labels.size(), 2u);
+  EXPECT_EQ(*labels.find(7, false), (SchemaLabel{"knows", 2}));
+  EXPECT_EQ(*labels.find(7, true), (SchemaLabel{"city", 0}));
+  EXPECT_EQ(labels.find(8, true), nullptr);
+}
+
+TEST(ValueCellTest, PathFrames) {
+  const SchemaLabels labels = person_and_knows();
+  const Value path = Value::make<ValueKind::Path>(one_step_path());
+  EXPECT_EQ(value_cell_text(path, labels),
+            "Path: [\n"
+            "    Vertex _oid: 10827779404105527353, label: person\n"
+            "->  Edge   src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: knows, "
+            "_ts: 1123\n"
+            "->  Vertex _oid: 2, label: None\n"
+            "]");
+  EXPECT_EQ(display_value(path),
+            "    vertex id: 10827779404105527353, partition_id: 17, type_id: 300\n"
+            "->  Edge   src: [id: 1, partition_id: 0, type_id: 0], dest: [id: 2, partition_id: 0, "
+            "type_id: 0], type_id: 7, _ts: 123\n"
+            "->  Vertex id: 2, partition_id: 0, type_id: 0");
+
+  const Value with_properties = Value::make<ValueKind::PathWithProperty>(PathWithProperty{
+      Path{VertexKey{1}, {}},
+      values_of(Value::make<ValueKind::Int32>(1), Value::make<ValueKind::String>("a"))});
+  EXPECT_EQ(value_cell_text(with_properties, labels),
+            "PathWithProperty: [\npath: [\nPath: [\n    Vertex _oid: 1, label: None\n]\n], \n "
+            "properties: 1, a\n]");
+}
+
+TEST(ValueCellTest, PropertiesKeepTheirDisplayForm) {
+  const SchemaLabels labels = person_and_knows();
+  const Value vertex = Value::make<ValueKind::Vertex>(Vertex{
+      VertexKey{kPersonKey}, values_of(Value::make<ValueKind::VertexKey>(VertexKey{kPersonKey}))});
+  EXPECT_EQ(value_cell_text(vertex, labels),
+            "vid: [_oid: 10827779404105527353, label: person], properties: [id: "
+            "10827779404105527353, partition_id: 17, type_id: 300]");
+  const Value edge = Value::make<ValueKind::Edge>(
+      Edge{kKnowsEdge, values_of(Value::make<ValueKind::EdgeKey>(kKnowsEdge))});
+  EXPECT_EQ(value_cell_text(edge, labels),
+            "eid: [src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: knows, _ts: "
+            "1123], properties: [src: [id: 1, partition_id: 0, type_id: 0], dest: [id: 2, "
+            "partition_id: 0, type_id: 0], type_id: 7, _ts: 123]");
+}
+
+TEST(ValueCellTest, VectorsLabelTheirElements) {
+  const SchemaLabels labels = person_and_knows();
+  const Value vector = Value::make<ValueKind::Vector>(
+      values_of(Value::make<ValueKind::VertexKey>(VertexKey{1}), Value::make<ValueKind::Int32>(2),
+                Value::make<ValueKind::Vector>(
+                    values_of(Value::make<ValueKind::VertexKey>(VertexKey{kPersonKey})))));
+  EXPECT_EQ(value_cell_text(vector, labels),
+            "[_oid: 1, label: None, 2, [_oid: 10827779404105527353, label: person]]");
+}
+
+TEST(ValueCellTest, BlobsAndOtherKinds) {
+  const SchemaLabels labels;
+  EXPECT_EQ(
+      value_cell_text(Value::make<ValueKind::Blob>(BlobValue{InlineBlobValue{{104, 105}}}), labels),
+      "hi");
+  EXPECT_EQ(value_cell_text(
+                Value::make<ValueKind::Blob>(BlobValue{InlineBlobValue{{104, 0xff, 105}}}), labels),
+            "h\xef\xbf\xbdi");
+  EXPECT_EQ(value_cell_text(Value::make<ValueKind::Blob>(BlobValue{BlobLocator{7}}), labels),
+            "Locator(BlobLocator { guid: 7 })");
+  EXPECT_EQ(value_cell_text(Value::make<ValueKind::Text>("t"), labels), "t");
+  EXPECT_EQ(value_cell_text(Value::make<ValueKind::Timestamp>(-1), labels),
+            "1969-12-31 23:59:59.999");
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,204 @@
+#include "common/data_type/value_text.h"
+
+#include <fmt/format.h>
+
+#include <iterator>
+
+#include "common/data_type/array_value.h"
+#include "common/data_type/big_decimal.h"
+#include "common/data_type/geometry_geojson.h"
+#include "common/data_type/json_value.h"
+#include "common/data_type/packed_keys.h"
+#include "common/data_type/timestamp.h"
+#include "common/data_type/uuid_value.h"
+#include "common/proto/message_debug.h"
+#include "common/proto/messages.h"
+#include "common/text/debug_escape.h"
+#include "common/text/float_text.h"
+
+namespace velmoran {
+namespace {
+
+template <typename Integer>
+void append_integer(std::string& out, Integer value) {
+  fmt::format_to(std::back_inserter(out), "{}", value);
+}
+
+void append_array_element(std::string& out, float value) { append_float_debug(out, value); }
+void append_array_element(std::string& out, std::int32_t value) { append_integer(out, value); }
+void append_array_element(std::string& out, std::int64_t value) { append_integer(out, value); }
+void append_array_element(std::string& out, const std::string& value) {
+  append_debug_quoted(out, value);
+}
+
+// The list form of the arrays: the elements' debug forms.
+template <typename T>
+void append_array_list(std::string& out, const std::vector<T>& elements) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) out.append(", ");
+    append_array_element(out, elements[i]);
+  }
+  out.push_back(']');
+}
+
+void append_display_vector(std::string& out, std::span<const Value> values) {
+  out.push_back('[');
+  append_join_values(out, values);
+  out.push_back(']');
+}
+
+}  // namespace
+
+void append_display_value(std::string& out, const Value& value) {
+  switch (value.kind()) {
+    case ValueKind::None:
+    case ValueKind::Binary:
+      out.append("null");
+      return;
+    case ValueKind::Byte:
+      return append_integer(out, value.get<ValueKind::Byte>());
+    case ValueKind::Boolean:
+      out.append(value.get<ValueKind::Boolean>() ? "true" : "false");
+      return;
+    case ValueKind::Int64:
+      return append_integer(out, value.get<ValueKind::Int64>());
+    case ValueKind::Int32:
+      return append_integer(out, value.get<ValueKind::Int32>());
+    case ValueKind::UInt64:
+      return append_integer(out, value.get<ValueKind::UInt64>());
+    case ValueKind::UInt32:
+      return append_integer(out, value.get<ValueKind::UInt32>());
+    case ValueKind::Float:
+      return append_float_display(out, value.get<ValueKind::Float>());
+    case ValueKind::Double:
+      return append_float_display(out, value.get<ValueKind::Double>());
+    case ValueKind::String:
+      out.append(value.get<ValueKind::String>());
+      return;
+    case ValueKind::Text:
+      out.append(value.get<ValueKind::Text>());
+      return;
+    case ValueKind::Vector:
+      return append_display_vector(out, value.get<ValueKind::Vector>());
+    case ValueKind::VertexKey:
+      return append_display_vertex_key(out, value.get<ValueKind::VertexKey>());
+    case ValueKind::Vertex:
+      return append_display_vertex(out, value.get<ValueKind::Vertex>());
+    case ValueKind::EdgeKey:
+      return append_display_edge_key(out, value.get<ValueKind::EdgeKey>());
+    case ValueKind::Edge:
+      return append_display_edge(out, value.get<ValueKind::Edge>());
+    case ValueKind::Path:
+      return append_display_path(out, value.get<ValueKind::Path>());
+    case ValueKind::PathWithProperty:
+      return append_display_path_with_property(out, value.get<ValueKind::PathWithProperty>());
+    case ValueKind::Uuid:
+      return append_uuid_text(out, value.get<ValueKind::Uuid>().uuid);
+    case ValueKind::Blob:
+      out.append("<inplace blob value>");
+      return;
+    case ValueKind::Timestamp:
+      return append_time_value(out, value.get<ValueKind::Timestamp>(), TimeFormat::Timestamp);
+    case ValueKind::Date:
+      return append_time_value(out, value.get<ValueKind::Date>(), TimeFormat::Date);
+    case ValueKind::Time:
+      return append_time_value(out, value.get<ValueKind::Time>(), TimeFormat::Time);
+    case ValueKind::DateTime:
+      return append_time_value(out, value.get<ValueKind::DateTime>(), TimeFormat::DateTime);
+    case ValueKind::Json:
+      return append_json_compact(out, value.get<ValueKind::Json>().document);
+    case ValueKind::Geometry:
+      return append_geometry_geojson(out, value.get<ValueKind::Geometry>().geometry);
+    case ValueKind::ArrayF32:
+      return append_array_list(out, value.get<ValueKind::ArrayF32>().vals);
+    case ValueKind::ArrayInt32:
+      return append_array_list(out, value.get<ValueKind::ArrayInt32>().vals);
+    case ValueKind::ArrayInt64:
+      return append_array_list(out, value.get<ValueKind::ArrayInt64>().vals);
+    case ValueKind::ArrayString:
+      return append_array_list(out, value.get<ValueKind::ArrayString>().values);
+    case ValueKind::GraphSchema:
+      return append_message_debug(out, value.get<ValueKind::GraphSchema>(), true);
+    case ValueKind::VertexSchema:
+      return append_message_debug(out, value.get<ValueKind::VertexSchema>(), true);
+    case ValueKind::EdgeSchema:
+      return append_message_debug(out, value.get<ValueKind::EdgeSchema>(), true);
+    case ValueKind::IndexSchema:
+      return append_message_debug(out, value.get<ValueKind::IndexSchema>(), true);
+    case ValueKind::VertexTypePair:
+      return append_message_debug(out, value.get<ValueKind::VertexTypePair>(), true);
+    case ValueKind::BigDecimal:
+      return append_big_decimal_text(out, value.get<ValueKind::BigDecimal>().decimal);
+  }
+}
+
+std::string display_value(const Value& value) {
+  std::string out;
+  append_display_value(out, value);
+  return out;
+}
+
+void append_join_values(std::string& out, std::span<const Value> values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out.append(", ");
+    append_display_value(out, values[i]);
+  }
+}
+
+std::string join_values(std::span<const Value> values) {
+  std::string out;
+  append_join_values(out, values);
+  return out;
+}
+
+void append_display_vertex_key(std::string& out, VertexKey key) {
+  fmt::format_to(std::back_inserter(out), "id: {}, partition_id: {}, type_id: {}", key.id,
+                 vertex_partition_id(key), vertex_type_id(key));
+}
+
+void append_display_edge_key(std::string& out, const EdgeKey& key) {
+  out.append("src: [");
+  append_display_vertex_key(out, key.src_vertex_key);
+  out.append("], dest: [");
+  append_display_vertex_key(out, key.dst_vertex_key);
+  fmt::format_to(std::back_inserter(out), "], type_id: {}, _ts: {}", edge_type_id(key.combined_ts),
+                 edge_timestamp(key.combined_ts));
+}
+
+void append_display_vertex(std::string& out, const Vertex& vertex) {
+  out.append("vid: [");
+  append_display_vertex_key(out, vertex.vid);
+  out.append("], properties: [");
+  append_join_values(out, vertex.properties);
+  out.push_back(']');
+}
+
+void append_display_edge(std::string& out, const Edge& edge) {
+  out.append("eid: [");
+  append_display_edge_key(out, edge.edge_id);
+  out.append("], properties: [");
+  append_join_values(out, edge.properties);
+  out.push_back(']');
+}
+
+void append_display_path(std::string& out, const Path& path) {
+  out.append("    vertex ");
+  append_display_vertex_key(out, path.source_vertex_id);
+  for (const SubPath& step : path.sub_paths) {
+    out.append("\n->  Edge   ");
+    append_display_edge_key(out, step.eid);
+    out.append("\n->  Vertex ");
+    append_display_vertex_key(out, step.dst_vid);
+  }
+}
+
+void append_display_path_with_property(std::string& out, const PathWithProperty& path) {
+  out.append("PathWithProperty: [\npath: [\n");
+  append_display_path(out, path.path);
+  out.append("\n], \n properties: ");
+  append_join_values(out, path.properties);
+  out.append("\n]");
+}
+
+}  // namespace velmoran

@@ -1,0 +1,98 @@
+// The type of a result column as the server declares it: 38 kinds. Their order differs from
+// the value kinds (DateTime stands before Date) and the unsigned kinds are spelled Uint64,
+// Uint32 here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace velmoran {
+
+enum class ValueTypeKind : std::uint8_t {
+  Empty,
+  Byte,
+  Int64,
+  BigInt,
+  Int32,
+  Int16,
+  Int8,
+  Uint64,
+  Uint32,
+  Boolean,
+  Float,
+  Double,
+  String,
+  Vector,  // carries its element type
+  Text,
+  VertexKey,
+  EdgeKey,
+  Vertex,
+  Edge,
+  Path,
+  PathWithProperty,
+  Uuid,
+  Blob,
+  Timestamp,
+  DateTime,
+  Date,
+  Time,
+  Json,
+  BigDecimal,  // carries an unsigned and a signed 8-bit number
+  Geometry,    // carries an unsigned 16-bit number
+  Binary,
+  ArrayF32,
+  ArrayInt32,
+  ArrayInt64,
+  ArrayString,
+  DataSet,
+  ArrayEdgeKey,
+  Schema,
+};
+
+inline constexpr std::size_t kValueTypeKindCount = 38;
+
+// The kind's name, e.g. "Uint64", "PathWithProperty".
+std::string_view value_type_kind_name(ValueTypeKind kind);
+// The serialized name: the kind's name in lower case, e.g. "pathwithproperty".
+std::string_view value_type_serialized_name(ValueTypeKind kind);
+// The kind of a serialized name (exact, lower case).
+std::optional<ValueTypeKind> value_type_kind_from_serialized_name(std::string_view name);
+
+// A value type with its payload. Copyable; the element type of a vector is owned.
+class ValueType {
+ public:
+  // A kind without payload; a Vector made this way has no element type until one is set, so
+  // use the named constructors for the three kinds with payload.
+  ValueType(ValueTypeKind kind = ValueTypeKind::Empty) : kind_(kind) {}
+  static ValueType vector(ValueType element);
+  static ValueType big_decimal(std::uint8_t first, std::int8_t second);
+  static ValueType geometry(std::uint16_t number);
+
+  ValueType(const ValueType& other);
+  ValueType& operator=(const ValueType& other);
+  ValueType(ValueType&&) noexcept = default;
+  ValueType& operator=(ValueType&&) noexcept = default;
+  ~ValueType() = default;
+
+  ValueTypeKind kind() const { return kind_; }
+  // The element type of a Vector; null for other kinds.
+  const ValueType* element() const { return element_.get(); }
+  // The numbers of BigDecimal (first, second) and Geometry (geometry_number); 0 otherwise.
+  std::uint8_t big_decimal_first() const { return big_decimal_first_; }
+  std::int8_t big_decimal_second() const { return big_decimal_second_; }
+  std::uint16_t geometry_number() const { return geometry_number_; }
+
+  friend bool operator==(const ValueType& a, const ValueType& b);
+
+ private:
+  ValueTypeKind kind_;
+  std::unique_ptr<ValueType> element_;
+  std::uint8_t big_decimal_first_ = 0;
+  std::int8_t big_decimal_second_ = 0;
+  std::uint16_t geometry_number_ = 0;
+};
+
+}  // namespace velmoran

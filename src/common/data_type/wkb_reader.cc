@@ -1,0 +1,208 @@
+#include "common/data_type/wkb_reader.h"
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+namespace velmoran {
+namespace {
+
+enum class WkbType : std::uint32_t {
+  Point = 1,
+  LineString = 2,
+  Polygon = 3,
+  MultiPoint = 4,
+  MultiLineString = 5,
+  MultiPolygon = 6,
+  GeometryCollection = 7,
+};
+
+constexpr std::size_t kCoordSize = 16;
+// Byte order, type and the shortest body (an empty list).
+constexpr std::size_t kMinGeometrySize = 1 + 4 + 4;
+constexpr std::size_t kCountSize = 4;
+
+// A cursor over the bytes of one WKB geometry. Every read is checked against what is left, and
+// every count against the bytes its elements need at least, before any room is reserved.
+class WkbReader {
+ public:
+  explicit WkbReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  Result<Geometry> read_document() {
+    TRY_ASSIGN(Geometry geometry, read_geometry(0));
+    if (position_ != bytes_.size()) {
+      return invalid(fmt::format("{} bytes after the geometry", bytes_.size() - position_));
+    }
+    return geometry;
+  }
+
+ private:
+  struct Header {
+    bool little_endian;
+    WkbType type;
+  };
+
+  Result<Geometry> read_geometry(std::size_t depth) {
+    TRY_ASSIGN(const Header header, read_header());
+    return read_body(header, depth);
+  }
+
+  Result<Header> read_header() {
+    if (remaining() < 1) return truncated("a byte order");
+    const std::uint8_t order = bytes_[position_];
+    if (order > 1) return invalid(fmt::format("byte order {} at offset {}", order, position_));
+    ++position_;
+    little_endian_ = order == 1;
+    TRY_ASSIGN(const std::uint32_t type, read_u32("a geometry type"));
+    if (type < 1 || type > 7) {
+      return invalid(fmt::format("unsupported geometry type {}", type));
+    }
+    return Header{little_endian_, static_cast<WkbType>(type)};
+  }
+
+  Result<Geometry> read_body(Header header, std::size_t depth) {
+    switch (header.type) {
+      case WkbType::Point: {
+        TRY_ASSIGN(const Coord coord, read_coord());
+        return Geometry{Point{coord}};
+      }
+      case WkbType::LineString: {
+        TRY_ASSIGN(LineString line, read_line_string());
+        return Geometry{std::move(line)};
+      }
+      case WkbType::Polygon: {
+        TRY_ASSIGN(Polygon polygon, read_polygon());
+        return Geometry{std::move(polygon)};
+      }
+      case WkbType::MultiPoint:
+        return read_multi<MultiPoint, Point>(WkbType::Point, &MultiPoint::points);
+      case WkbType::MultiLineString:
+        return read_multi<MultiLineString, LineString>(WkbType::LineString,
+                                                       &MultiLineString::line_strings);
+      case WkbType::MultiPolygon:
+        return read_multi<MultiPolygon, Polygon>(WkbType::Polygon, &MultiPolygon::polygons);
+      case WkbType::GeometryCollection:
+        return read_collection(depth);
+    }
+    return invalid("unsupported geometry type");
+  }
+
+  // Each member of a multi-geometry is a whole WKB geometry of the member type, with its own
+  // byte order.
+  template <typename Multi, typename Member>
+  Result<Geometry> read_multi(WkbType member_type, std::vector<Member> Multi::*members) {
+    TRY_ASSIGN(const std::uint32_t count, read_count(kMinGeometrySize));
+    Multi multi;
+    (multi.*members).reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      TRY_ASSIGN(const Header header, read_header());
+      if (header.type != member_type) {
+        return invalid(fmt::format("geometry type {} where a member of type {} was expected",
+                                   static_cast<std::uint32_t>(header.type),
+                                   static_cast<std::uint32_t>(member_type)));
+      }
+      TRY_ASSIGN(Geometry member, read_body(header, 0));
+      (multi.*members).push_back(std::get<Member>(std::move(member.shape)));
+    }
+    return Geometry{std::move(multi)};
+  }
+
+  Result<Geometry> read_collection(std::size_t depth) {
+    if (depth >= kWkbNestingLimit) return invalid("geometry collections nested too deep");
+    TRY_ASSIGN(const std::uint32_t count, read_count(kMinGeometrySize));
+    GeometryCollection collection;
+    collection.geometries.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      TRY_ASSIGN(Geometry member, read_geometry(depth + 1));
+      collection.geometries.push_back(std::move(member));
+    }
+    return Geometry{std::move(collection)};
+  }
+
+  Result<Polygon> read_polygon() {
+    TRY_ASSIGN(const std::uint32_t ring_count, read_count(kCountSize));
+    Polygon polygon;
+    if (ring_count == 0) return polygon;
+    TRY_ASSIGN(polygon.exterior, read_line_string());
+    polygon.interiors.reserve(ring_count - 1);
+    for (std::uint32_t i = 1; i < ring_count; ++i) {
+      TRY_ASSIGN(LineString ring, read_line_string());
+      polygon.interiors.push_back(std::move(ring));
+    }
+    return polygon;
+  }
+
+  Result<LineString> read_line_string() {
+    TRY_ASSIGN(const std::uint32_t count, read_count(kCoordSize));
+    LineString line;
+    line.coords.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      TRY_ASSIGN(const Coord coord, read_coord());
+      line.coords.push_back(coord);
+    }
+    return line;
+  }
+
+  Result<Coord> read_coord() {
+    TRY_ASSIGN(const double x, read_f64());
+    TRY_ASSIGN(const double y, read_f64());
+    return Coord{x, y};
+  }
+
+  // A count whose elements, at `min_element_size` bytes each, cannot fit in what is left
+  // fails before anything is reserved.
+  Result<std::uint32_t> read_count(std::size_t min_element_size) {
+    TRY_ASSIGN(const std::uint32_t count, read_u32("a count"));
+    if (count > remaining() / min_element_size) {
+      return invalid(fmt::format("count {} at offset {} exceeds the {} bytes left", count,
+                                 position_ - kCountSize, remaining()));
+    }
+    return count;
+  }
+
+  Result<std::uint32_t> read_u32(std::string_view what) {
+    if (remaining() < 4) return truncated(what);
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::size_t shift = little_endian_ ? 8 * i : 8 * (3 - i);
+      value |= static_cast<std::uint32_t>(bytes_[position_ + i]) << shift;
+    }
+    position_ += 4;
+    return value;
+  }
+
+  Result<double> read_f64() {
+    if (remaining() < 8) return truncated("a coordinate");
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      const std::size_t shift = little_endian_ ? 8 * i : 8 * (7 - i);
+      bits |= static_cast<std::uint64_t>(bytes_[position_ + i]) << shift;
+    }
+    position_ += 8;
+    return std::bit_cast<double>(bits);
+  }
+
+  std::size_t remaining() const { return bytes_.size() - position_; }
+
+  Failure<ErrorCode> truncated(std::string_view what) const {
+    return fail(ErrorCode::InvalidGeometry(
+        fmt::format("well-known binary ends at offset {} where {} was expected", position_, what)));
+  }
+  static Failure<ErrorCode> invalid(std::string_view what) {
+    return fail(ErrorCode::InvalidGeometry(fmt::format("well-known binary: {}", what)));
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  std::size_t position_ = 0;
+  bool little_endian_ = true;
+};
+
+}  // namespace
+
+Result<Geometry> read_wkb(std::span<const std::uint8_t> bytes) {
+  return WkbReader(bytes).read_document();
+}
+
+}  // namespace velmoran

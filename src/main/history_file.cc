@@ -1,0 +1,163 @@
+#include "main/history_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "common/text/utf8.h"
+#include "main/line_editor_terminal.h"
+
+namespace velmoran {
+namespace {
+
+// The escapes of the "#V2" form, or nothing when the line holds another backslash sequence
+// or ends in a lone backslash: such a line was not written by us and is taken as it is.
+std::optional<std::string> unescaped(std::string_view line) {
+  std::string text;
+  text.reserve(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\\') {
+      text += line[i];
+      continue;
+    }
+    if (i + 1 == line.size()) return std::nullopt;
+    const char next = line[++i];
+    if (next == 'n') {
+      text += '\n';
+    } else if (next == '\\') {
+      text += '\\';
+    } else {
+      return std::nullopt;
+    }
+  }
+  return text;
+}
+
+void append_escaped(std::string& out, std::string_view entry) {
+  for (char c : entry) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+}
+
+// The next line of `text` from `at`, without its line feed and a carriage return before it.
+std::string_view next_line(std::string_view text, std::size_t& at) {
+  const std::size_t end = text.find('\n', at);
+  std::string_view line =
+      text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+  at = end == std::string_view::npos ? text.size() : end + 1;
+  if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+// Closes the descriptor when it goes; the lock on it goes with it.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string failure(std::string_view what, const std::string& path) {
+  return std::string(what) + " " + path + ": " + os_error_text(errno);
+}
+
+// Waits until the lock on the first byte is granted.
+bool lock_first_byte(int fd, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  while (fcntl(fd, F_SETLKW, &lock) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+Result<void, std::string> read_all(int fd, std::string& text) {
+  char buffer[65536];
+  while (true) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) return {};
+    if (got > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    } else if (errno != EINTR) {
+      return fail(os_error_text(errno));
+    }
+  }
+}
+
+}  // namespace
+
+void read_history_text(std::string_view text, EditorHistory& history) {
+  std::size_t at = 0;
+  bool escaped_form = false;
+  for (bool first = true; at < text.size(); first = false) {
+    const std::string_view line = next_line(text, at);
+    if (!is_valid_utf8(line)) return;
+    if (first && line == kHistoryVersionLine) {
+      escaped_form = true;
+      continue;
+    }
+    if (line.empty()) continue;
+    if (!escaped_form) {
+      history.add(line);
+      continue;
+    }
+    std::optional<std::string> entry = unescaped(line);
+    history.add(entry ? std::string_view(*entry) : line);
+  }
+}
+
+std::string history_text(const EditorHistory& history) {
+  std::string text(kHistoryVersionLine);
+  text += '\n';
+  for (const std::string& entry : history.entries()) {
+    append_escaped(text, entry);
+    text += '\n';
+  }
+  return text;
+}
+
+Result<void, std::string> load_history_file(const std::string& path, EditorHistory& history) {
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return fail(failure("cannot open", path));
+  if (!lock_first_byte(file.get(), F_RDLCK)) return fail(failure("cannot lock", path));
+  std::string text;
+  Result<void, std::string> read = read_all(file.get(), text);
+  read_history_text(text, history);
+  history.mark_synced();
+  if (!read.ok()) return fail("cannot read " + path + ": " + read.error());
+  return {};
+}
+
+Result<void, std::string> save_history_file(const std::string& path, EditorHistory& history) {
+  if (history.entries().empty() || history.added_since_sync() == 0) return {};
+  // Not O_TRUNC: the file is emptied only under the lock, or a reader could see it empty.
+  FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (file.get() < 0) return fail(failure("cannot open", path));
+  if (!lock_first_byte(file.get(), F_WRLCK)) return fail(failure("cannot lock", path));
+  if (ftruncate(file.get(), 0) != 0) return fail(failure("cannot empty", path));
+  Result<void, std::string> written = write_all(file.get(), history_text(history));
+  if (!written.ok()) return fail("cannot write " + path + ": " + written.error());
+  history.mark_synced();
+  return {};
+}
+
+}  // namespace velmoran

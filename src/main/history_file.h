@@ -1,0 +1,33 @@
+// The history file ".velmoran.history": a version line "#V2", then one line per entry, oldest
+// first, with "\\" and "\n" escapes so that a multi-line entry takes one line. An older plain
+// form (no version line, no escapes) is still read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/text/result.h"
+#include "main/line_editor_history.h"
+
+namespace velmoran {
+
+inline constexpr std::string_view kHistoryVersionLine = "#V2";
+
+// Adds the entries of a history file's text to `history` by its adding rules. A line that is
+// not UTF-8 ends the reading; the entries before it stay.
+void read_history_text(std::string_view text, EditorHistory& history);
+
+// The whole file text of `history` in the "#V2" form.
+std::string history_text(const EditorHistory& history);
+
+// Reads the file at `path` under a shared lock on its first byte into `history`, then marks
+// the history synced. On a failure the entries read before it stay; the text says why.
+Result<void, std::string> load_history_file(const std::string& path, EditorHistory& history);
+
+// Writes `history` whole to `path` when it holds an entry and one was added since the last
+// load or save; otherwise leaves the file alone. The file is created with mode 0600 (it holds
+// statements, which may carry passwords) and emptied only once the exclusive lock on its
+// first byte is held, so a concurrent load never sees it half written.
+Result<void, std::string> save_history_file(const std::string& path, EditorHistory& history);
+
+}  // namespace velmoran

@@ -1,0 +1,67 @@
+// The line editor of the shell: on a terminal, one line is edited at a time with Emacs-style
+// keys and the history; otherwise lines are read plainly, without a prompt.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/text/result.h"
+#include "main/line_editor_history.h"
+#include "main/line_editor_keys.h"
+#include "main/standard_streams.h"
+
+namespace velmoran {
+
+enum class ReadErrorKind { kInterrupted, kEof, kIo, kDecode };
+
+// Why no line was read. Interrupted and Eof are the user's ways out; the others are faults.
+struct ReadError {
+  ReadErrorKind kind;
+  std::string cause;  // for Io and Decode: what failed
+
+  friend bool operator==(const ReadError&, const ReadError&) = default;
+};
+
+// "Interrupted", "Eof", "Io({cause})" or "Decode({cause})".
+std::string read_error_debug(const ReadError& error);
+
+class LineEditor {
+ public:
+  // Fails with the message of the immediate stop when the standard input or output was
+  // missing at start: there is no console to read from or to draw on.
+  static Result<LineEditor, std::string> create(const MissingStandardStreams& missing);
+
+  // The editor on other descriptors; it edits when both are terminals.
+  static LineEditor on_descriptors(int input, int output);
+
+  // The caller wrote `text` on the current terminal row just before the next read (the
+  // shell's prompt); redraws keep it in place.
+  void written_before_line(std::string_view text);
+
+  // Reads one line without its line end. On a terminal `prompt` is shown and the line is
+  // edited; otherwise it is neither shown nor edited, and a line feed with a carriage return
+  // before it is removed.
+  Result<std::string, ReadError> read_line(std::string_view prompt);
+
+  EditorHistory& history() { return history_; }
+
+ private:
+  LineEditor(int input, int output, bool terminal);
+
+  // Appends what the input holds to unread_; false at its end.
+  Result<bool, ReadError> read_more();
+  Result<std::string, ReadError> read_plain_line();
+  Result<std::string, ReadError> read_edited_line(std::string_view prompt);
+  // Applies the keys of the unread bytes until one ends the line.
+  KeyOutcome apply_unread_keys(KeyDecoder& decoder, LineState& state);
+
+  int input_;
+  int output_;
+  bool terminal_;
+  std::size_t start_column_ = 0;
+  std::string unread_;  // bytes read ahead of the line returned
+  EditorHistory history_;
+};
+
+}  // namespace velmoran

@@ -1,0 +1,42 @@
+// The thin layer of the line editor on the terminal: raw mode, its width, writes.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/text/result.h"
+
+namespace velmoran {
+
+// The terminal of a descriptor in raw mode (no echo, no line discipline, no signal keys)
+// while the object lives; the settings found are restored when it goes.
+class RawMode {
+ public:
+  // Fails with the operating system's reason.
+  static Result<RawMode, std::string> enter(int terminal);
+  ~RawMode();
+  RawMode(RawMode&& other) noexcept;
+  RawMode& operator=(RawMode&&) = delete;
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+ private:
+  RawMode(int terminal, const termios& saved) : terminal_(terminal), saved_(saved) {}
+
+  int terminal_;
+  termios saved_;
+};
+
+// The width of the terminal on `output`, 80 when it cannot be told.
+std::size_t terminal_columns(int output);
+
+// Writes all of `bytes`; fails with the operating system's reason.
+Result<void, std::string> write_all(int output, std::string_view bytes);
+
+// The text of `error_number` with its number, for Io causes: «Input/output error (os error 5)».
+std::string os_error_text(int error_number);
+
+}  // namespace velmoran

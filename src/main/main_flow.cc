@@ -1,0 +1,39 @@
+#include "main/main_flow.h"
+
+#include <string>
+
+#include "common/client_lib/logout.h"
+#include "common/client_lib/query.h"
+#include "common/error/immediate_stop.h"
+#include "main/shell.h"
+#include "main/statement_file.h"
+#include "main/statement_list.h"
+
+namespace velmoran {
+namespace {
+
+std::string statement_file_text(const std::string& path) {
+  Result<std::string, std::string> text = read_statement_file(path);
+  if (!text.ok()) throw ImmediateStop(std::string(kUnreadableStatementFile) + ": " + text.error());
+  return std::move(text).value();
+}
+
+}  // namespace
+
+Result<void> run_statement_list(LoginSession& session, std::string_view source) {
+  for (std::string_view statement : split_statements(source)) {
+    TRY(client_query(session.client, session.graph_id, statement, session.session_id,
+                     session.batch_size, /*collect=*/false));
+  }
+  (void)client_logout(session.client, session.session_id);
+  return {};
+}
+
+Result<void> run_session(const ClientArgs& args, const MissingStandardStreams& missing) {
+  TRY_ASSIGN(LoginSession session, client_login());
+  if (args.query_input) return run_statement_list(session, *args.query_input);
+  if (args.file) return run_statement_list(session, statement_file_text(*args.file));
+  return run_shell(session, missing);
+}
+
+}  // namespace velmoran

@@ -1,0 +1,23 @@
+// The whole run of the client, from its command line to its exit status.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "main/standard_streams.h"
+
+namespace velmoran {
+
+inline constexpr std::string_view kVersionText = "v2.1.3";
+
+inline constexpr int kSuccessExitStatus = 0;
+inline constexpr int kRunErrorExitStatus = 1;
+
+// Reads the options (help: 0; rejected: 2), answers -v, merges the configuration ("Validation
+// error: …": 1) and runs the session; a run that ends with an ErrorCode writes "Error: " and
+// its debug form as the last line on the standard error stream and gives 1. An immediate
+// stop leaves as ImmediateStop, for main to end the process with.
+int run_program(std::span<const std::string_view> command_line,
+                const MissingStandardStreams& missing);
+
+}  // namespace velmoran

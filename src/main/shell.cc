@@ -1,0 +1,114 @@
+#include "main/shell.h"
+
+#include <string>
+
+#include "common/client_lib/logout.h"
+#include "common/client_lib/output_sink.h"
+#include "common/client_lib/query.h"
+#include "common/error/immediate_stop.h"
+#include "common/text/trim.h"
+#include "main/history_file.h"
+#include "main/home_dir.h"
+#include "main/line_editor.h"
+#include "main/shell_entry.h"
+
+namespace velmoran {
+namespace {
+
+LineEditor create_line_editor(const MissingStandardStreams& missing) {
+  Result<LineEditor, std::string> editor = LineEditor::create(missing);
+  if (!editor.ok()) throw ImmediateStop(editor.error());
+  return std::move(editor).value();
+}
+
+// Lines are read until they make an entry; every line, the first too, shows the editor's
+// prompt.
+Result<std::string, ReadError> read_shell_entry(LineEditor& editor) {
+  std::string buffer;
+  while (true) {
+    TRY_ASSIGN(const std::string line, editor.read_line(kEditorPrompt));
+    buffer += '\n';
+    buffer += line;
+    if (is_entry_complete(buffer)) return std::string(trim_white_space(buffer));
+  }
+}
+
+// The user's ways out end the session; a fault of the terminal leaves it to the server.
+void end_on_read_error(LoginSession& session, const ReadError& error, const OutputSink& out) {
+  if (error.kind == ReadErrorKind::kInterrupted || error.kind == ReadErrorKind::kEof) {
+    (void)client_logout(session.client, session.session_id);
+    return;
+  }
+  out.write("Error: " + read_error_debug(error) + "\n");
+}
+
+void save_history(const std::string& path, EditorHistory& history) {
+  Result<void, std::string> saved = save_history_file(path, history);
+  if (!saved.ok()) throw ImmediateStop("the history file cannot be saved: " + saved.error());
+}
+
+// The prompt keeps the first login's user, so only the connection changes hands.
+Result<void> log_in_again(LoginSession& session) {
+  TRY_ASSIGN(LoginSession fresh, client_login());
+  session.client = std::move(fresh.client);
+  session.session_id = fresh.session_id;
+  session.graph_id = fresh.graph_id;
+  session.batch_size = fresh.batch_size;
+  return {};
+}
+
+Result<QueryRows> run_statement(LoginSession& session, std::string_view statement) {
+  return client_query(session.client, session.graph_id, statement, session.session_id,
+                      session.batch_size, /*collect=*/false);
+}
+
+// Fails only when a new login after a lost or killed session fails.
+Result<void> run_piece(LoginSession& session, std::string_view piece, const OutputSink& out) {
+  Result<QueryRows> ran = run_statement(session, piece);
+  if (ran.ok()) return {};
+  switch (reconnection_for(error_code_to_string(ran.error()))) {
+    case Reconnection::kNone:
+      return {};
+    case Reconnection::kRetryOnce:
+      out.write("try again...\n");
+      TRY(log_in_again(session));
+      // Once only: a session lost again must not make the shell loop on the server.
+      (void)run_statement(session, piece);
+      return {};
+    case Reconnection::kLoginOnly:
+      out.write("Attempting to reconnect...\n");
+      return log_in_again(session);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> run_shell(LoginSession& session, const MissingStandardStreams& missing) {
+  const OutputSink out;
+  LineEditor editor = create_line_editor(missing);
+  const std::string history_path = history_file_path(home_dir_for_history());
+  // A missing or unreadable history only means an empty one.
+  (void)load_history_file(history_path, editor.history());
+  const std::string user = session.user;
+  while (true) {
+    const std::string prompt = shell_prompt(user, session.graph_id);
+    out.write(prompt);
+    editor.written_before_line(prompt);
+    Result<std::string, ReadError> entry = read_shell_entry(editor);
+    if (!entry.ok()) {
+      end_on_read_error(session, entry.error(), out);
+      return {};
+    }
+    if (*entry == kQuitEntry) {
+      (void)client_logout(session.client, session.session_id);
+      out.write("bye, " + user + "!\n");
+      return {};
+    }
+    editor.history().add(*entry);
+    save_history(history_path, editor.history());
+    for (std::string_view piece : split_entry(*entry)) TRY(run_piece(session, piece, out));
+  }
+}
+
+}  // namespace velmoran

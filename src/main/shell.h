@@ -1,0 +1,19 @@
+// The interactive shell: statements typed at a prompt, run one by one on the session.
+#pragma once
+
+#include "common/client_lib/login.h"
+#include "common/error/error_code.h"
+#include "common/text/result.h"
+#include "main/standard_streams.h"
+
+namespace velmoran {
+
+// Runs the shell on `session` until "quit" (logout, "bye, {user}!"), an interrupt or the end
+// of the input (logout), or a failed line read ("Error: …" on the standard output, no
+// logout); all of these are success. A lost or killed session is replaced by a new login;
+// the failure of that login is the result, without logout. Throws ImmediateStop when the
+// line editor cannot be set up (`missing` tells which standard streams were closed at start),
+// when there is no home directory, or when the history file cannot be saved.
+Result<void> run_shell(LoginSession& session, const MissingStandardStreams& missing);
+
+}  // namespace velmoran

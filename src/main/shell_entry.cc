@@ -1,0 +1,40 @@
+#include "main/shell_entry.h"
+
+#include "common/text/trim.h"
+
+namespace velmoran {
+namespace {
+
+constexpr std::string_view kStatementBreak = ";\n";
+constexpr std::string_view kSessionLost = "Session not found.";
+constexpr std::string_view kSessionKilled = "The current session has been killed.";
+
+}  // namespace
+
+std::string shell_prompt(std::string_view user, std::uint32_t graph_id) {
+  return std::string(user) + "@velmoran [" + std::to_string(graph_id) + "]> ";
+}
+
+bool is_entry_complete(std::string_view buffer) {
+  const std::string_view candidate = trim_white_space(buffer);
+  return candidate.ends_with(';') || candidate == kQuitEntry;
+}
+
+std::vector<std::string_view> split_entry(std::string_view entry) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t at; (at = entry.find(kStatementBreak, start)) != std::string_view::npos;
+       start = at + kStatementBreak.size()) {
+    pieces.push_back(entry.substr(start, at - start));
+  }
+  pieces.push_back(entry.substr(start));
+  return pieces;
+}
+
+Reconnection reconnection_for(std::string_view error_text) {
+  if (error_text.find(kSessionLost) != std::string_view::npos) return Reconnection::kRetryOnce;
+  if (error_text.find(kSessionKilled) != std::string_view::npos) return Reconnection::kLoginOnly;
+  return Reconnection::kNone;
+}
+
+}  // namespace velmoran

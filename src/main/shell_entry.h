@@ -1,0 +1,34 @@
+// The pieces of the shell that need no session: the prompt, when an entry is complete, how
+// an entry is cut into statements, and which errors call for a new login.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmoran {
+
+inline constexpr std::string_view kEditorPrompt = ">> ";
+inline constexpr std::string_view kQuitEntry = "quit";
+
+// "{user}@velmoran [{graph id}]> ".
+std::string shell_prompt(std::string_view user, std::uint32_t graph_id);
+
+// Whether the lines read so far make an entry: trimmed, they end with ";" or are "quit".
+bool is_entry_complete(std::string_view buffer);
+
+// The statements of an entry: the texts between the occurrences of ";" and a line feed, in
+// order, untrimmed, empty ones included; the last one keeps the entry's final ";".
+std::vector<std::string_view> split_entry(std::string_view entry);
+
+enum class Reconnection {
+  kNone,       // the error stands
+  kRetryOnce,  // the session was lost: log in again and run the statement once more
+  kLoginOnly,  // the session was killed: log in again, the statement is not run again
+};
+
+// Decided on the display text of a statement's error.
+Reconnection reconnection_for(std::string_view error_text);
+
+}  // namespace velmoran

@@ -1,0 +1,48 @@
+#include "main/statement_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velmoran {
+namespace {
+
+class StatementFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "statements_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::string write(std::string_view content) {
+    std::string path = (directory_ / "s.gql").string();
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  std::filesystem::path directory_;
+};
+
+TEST_F(StatementFile, ReadsWholeTextWithItsByteOrderMark) {
+  std::string content = "\xef\xbb\xbfmatch (n);\n" + std::string(100000, 'x') + "\n";
+  Result<std::string, std::string> text = read_statement_file(write(content));
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(*text, content);
+}
+
+TEST_F(StatementFile, FailuresSayWhy) {
+  Result<std::string, std::string> missing = read_statement_file((directory_ / "no").string());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos);
+  EXPECT_FALSE(read_statement_file(directory_.string()).ok());
+  Result<std::string, std::string> binary = read_statement_file(write("a;\xff;"));
+  ASSERT_FALSE(binary.ok());
+  EXPECT_EQ(binary.error(), "stream did not contain valid UTF-8");
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,421 @@
+// The command line, the configuration file and the statement lists, as a user runs them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "fake_server/fake_server.h"
+
+namespace velmoran::e2e {
+namespace {
+
+using fake::bytes_from_hex;
+using fake::hex_from_bytes;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+constexpr const char* kLoginAnswer = "08 01 10 05 18 02";  // success, session 5, graph 2
+
+fake::Answer login_answer() { return fake::reply(bytes_from_hex(kLoginAnswer)); }
+fake::Answer logout_answer() { return fake::reply(""); }
+// state 3 (last batch), a one-column table with one row holding the 32-bit integer 1.
+fake::Answer one_row_answer() {
+  return fake::reply(bytes_from_hex("08 03 12 09 0a 01 6e 12 04 0a 02 28 01"));
+}
+
+// The fields of a request body the tests look at: varints and length-delimited bytes by field
+// number, the last occurrence winning.
+struct Fields {
+  std::map<int, std::uint64_t> varints;
+  std::map<int, std::string> bytes;
+};
+
+std::uint64_t read_varint(const std::string& body, std::size_t& at) {
+  std::uint64_t value = 0;
+  for (int shift = 0; at < body.size() && shift < 64; shift += 7) {
+    const auto byte = static_cast<unsigned char>(body[at++]);
+    value |= std::uint64_t{byte & 0x7fu} << shift;
+    if ((byte & 0x80u) == 0) break;
+  }
+  return value;
+}
+
+Fields fields_of(const std::string& body) {
+  Fields fields;
+  std::size_t at = 0;
+  while (at < body.size()) {
+    const std::uint64_t key = read_varint(body, at);
+    const int number = static_cast<int>(key >> 3);
+    if ((key & 7) == 0) {
+      fields.varints[number] = read_varint(body, at);
+    } else if ((key & 7) == 2) {
+      const std::uint64_t length = read_varint(body, at);
+      fields.bytes[number] = body.substr(at, length);
+      at += length;
+    } else {
+      ADD_FAILURE() << "unexpected wire type in " << hex_from_bytes(body);
+      break;
+    }
+  }
+  return fields;
+}
+
+class Cli : public testing::Test {
+ protected:
+  void start(fake::Scenario scenario) {
+    server_ = fake::FakeServer::start(std::move(scenario));
+    ASSERT_NE(server_, nullptr);
+  }
+
+  // The three options that make a run independent of any configuration file.
+  std::vector<std::string> connect_args() const {
+    return {"-u", "root", "-p", "pw", "-e", server_->endpoint(), "--config-path", "none.toml"};
+  }
+
+  ClientResult run(std::vector<std::string> args) const {
+    ClientRun client_run;
+    client_run.args = std::move(args);
+    client_run.working_dir = dir_.path();
+    return run_client(client_run);
+  }
+
+  ClientResult run_connected(std::vector<std::string> extra) const {
+    std::vector<std::string> args = connect_args();
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run(std::move(args));
+  }
+
+  std::vector<std::string> methods() const {
+    std::vector<std::string> names;
+    for (const fake::Request& request : server_->requests()) names.push_back(request.method);
+    return names;
+  }
+
+  std::vector<std::string> statements() const {
+    std::vector<std::string> sent;
+    for (const fake::Request& request : server_->requests()) {
+      if (request.method == fake::kQueryMethod) sent.push_back(fields_of(request.body).bytes[2]);
+    }
+    return sent;
+  }
+
+  std::string login_lines() const {
+    return "connect to db http://" + server_->endpoint() +
+           "\nWelcome to Velmoran\nCurrent Graph is: None\n";
+  }
+
+  fake::Scenario login_logout(int queries = 0) const {
+    fake::Scenario scenario;
+    scenario.add(fake::kLoginMethod, login_answer());
+    for (int i = 0; i < queries; ++i) scenario.add(fake::kQueryMethod, one_row_answer());
+    scenario.add(fake::kLogoutMethod, logout_answer());
+    return scenario;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<fake::FakeServer> server_;
+};
+
+std::string last_line(const std::string& text) {
+  std::string trimmed = text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
+  std::size_t start = trimmed.rfind('\n');
+  return start == std::string::npos ? trimmed : trimmed.substr(start + 1);
+}
+
+TEST_F(Cli, EmptyQueryLogsInAndOut) {
+  start(login_logout());
+  ClientResult result = run_connected({"-q", ""});
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_EQ(result.out, login_lines());
+  EXPECT_EQ(result.err, "");
+  std::vector<fake::Request> requests = server_->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].method, fake::kLoginMethod);
+  EXPECT_EQ(hex_from_bytes(requests[0].body), "0a 04 72 6f 6f 74 12 02 70 77 28 01");
+  EXPECT_EQ(requests[1].method, fake::kLogoutMethod);
+  EXPECT_EQ(hex_from_bytes(requests[1].body), "08 05");
+}
+
+TEST_F(Cli, PasswordWithoutUserIsAValidationError) {
+  start({});
+  ClientResult result = run({"-p", "secret"});
+  EXPECT_EQ(result.exit_code, 1) << describe(result);
+  EXPECT_EQ(result.err, "Validation error: User is required when providing a password.\n");
+  EXPECT_EQ(result.out, "");
+  dir_.write("config/client_config.toml", "user = \"root\"\npassword = \"pw\"\nendpoint = \"" +
+                                              server_->endpoint() + "\"\nbatch_size = 10\n");
+  result = run({"--user", "root", "-q", ""});
+  EXPECT_EQ(result.exit_code, 1) << describe(result);
+  EXPECT_EQ(result.err, "Validation error: Password is required when providing a user.\n");
+  EXPECT_THAT(server_->requests(), IsEmpty());
+}
+
+TEST_F(Cli, VersionComesFirst) {
+  start({});
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"-p", "x", "-v"}, {"--version", "-q", "a", "-e", "127.0.0.1:1"}}) {
+    ClientResult result = run(args);
+    EXPECT_EQ(result.exit_code, 0) << describe(result);
+    EXPECT_EQ(result.out, "v2.1.3\n");
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_EQ(run({"-v", "--bogus"}).exit_code, 2);
+}
+
+TEST_F(Cli, UnreadableConfigurationWithoutMinimumSetStops) {
+  start({});
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"-e", server_->endpoint(), "-q", "a"}}) {
+    ClientResult result = run(args);
+    EXPECT_EQ(result.exit_code, 101) << describe(result);
+    EXPECT_EQ(result.err,
+              "Reading the configuration file failed and the startup parameters did not meet the "
+              "minimum runnable set: user, password, endpoint!\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_THAT(server_->requests(), IsEmpty());
+}
+
+TEST_F(Cli, OptionTable) {
+  start(login_logout());
+  struct Case {
+    std::vector<std::string> extra;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0},
+      {{"-h"}, 0},
+      {{"--bogus"}, 2},
+      {{"word"}, 2},
+      {{"-"}, 2},
+      {{"--graph-id"}, 2},
+      {{"--graph-id", "4294967296"}, 2},
+      {{"--connect-timeout", "-1"}, 2},
+      {{"--batch-size", "1.5"}, 2},
+      {{"--batch-size", "0x10"}, 2},
+      {{"--batch-size", "-5"}, 2},
+      {{"--graph-name", "--no-auth"}, 2},
+      {{"--no-auth", "--no-auth"}, 2},
+      {{"-u", "root"}, 2},
+      {{"-q", "a", "--query-input=a"}, 2},
+  };
+  for (const Case& c : cases) {
+    ClientResult result = run_connected(c.extra);
+    EXPECT_EQ(result.exit_code, c.exit_code) << testing::PrintToString(c.extra) << describe(result);
+    if (c.exit_code == 0) {
+      EXPECT_THAT(result.out, HasSubstr("--batch-size"));
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_EQ(result.out, "");
+      EXPECT_THAT(result.err, HasSubstr("Usage"));
+    }
+  }
+  EXPECT_THAT(server_->requests(), IsEmpty());
+}
+
+TEST_F(Cli, ConfigurationFileTypesAreStrict) {
+  start({});
+  dir_.write("c.toml", "user = \"root\"\npassword = \"pw\"\nendpoint = \"" + server_->endpoint() +
+                           "\"\nbatch_size = \"5\"\n");
+  ClientResult result = run({"--config-path", "c.toml", "-q", ""});
+  EXPECT_EQ(result.exit_code, 101) << describe(result);
+  EXPECT_THAT(result.err, HasSubstr("minimum runnable set"));
+  EXPECT_THAT(server_->requests(), IsEmpty());
+}
+
+TEST_F(Cli, ConfigurationFileNameRule) {
+  start(login_logout());
+  const std::string content = "user = \"file-user\"\npassword = \"pw\"\nendpoint = \"" +
+                              server_->endpoint() + "\"\nbatch_size = 5\n";
+  dir_.write("GOOD.TOML", content);
+  dir_.write("good.json", content);
+  ClientResult result = run({"--config-path", "good.json", "-q", ""});
+  EXPECT_EQ(result.exit_code, 101) << describe(result);
+  EXPECT_THAT(server_->requests(), IsEmpty());
+  result = run({"--config-path", "GOOD.TOML", "-q", ""});
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  ASSERT_THAT(methods(), ElementsAre(fake::kLoginMethod, fake::kLogoutMethod));
+  EXPECT_EQ(fields_of(server_->requests()[0].body).bytes[1], "file-user");
+}
+
+TEST_F(Cli, DefaultFileAndOptionsOverKeys) {
+  start(login_logout(1));
+  dir_.write("config/client_config.toml", "user = \"root\"\npassword = \"pw\"\nendpoint = \"" +
+                                              server_->endpoint() +
+                                              "\"\nbatch_size = 5\ngraph_name = \"g\"\n");
+  ClientResult result = run({"--batch-size", "7", "-q", "a"});
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_THAT(result.out, HasSubstr("Current Graph is: g\n"));
+  std::vector<fake::Request> requests = server_->requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(fields_of(requests[0].body).bytes[4], "g");
+  EXPECT_EQ(fields_of(requests[1].body).varints[6], 7u);
+}
+
+TEST_F(Cli, FallbackWhenTheFileIsUnreadable) {
+  start(login_logout(1));
+  dir_.write("c.toml", "not toml");
+  ClientResult result = run(
+      {"-u", "root", "-p", "pw", "-e", server_->endpoint(), "--config-path", "c.toml", "-q", "a"});
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_EQ(result.err, "");
+  std::vector<fake::Request> requests = server_->requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(fields_of(requests[1].body).varints[6], 32u);
+}
+
+TEST_F(Cli, MagicKeyEncryptsThePassword) {
+  start(login_logout());
+  dir_.write("config/client_config.toml",
+             "user = \"root\"\npassword = \"password\"\nendpoint = \"" + server_->endpoint() +
+                 "\"\nbatch_size = 5\nmagic_key = \"secret\"\n");
+  ClientResult result = run({"-q", ""});
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  ASSERT_FALSE(server_->requests().empty());
+  EXPECT_EQ(fields_of(server_->requests()[0].body).bytes[2], "Pccy0QvCw4ABzrdDguLmdw==");
+}
+
+TEST_F(Cli, StatementsAreCutTrimmedAndSkipped) {
+  start(login_logout(2));
+  ClientResult result = run_connected({"-q", "a;;  b ;"});
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_THAT(statements(), ElementsAre("a", "b"));
+  EXPECT_EQ(methods().back(), fake::kLogoutMethod);
+}
+
+TEST_F(Cli, OnlyWhiteSpaceSendsNoQuery) {
+  start(login_logout());
+  ClientResult result = run_connected({"-q", " ; ;"});
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_EQ(result.out, login_lines());
+  EXPECT_THAT(methods(), ElementsAre(fake::kLoginMethod, fake::kLogoutMethod));
+}
+
+TEST_F(Cli, FailingStatementStopsTheListWithoutLogout) {
+  fake::Scenario scenario;
+  scenario.add(fake::kLoginMethod, login_answer());
+  scenario.add(fake::kQueryMethod, one_row_answer());
+  scenario.add(fake::kQueryMethod, fake::status(13, "boom"));
+  scenario.add(fake::kQueryMethod, one_row_answer());
+  scenario.add(fake::kLogoutMethod, logout_answer());
+  start(std::move(scenario));
+  ClientResult result = run_connected({"-q", "x;y;z"});
+  EXPECT_EQ(result.exit_code, 1) << describe(result);
+  EXPECT_THAT(statements(), ElementsAre("x", "y"));
+  EXPECT_EQ(methods().back(), fake::kQueryMethod);
+  EXPECT_THAT(result.out, HasSubstr("error: boom\n"));
+  EXPECT_THAT(last_line(result.err), testing::StartsWith("Error: "));
+  EXPECT_THAT(last_line(result.err), HasSubstr("boom"));
+  EXPECT_EQ(result.err.find("Error: "), result.err.rfind("Error: "));
+}
+
+TEST_F(Cli, QueryInputWinsOverFile) {
+  start(login_logout(1));
+  ClientResult result = run_connected({"-f", "missing.gql", "-q", "a"});
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_THAT(statements(), ElementsAre("a"));
+}
+
+TEST_F(Cli, FileStatementsKeepTheByteOrderMark) {
+  start(login_logout(2));
+  dir_.write("s.gql", "\xef\xbb\xbfmatch (n)\nreturn n;\n\n return 1 ;\n");
+  ClientResult result = run_connected({"-f", "s.gql"});
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_THAT(statements(), ElementsAre("\xef\xbb\xbfmatch (n)\nreturn n", "return 1"));
+  EXPECT_EQ(methods().back(), fake::kLogoutMethod);
+}
+
+TEST_F(Cli, UnreadableFileStopsAfterTheLogin) {
+  fake::Scenario scenario;
+  scenario.add(fake::kLoginMethod, login_answer());
+  scenario.add(fake::kLoginMethod, login_answer());
+  start(std::move(scenario));
+  dir_.write("bad.gql", "a;\xff;");
+  for (const char* file : {"missing.gql", "bad.gql"}) {
+    ClientResult result = run_connected({"-f", file});
+    EXPECT_EQ(result.exit_code, 101) << describe(result);
+    EXPECT_EQ(result.out, login_lines());
+    EXPECT_THAT(result.err, testing::StartsWith("could not read file: "));
+    EXPECT_THAT(result.err, testing::Not(HasSubstr("Error: ")));
+  }
+  EXPECT_THAT(methods(), ElementsAre(fake::kLoginMethod, fake::kLoginMethod));
+}
+
+TEST_F(Cli, RefusedLoginEndsWithItsError) {
+  fake::Scenario scenario;
+  scenario.add(fake::kLoginMethod, fake::reply(bytes_from_hex("10 05")));  // success false
+  start(std::move(scenario));
+  ClientResult result = run_connected({"-q", "a"});
+  EXPECT_EQ(result.exit_code, 1) << describe(result);
+  EXPECT_EQ(last_line(result.err), "Error: AuthError(\"Authentication failed!\")");
+  EXPECT_THAT(methods(), ElementsAre(fake::kLoginMethod));
+}
+
+// A parent may start the client with descriptors closed. The run must not change its status,
+// and a closed input must read as empty, not as a descriptor that a library opened meanwhile.
+TEST_F(Cli, ClosedStandardStreams) {
+  fake::Scenario scenario;
+  scenario.add(fake::kLoginMethod, login_answer());
+  scenario.add(fake::kQueryMethod, fake::status(13, "boom"));
+  scenario.add(fake::kLoginMethod, login_answer());
+  scenario.add(fake::kLogoutMethod, logout_answer());
+  start(std::move(scenario));
+  struct Case {
+    std::string rest_of_command;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"-q a <&- >&- 2>&-", 1},
+      {"-f /dev/stdin <&- >/dev/null", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string command = "cd '" + dir_.path().string() + "' && '" + client_path() +
+                                "' -u root -p pw -e " + server_->endpoint() +
+                                " --config-path none.toml " + c.rest_of_command;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.rest_of_command;
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.rest_of_command;
+  }
+  EXPECT_THAT(methods(), ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLoginMethod,
+                                     fake::kLogoutMethod));
+}
+
+// A reader that went away must make writes fail, not kill the client before its exit status.
+TEST_F(Cli, ClosedOutputPipeIsNoSignal) {
+  start(login_logout());
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  close(pipe_ends[0]);
+  std::vector<std::string> args = connect_args();
+  args.insert(args.end(), {"-q", ""});
+  std::vector<char*> argv;
+  std::string program = client_path();
+  argv.push_back(program.data());
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    if (chdir(dir_.path().c_str()) == 0) execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_THAT(methods(), ElementsAre(fake::kLoginMethod, fake::kLogoutMethod));
+}
+
+}  // namespace
+}  // namespace velmoran::e2e

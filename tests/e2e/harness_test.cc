@@ -1,0 +1,83 @@
+#include "e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace velmoran::e2e {
+namespace {
+
+ClientResult shell(const std::string& script, ClientRun run = {}) {
+  run.args = {"-c", script};
+  return run_program("/bin/sh", run);
+}
+
+TEST(HarnessTest, PassesStdinAndCapturesBothStreamsAndTheExitCode) {
+  ClientRun run;
+  run.stdin_bytes = std::string("line one\n\0two", 13);
+  ClientResult result = shell("cat; echo oops >&2; exit 3", run);
+  EXPECT_EQ(result.out, run.stdin_bytes);
+  EXPECT_EQ(result.err, "oops\n");
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_FALSE(result.timed_out);
+}
+
+TEST(HarnessTest, LargeInputAndOutputDoNotBlock) {
+  ClientRun run;
+  run.stdin_bytes = std::string(3 << 20, 'x');
+  ClientResult result = shell("cat; head -c 1048576 /dev/zero >&2", run);
+  EXPECT_EQ(result.out.size(), run.stdin_bytes.size());
+  EXPECT_EQ(result.err.size(), 1048576u);
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST(HarnessTest, EnvironmentHoldsHomeAndTheTestsVariablesOnly) {
+  setenv("VELMORAN_HARNESS_LEAK", "1", 1);
+  ClientRun run;
+  run.env = {{"EXTRA", "yes"}};
+  ClientResult result = shell(
+      "echo \"$EXTRA:${VELMORAN_HARNESS_LEAK:-unset}\"; [ \"$HOME\" = \"$(pwd)\" ] && echo "
+      "home-is-cwd",
+      run);
+  EXPECT_EQ(result.out, "yes:unset\nhome-is-cwd\n") << describe(result);
+}
+
+TEST(HarnessTest, RunsInTheGivenDirectory) {
+  TempDir dir;
+  dir.write("config/client_config.toml", "user = \"root\"\n");
+  ClientRun run;
+  run.working_dir = dir.path();
+  ClientResult result = shell("cat config/client_config.toml", run);
+  EXPECT_EQ(result.out, "user = \"root\"\n") << describe(result);
+}
+
+TEST(HarnessTest, KnowsTheSourceTree) {
+  EXPECT_TRUE(std::filesystem::exists(source_dir() / "proto" / "query.proto"));
+}
+
+TEST(HarnessTest, AHungProgramIsKilledAtTheTimeLimit) {
+  ClientRun run;
+  run.time_limit = std::chrono::milliseconds(200);
+  ClientResult result = shell("echo started; exec sleep 30", run);
+  EXPECT_TRUE(result.timed_out);
+  EXPECT_EQ(result.signal, 9);
+  EXPECT_EQ(result.out, "started\n");
+}
+
+TEST(HarnessTest, AProgramThatClosesItsOutputsButLivesOnIsKilledToo) {
+  ClientRun run;
+  run.time_limit = std::chrono::milliseconds(200);
+  ClientResult result = shell("exec >&- 2>&-; sleep 30", run);
+  EXPECT_TRUE(result.timed_out);
+  EXPECT_EQ(result.signal, 9);
+}
+
+TEST(HarnessTest, StdinNotReadIsNoFailure) {
+  ClientRun run;
+  run.stdin_bytes = std::string(1 << 20, 'y');
+  ClientResult result = shell("exit 0", run);
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace velmoran::e2e

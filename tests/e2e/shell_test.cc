@@ -1,0 +1,546 @@
+// The interactive shell as a user meets it: entries piped in, and a few typed on a
+// pseudo-terminal.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "fake_server/fake_server.h"
+
+namespace velmoran::e2e {
+namespace {
+
+using fake::bytes_from_hex;
+using fake::hex_from_bytes;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kLoginHex = "08 01 10 05 18 02";    // success, session 5, graph 2
+constexpr const char* kReloginHex = "08 01 10 06 18 03";  // success, session 6, graph 3
+constexpr const char* kRowHex = "08 03 12 09 0a 01 6e 12 04 0a 02 28 01";  // one row, last batch
+
+std::string file_content(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The request fields a test looks at: a varint or the bytes of one field number.
+struct Fields {
+  std::map<int, std::uint64_t> varints;
+  std::map<int, std::string> bytes;
+};
+
+std::uint64_t read_varint(const std::string& body, std::size_t& at) {
+  std::uint64_t value = 0;
+  for (int shift = 0; at < body.size() && shift < 64; shift += 7) {
+    const auto byte = static_cast<unsigned char>(body[at++]);
+    value |= std::uint64_t{byte & 0x7fu} << shift;
+    if ((byte & 0x80u) == 0) break;
+  }
+  return value;
+}
+
+Fields fields_of(const std::string& body) {
+  Fields fields;
+  for (std::size_t at = 0; at < body.size();) {
+    const std::uint64_t key = read_varint(body, at);
+    const int number = static_cast<int>(key >> 3);
+    if ((key & 7) == 0) {
+      fields.varints[number] = read_varint(body, at);
+    } else if ((key & 7) == 2) {
+      const std::uint64_t length = read_varint(body, at);
+      fields.bytes[number] = body.substr(at, length);
+      at += length;
+    } else {
+      ADD_FAILURE() << "unexpected wire type in " << hex_from_bytes(body);
+      break;
+    }
+  }
+  return fields;
+}
+
+struct Sent {
+  std::vector<std::string> methods;
+  std::vector<std::string> statements;     // of the Query requests
+  std::vector<std::uint64_t> session_ids;  // of the Query requests
+};
+
+Sent sent_by(const std::vector<fake::Request>& requests) {
+  Sent sent;
+  for (const fake::Request& request : requests) {
+    sent.methods.push_back(request.method);
+    if (request.method != fake::kQueryMethod) continue;
+    Fields fields = fields_of(request.body);
+    sent.statements.push_back(fields.bytes[2]);
+    sent.session_ids.push_back(fields.varints[4]);
+  }
+  return sent;
+}
+
+class Shell : public testing::Test {
+ protected:
+  void start(fake::Scenario scenario) {
+    server_ = fake::FakeServer::start(std::move(scenario));
+    ASSERT_NE(server_, nullptr);
+  }
+
+  std::vector<std::string> connect_args() const {
+    return {"-u", "root", "-p", "pw", "-e", server_->endpoint(), "--config-path", "none.toml"};
+  }
+
+  ClientResult run(std::string stdin_bytes) const {
+    ClientRun client_run;
+    client_run.args = connect_args();
+    client_run.env["HOME"] = home_.path().string();
+    client_run.stdin_bytes = std::move(stdin_bytes);
+    client_run.working_dir = home_.path();
+    return run_client(client_run);
+  }
+
+  // Runs the client through /bin/sh, which can unset HOME or close descriptors first.
+  ClientResult run_through_shell(const std::string& prefix, const std::string& suffix) const {
+    std::string command = prefix + " '" + client_path() + "'";
+    for (const std::string& arg : connect_args()) command += " '" + arg + "'";
+    ClientRun client_run;
+    client_run.args = {"-c", command + " " + suffix};
+    client_run.stdin_bytes = "a;\nquit\n";
+    client_run.working_dir = home_.path();
+    return run_program("/bin/sh", client_run);
+  }
+
+  Sent sent() const { return sent_by(server_->requests()); }
+  std::filesystem::path history_path() const { return home_.path() / ".velmoran.history"; }
+
+  std::string login_lines() const {
+    return "connect to db http://" + server_->endpoint() +
+           "\nWelcome to Velmoran\nCurrent Graph is: None\n";
+  }
+
+  TempDir home_;
+  std::unique_ptr<fake::FakeServer> server_;
+};
+
+fake::Scenario scenario_of(std::vector<std::pair<const char*, fake::Answer>> answers) {
+  fake::Scenario scenario;
+  for (auto& [method, answer] : answers) scenario.add(method, std::move(answer));
+  return scenario;
+}
+
+fake::Answer login() { return fake::reply(bytes_from_hex(kLoginHex)); }
+fake::Answer relogin() { return fake::reply(bytes_from_hex(kReloginHex)); }
+fake::Answer row() { return fake::reply(bytes_from_hex(kRowHex)); }
+fake::Answer logout() { return fake::reply(""); }
+
+TEST_F(Shell, EntryOverTwoLinesIsOneStatementAndIsKept) {
+  start(scenario_of({{fake::kLoginMethod, login()},
+                     {fake::kQueryMethod, row()},
+                     {fake::kLogoutMethod, logout()}}));
+  ClientResult result = run("match (n)\nreturn n;\nquit\n");
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  const Sent requests = sent();
+  EXPECT_THAT(requests.methods,
+              ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLogoutMethod));
+  EXPECT_THAT(requests.statements, ElementsAre("match (n)\nreturn n;"));
+  EXPECT_TRUE(result.out.starts_with(login_lines() + "root@velmoran [2]> ")) << result.out;
+  EXPECT_TRUE(result.out.ends_with("root@velmoran [2]> bye, root!\n")) << result.out;
+  EXPECT_THAT(result.out, Not(HasSubstr(">> ")));
+  EXPECT_EQ(file_content(history_path()), "#V2\nmatch (n)\\nreturn n;\n");
+}
+
+TEST_F(Shell, PlainHistoryIsRewrittenInTheNewForm) {
+  start(scenario_of({{fake::kLoginMethod, login()},
+                     {fake::kQueryMethod, row()},
+                     {fake::kLogoutMethod, logout()}}));
+  home_.write(".velmoran.history", "old\\n;\r\n\nolder;\n");
+  ClientResult result = run("new;\r\nquit\n");
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_THAT(sent().statements, ElementsAre("new;"));
+  EXPECT_EQ(file_content(history_path()), "#V2\nold\\\\n;\nolder;\nnew;\n");
+}
+
+TEST_F(Shell, EntriesEndAtSemicolonOrQuit) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> statements;
+    std::string history;  // empty: no file
+  };
+  const std::vector<Case> cases = {
+      {"\n  \t\n  quit  \n", {}, ""},
+      {"QUIT\nquit;\nquit\n", {"QUIT\nquit;"}, "#V2\nQUIT\\nquit;\n"},
+      {"x\nquit\n;\nquit\n", {"x\nquit\n;"}, "#V2\nx\\nquit\\n;\n"},
+      {"a;\na;\nquit\n", {"a;", "a;"}, "#V2\na;\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(history_path());
+    start(scenario_of({{fake::kLoginMethod, login()},
+                       {fake::kQueryMethod, row()},
+                       {fake::kQueryMethod, row()},
+                       {fake::kLogoutMethod, logout()}}));
+    ClientResult result = run(c.input);
+    EXPECT_EQ(result.exit_code, 0) << describe(result);
+    EXPECT_TRUE(result.out.ends_with("bye, root!\n")) << describe(result);
+    EXPECT_EQ(sent().statements, c.statements) << testing::PrintToString(c.input);
+    const bool kept = std::filesystem::exists(history_path());
+    EXPECT_EQ(kept ? file_content(history_path()) : "", c.history);
+  }
+}
+
+TEST_F(Shell, EndOfInputInsideAnEntryLogsOut) {
+  start(scenario_of({{fake::kLoginMethod, login()}, {fake::kLogoutMethod, logout()}}));
+  ClientResult result = run("match (n)\nreturn n");
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_EQ(result.out, login_lines() + "root@velmoran [2]> ");
+  EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod, fake::kLogoutMethod));
+}
+
+TEST_F(Shell, LineThatIsNotUtf8EndsTheShellWithoutLogout) {
+  start(scenario_of({{fake::kLoginMethod, login()}, {fake::kLogoutMethod, logout()}}));
+  ClientResult result = run("a\xff;\nquit\n");
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_TRUE(result.out.ends_with("> Error: Decode(stream did not contain valid UTF-8)\n"))
+      << result.out;
+  EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod));
+}
+
+TEST_F(Shell, LostSessionLogsInAgainAndRunsTheStatementOnceMore) {
+  start(scenario_of({{fake::kLoginMethod, login()},
+                     {fake::kQueryMethod, fake::status(13, "lost: Session not found. (5)")},
+                     {fake::kLoginMethod, relogin()},
+                     {fake::kQueryMethod, fake::status(13, "Session not found.")},
+                     {fake::kQueryMethod, row()},
+                     {fake::kLogoutMethod, logout()}}));
+  ClientResult result = run("a;\nb;\nquit\n");
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  const Sent requests = sent();
+  EXPECT_THAT(requests.methods,
+              ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLoginMethod,
+                          fake::kQueryMethod, fake::kQueryMethod, fake::kLogoutMethod));
+  EXPECT_THAT(requests.statements, ElementsAre("a;", "a;", "b;"));
+  EXPECT_THAT(requests.session_ids, ElementsAre(5u, 6u, 6u));
+  EXPECT_EQ(hex_from_bytes(server_->requests().back().body), "08 06");
+  EXPECT_THAT(result.out,
+              HasSubstr("error: lost: Session not found. (5)\ntry again...\nconnect to db"));
+  EXPECT_THAT(result.out, HasSubstr("root@velmoran [3]> bye, root!\n"));
+}
+
+TEST_F(Shell, KilledSessionLogsInAgainWithoutResending) {
+  start(scenario_of(
+      {{fake::kLoginMethod, login()},
+       {fake::kQueryMethod, fake::status(13, "x The current session has been killed. y")},
+       {fake::kLoginMethod, relogin()},
+       {fake::kQueryMethod, row()},
+       {fake::kLogoutMethod, logout()}}));
+  ClientResult result = run("a;\nb;\nquit\n");
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  const Sent requests = sent();
+  EXPECT_THAT(requests.methods,
+              ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLoginMethod,
+                          fake::kQueryMethod, fake::kLogoutMethod));
+  EXPECT_THAT(requests.statements, ElementsAre("a;", "b;"));
+  EXPECT_THAT(requests.session_ids, ElementsAre(5u, 6u));
+  EXPECT_THAT(result.out, HasSubstr("\nAttempting to reconnect...\nconnect to db"));
+  EXPECT_THAT(result.out, Not(HasSubstr("try again")));
+}
+
+TEST_F(Shell, FailedLoginAfterALostSessionEndsTheRun) {
+  start(scenario_of({{fake::kLoginMethod, login()},
+                     {fake::kQueryMethod, fake::status(13, "Session not found.")},
+                     {fake::kLoginMethod, fake::status(16, "no more")}}));
+  ClientResult result = run("a;\nb;\nquit\n");
+  EXPECT_EQ(result.exit_code, 1) << describe(result);
+  EXPECT_THAT(result.err, testing::StartsWith("Error: "));
+  EXPECT_THAT(sent().methods,
+              ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLoginMethod));
+}
+
+TEST_F(Shell, ImmediateStopsSendNoLogout) {
+  struct Case {
+    std::string prefix;
+    std::string suffix;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"unset HOME; exec", "", "no home directory: HOME is not set\n"},
+      {"HOME=$(printf '/h\\377') exec", "",
+       "no home directory: HOME is not valid text: \"/h\\xFF\"\n"},
+      {"exec", "<&-", "the line editor has no standard input\n"},
+      {"exec", ">&-", "the line editor has no standard output\n"},
+  };
+  for (const Case& c : cases) {
+    start(scenario_of({{fake::kLoginMethod, login()}, {fake::kLogoutMethod, logout()}}));
+    ClientResult result = run_through_shell(c.prefix, c.suffix);
+    EXPECT_EQ(result.exit_code, 101) << c.prefix << c.suffix << describe(result);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod)) << c.prefix << c.suffix;
+  }
+}
+
+TEST_F(Shell, HistoryThatCannotBeSavedStopsBeforeTheStatement) {
+  start(scenario_of({{fake::kLoginMethod, login()}, {fake::kQueryMethod, row()}}));
+  ClientRun client_run;
+  client_run.args = connect_args();
+  client_run.env["HOME"] = (home_.path() / "missing").string();
+  client_run.stdin_bytes = "a;\nquit\n";
+  client_run.working_dir = home_.path();
+  ClientResult result = run_client(client_run);
+  EXPECT_EQ(result.exit_code, 101) << describe(result);
+  EXPECT_THAT(result.err, HasSubstr("the history file cannot be saved"));
+  EXPECT_THAT(result.err, Not(HasSubstr("Error: ")));
+  EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod));
+}
+
+// The velmoran-fake-server program on a scenario file, recording every request. The
+// terminal tests fork, so the server runs in a process of its own rather than on threads of
+// the test's.
+class ServerProcess {
+ public:
+  ServerProcess(const TempDir& dir, const std::string& scenario)
+      : record_(dir.path() / "requests.txt") {
+    const std::string scenario_path = dir.write("scenario.txt", scenario).string();
+    const std::string program = fake_server_program_path();
+    const std::string record = record_.string();
+    std::vector<char*> argv = {
+        const_cast<char*>(program.c_str()), const_cast<char*>(scenario_path.c_str()),
+        const_cast<char*>("--record"), const_cast<char*>(record.c_str()), nullptr};
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    port_ = line;
+  }
+  ~ServerProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  bool started() const { return !port_.empty(); }
+  std::string endpoint() const { return "127.0.0.1:" + port_; }
+
+  std::vector<fake::Request> requests() const {
+    std::vector<fake::Request> requests;
+    std::istringstream lines(file_content(record_));
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t space = line.find(' ');
+      requests.push_back({line.substr(0, space), bytes_from_hex(line.substr(space + 1)), {}});
+    }
+    return requests;
+  }
+
+ private:
+  std::filesystem::path record_;
+  pid_t pid_ = -1;
+  std::string port_;
+};
+
+// The client on a pseudo-terminal 80 columns wide: the test types keys and reads the screen's
+// bytes. Keys are typed only once the editor's prompt is drawn, when the terminal is in the
+// editor's raw mode: before that the terminal's own line discipline would take them.
+class TerminalClient {
+ public:
+  TerminalClient(std::vector<std::string> args, const std::filesystem::path& home) {
+    std::vector<std::string> strings = {client_path()};
+    strings.insert(strings.end(), args.begin(), args.end());
+    const std::size_t arg_count = strings.size();
+    strings.push_back("HOME=" + home.string());
+    strings.push_back("TERM=xterm");
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name)) strings.push_back(std::string(name) + "=" + value);
+    }
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+      (i < arg_count ? argv : envp).push_back(strings[i].data());
+    }
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const std::string dir = home.string();
+    winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    pid_ = forkpty(&terminal_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~TerminalClient() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (terminal_ >= 0) close(terminal_);
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  // Reads until the screen holds `count` occurrences of `text` in all; false when the client
+  // ends or stays silent for long before that.
+  bool wait_for(std::string_view text, std::size_t count = 1) {
+    while (occurrences(text) < count) {
+      if (!read_some()) return false;
+    }
+    return true;
+  }
+
+  void type(std::string_view keys) {
+    ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads the screen to its end and gives the exit status (-1 when killed).
+  int finish() {
+    while (read_some()) {
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  const std::string& screen() const { return screen_; }
+
+ private:
+  std::size_t occurrences(std::string_view text) const {
+    std::size_t count = 0;
+    for (std::size_t at = screen_.find(text); at != std::string::npos;
+         at = screen_.find(text, at + text.size())) {
+      ++count;
+    }
+    return count;
+  }
+
+  // A guard against a hung client, not a measure of anything.
+  bool read_some() {
+    pollfd ready = {terminal_, POLLIN, 0};
+    if (poll(&ready, 1, 20000) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = read(terminal_, buffer, sizeof buffer);
+    if (got <= 0) return false;  // EIO once the client has closed the terminal
+    screen_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  int terminal_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::string screen_;
+};
+
+constexpr const char* kShellPrompt = "root@velmoran [2]> ";
+// The first drawing of every line: the prompt and an empty line, the cursor placed after it.
+constexpr const char* kEditorPromptDrawn = "\x1b[J>> \r";
+
+class TerminalShell : public testing::Test {
+ protected:
+  void start(const std::string& scenario) {
+    server_ = std::make_unique<ServerProcess>(dir_, scenario);
+    ASSERT_TRUE(server_->started());
+    client_ = std::make_unique<TerminalClient>(
+        std::vector<std::string>{"-u", "root", "-p", "pw", "-e", server_->endpoint(),
+                                 "--config-path", "none.toml"},
+        home_.path());
+    ASSERT_TRUE(client_->started());
+  }
+
+  // Waits for the `count`-th line the editor starts, then types `keys`.
+  void type_at_prompt(std::size_t count, std::string_view keys) {
+    ASSERT_TRUE(client_->wait_for(kEditorPromptDrawn, count)) << client_->screen();
+    client_->type(keys);
+  }
+
+  Sent sent() const { return sent_by(server_->requests()); }
+
+  TempDir dir_;
+  TempDir home_;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<TerminalClient> client_;
+};
+
+std::string scenario_with_queries(int queries) {
+  std::string text = "login\n  message 08 01 10 05 18 02\n";
+  if (queries > 0) {
+    text += "query\n  message 08 03 12 09 0a 01 6e 12 04 0a 02 28 01\n  repeat " +
+            std::to_string(queries) + "\n";
+  }
+  return text + "logout\n  text\n";
+}
+
+TEST_F(TerminalShell, EveryLineShowsTheEditorPromptAndUpRecallsTheEntry) {
+  start(scenario_with_queries(2));
+  type_at_prompt(1, "match (n)\r");
+  type_at_prompt(2, "return n;\r");
+  ASSERT_TRUE(client_->wait_for(kShellPrompt, 2)) << client_->screen();
+  type_at_prompt(3, "\x1b[A\r");
+  ASSERT_TRUE(client_->wait_for(kShellPrompt, 3)) << client_->screen();
+  type_at_prompt(4, "quit\r");
+  EXPECT_EQ(client_->finish(), 0) << client_->screen();
+  const std::string& screen = client_->screen();
+  EXPECT_THAT(screen, HasSubstr(std::string(kShellPrompt) + "\r\x1b[19C\x1b[J>> "));
+  EXPECT_THAT(screen, HasSubstr("\x1b[J>> match (n)\r\x1b[31C\r\n"));
+  EXPECT_THAT(screen, HasSubstr("\r\n\r\x1b[J>> \r\x1b[3C\r\x1b[J>> return n;\r\x1b[12C\r\n"));
+  EXPECT_THAT(screen, HasSubstr(">> match (n)\r\nreturn n;\r\x1b[9C"));
+  EXPECT_THAT(screen, HasSubstr("bye, root!"));
+  const Sent requests = sent();
+  EXPECT_THAT(requests.statements, ElementsAre("match (n)\nreturn n;", "match (n)\nreturn n;"));
+  EXPECT_EQ(requests.methods.back(), fake::kLogoutMethod);
+  EXPECT_EQ(file_content(home_.path() / ".velmoran.history"), "#V2\nmatch (n)\\nreturn n;\n");
+}
+
+TEST_F(TerminalShell, EditingAroundAnAccentedCharacter) {
+  start(scenario_with_queries(2));
+  // "café", back over "é", erase "f", "X", to the end, ";".
+  type_at_prompt(1, "caf\xc3\xa9\x1b[D\x7fX\x05;\r");
+  ASSERT_TRUE(client_->wait_for(kShellPrompt, 2)) << client_->screen();
+  // Ctrl-D on a line that is not empty deletes under the cursor.
+  type_at_prompt(2, "\xc3\xa9x;\x01\x06\x04\r");
+  ASSERT_TRUE(client_->wait_for(kShellPrompt, 3)) << client_->screen();
+  type_at_prompt(3, "quit\r");
+  EXPECT_EQ(client_->finish(), 0) << client_->screen();
+  EXPECT_THAT(sent().statements, ElementsAre("caX\xc3\xa9;", "\xc3\xa9;"));
+}
+
+TEST_F(TerminalShell, InterruptAtThePromptLogsOut) {
+  start(scenario_with_queries(0));
+  type_at_prompt(1, "match\r");
+  type_at_prompt(2, "\x03");
+  EXPECT_EQ(client_->finish(), 0) << client_->screen();
+  EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod, fake::kLogoutMethod));
+  EXPECT_THAT(client_->screen(), Not(HasSubstr("bye")));
+}
+
+TEST_F(TerminalShell, EndOfInputOnAnEmptyLineLogsOut) {
+  start(scenario_with_queries(0));
+  type_at_prompt(1, "ab\x7f\x7f\x04");
+  EXPECT_EQ(client_->finish(), 0) << client_->screen();
+  EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod, fake::kLogoutMethod));
+}
+
+}  // namespace
+}  // namespace velmoran::e2e
