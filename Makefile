@@ -10,7 +10,7 @@ JOBS := $(shell nproc)
 BUILD := build
 FUZZ_BUILD := build-fuzz
 RELEASE_BUILD := build-release
-FUZZ_RUNS := 20000
+FUZZ_RUNS := 50000
 
 .PHONY: all deps build test unit fuzz demo bench clean
 

@@ -119,9 +119,13 @@ Result<std::string, ReadError> LineEditor::read_edited_line(std::string_view pro
   KeyDecoder decoder;
   KeyOutcome outcome = KeyOutcome::kEdited;
   while (outcome == KeyOutcome::kEdited) {
-    const std::string drawn = drawing.redraw(prompt, state, terminal_columns(output_));
-    if (Result<void, std::string> shown = write_all(output_, drawn); !shown.ok()) {
-      return fail(io_error(shown.error()));
+    // Keys already waiting, a paste above all, are applied before the line is drawn again:
+    // a long paste is drawn once, not once for every piece the terminal hands over.
+    if (unread_.empty() && !input_waiting(input_)) {
+      const std::string drawn = drawing.redraw(prompt, state, terminal_columns(output_));
+      if (Result<void, std::string> shown = write_all(output_, drawn); !shown.ok()) {
+        return fail(io_error(shown.error()));
+      }
     }
     if (unread_.empty()) {
       TRY_ASSIGN(const bool more, read_more());

@@ -85,8 +85,15 @@ void move_to_column(std::string& out, std::size_t column) {
 std::string LineDrawing::redraw(std::string_view prompt, const LineState& state,
                                 std::size_t columns) {
   columns = std::max<std::size_t>(columns, 2);
-  const std::size_t start_column = start_column_ % columns;
   std::string out;
+  if (start_column_ > 0 && start_column_ % columns == 0) {
+    // What stands before the line fills its last row: the terminal's cursor waits at that
+    // row's end until the next character wraps it, so a carriage return would go back over
+    // that row. Going to the next row first makes the start certain.
+    out += "\r\n";
+    start_column_ = 0;
+  }
+  const std::size_t start_column = start_column_ % columns;
   move_up(out, cursor_row_);
   move_to_column(out, start_column);
   out += "\x1b[J";

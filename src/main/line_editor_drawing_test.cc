@@ -19,6 +19,10 @@ TEST(LineDrawing, StartsAfterWhatIsOnTheRow) {
   EXPECT_EQ(drawing.redraw(">> ", line("ab", 2), 80), "\r\x1b[19C\x1b[J>> ab\r\x1b[24C");
   EXPECT_EQ(drawing.redraw(">> ", line("ab", 0), 80), "\r\x1b[19C\x1b[J>> ab\r\x1b[22C");
   EXPECT_EQ(drawing.finish(">> ", line("ab", 0), 80), "\r\x1b[19C\x1b[J>> ab\r\x1b[24C\r\n");
+  // A shell prompt exactly as wide as two rows leaves the cursor waiting to wrap.
+  LineDrawing after_full_rows(20);
+  EXPECT_EQ(after_full_rows.redraw(">> ", line("a", 1), 10), "\r\n\r\x1b[J>> a\r\x1b[4C");
+  EXPECT_EQ(after_full_rows.redraw(">> ", line("", 0), 10), "\r\x1b[J>> \r\x1b[3C");
 }
 
 TEST(LineDrawing, WideCharactersCountTwoColumns) {

@@ -83,12 +83,10 @@ std::size_t sequence_length(unsigned char lead) {
   return 0;
 }
 
-bool is_continuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
-
 std::size_t previous_boundary(std::string_view text, std::size_t at) {
   if (at == 0) return 0;
   --at;
-  while (at > 0 && is_continuation(static_cast<unsigned char>(text[at]))) --at;
+  while (at > 0 && is_utf8_continuation_byte(static_cast<unsigned char>(text[at]))) --at;
   return at;
 }
 
@@ -156,9 +154,16 @@ bool KeyDecoder::feed(char byte, Key& key) {
 }
 
 bool KeyDecoder::feed_escape(char byte, Key& key) {
+  const auto value = static_cast<unsigned char>(byte);
+  // No escape sequence holds a control byte, a second Escape or a byte beyond ASCII: the
+  // unfinished sequence is dropped and the byte counts on its own, so that a stray Escape
+  // does not swallow the Return, the arrow or the "é" typed after it.
+  if (value < 0x20 || value >= 0x7f) {
+    pending_.clear();
+    return feed(byte, key);
+  }
   pending_ += byte;
   const std::string_view sequence = pending_;
-  const auto value = static_cast<unsigned char>(byte);
   if (sequence.size() == 2 && (byte == '[' || byte == 'O')) return false;
   if (sequence.size() == 2) {
     key = named(KeyName::kIgnored);
@@ -179,8 +184,8 @@ bool KeyDecoder::feed_escape(char byte, Key& key) {
 bool KeyDecoder::feed_character(char byte, Key& key) {
   pending_ += byte;
   const std::size_t length = sequence_length(static_cast<unsigned char>(pending_[0]));
-  const bool broken =
-      length == 0 || (pending_.size() > 1 && !is_continuation(static_cast<unsigned char>(byte)));
+  const bool broken = length == 0 || (pending_.size() > 1 &&
+                                      !is_utf8_continuation_byte(static_cast<unsigned char>(byte)));
   if (!broken && pending_.size() < length) return false;
   const bool valid = !broken && is_valid_utf8(pending_);
   key = Key{valid ? KeyName::kCharacter : KeyName::kInvalid, std::move(pending_)};

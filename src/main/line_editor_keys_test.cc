@@ -45,7 +45,8 @@ TEST(KeyDecoder, ControlKeysAndSequences) {
       {"\x1b[1~", KeyName::kHome},      {"\x1b[4~", KeyName::kEnd},
       {"\x1b[3~", KeyName::kDelete},    {"\x1b[1;5C", KeyName::kRight},
       {"\x1b[200~", KeyName::kIgnored}, {"\x1bx", KeyName::kIgnored},
-      {"\x1b[Z", KeyName::kIgnored},
+      {"\x1b[Z", KeyName::kIgnored},    {"\x1b\r", KeyName::kEnter},
+      {"\x1b\x1b[A", KeyName::kUp},     {"\x1b[1\x03", KeyName::kInterrupt},
   };
   for (const Case& c : cases) {
     EXPECT_THAT(keys_of(c.bytes), ElementsAre(named(c.name))) << testing::PrintToString(c.bytes);
@@ -56,7 +57,8 @@ TEST(KeyDecoder, CharactersAreGatheredWhole) {
   EXPECT_THAT(keys_of("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\t"),
               ElementsAre(character("a"), character("\xc3\xa9"), character("\xe2\x82\xac"),
                           character("\xf0\x9f\x98\x80"), character("\t")));
-  EXPECT_THAT(keys_of("\x1b[Cx"), ElementsAre(named(KeyName::kRight), character("x")));
+  EXPECT_THAT(keys_of("\x1b[Cx\x1b\xc3\xa9"),
+              ElementsAre(named(KeyName::kRight), character("x"), character("\xc3\xa9")));
 }
 
 TEST(KeyDecoder, BytesThatAreNoCharacterAreInvalid) {

@@ -1,6 +1,7 @@
 #include "main/line_editor_terminal.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -35,6 +36,11 @@ std::size_t terminal_columns(int output) {
   winsize size = {};
   if (ioctl(output, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
   return size.ws_col;
+}
+
+bool input_waiting(int input) {
+  pollfd ready = {input, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
 }
 
 Result<void, std::string> write_all(int output, std::string_view bytes) {

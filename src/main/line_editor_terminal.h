@@ -33,6 +33,9 @@ class RawMode {
 // The width of the terminal on `output`, 80 when it cannot be told.
 std::size_t terminal_columns(int output);
 
+// Whether `input` has bytes to read at once.
+bool input_waiting(int input);
+
 // Writes all of `bytes`; fails with the operating system's reason.
 Result<void, std::string> write_all(int output, std::string_view bytes);
 

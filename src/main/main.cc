@@ -14,8 +14,8 @@ void claim_before_libraries(int, char**, char**) { velmoran::claim_closed_standa
 
 // The pre-initialisation array of the executable runs before the initialisers of the shared
 // libraries, which already open descriptors of their own.
-[[gnu::section(".preinit_array"), gnu::used]] void (*claim_standard_streams)(
-    int, char**, char**) = &claim_before_libraries;
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*claim_standard_streams)(int, char**, char**) = &claim_before_libraries;
 
 }  // namespace
 

@@ -312,6 +312,7 @@ TEST_F(Cli, FailingStatementStopsTheListWithoutLogout) {
   EXPECT_EQ(result.exit_code, 1) << describe(result);
   EXPECT_THAT(statements(), ElementsAre("x", "y"));
   EXPECT_EQ(methods().back(), fake::kQueryMethod);
+  EXPECT_THAT(result.out, HasSubstr("total rows 1 spends: "));
   EXPECT_THAT(result.out, HasSubstr("error: boom\n"));
   EXPECT_THAT(last_line(result.err), testing::StartsWith("Error: "));
   EXPECT_THAT(last_line(result.err), HasSubstr("boom"));
@@ -375,7 +376,7 @@ TEST_F(Cli, ClosedStandardStreams) {
   };
   const std::vector<Case> cases = {
       {"-q a <&- >&- 2>&-", 1},
-      {"-f /dev/stdin <&- >/dev/null", 0},
+      {"-f /proc/self/fd/0 <&- >/dev/null", 0},
   };
   for (const Case& c : cases) {
     const std::string command = "cd '" + dir_.path().string() + "' && '" + client_path() +

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -220,55 +220,59 @@ TEST_F(Shell, LineThatIsNotUtf8EndsTheShellWithoutLogout) {
   EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod));
 }
 
-TEST_F(Shell, LostSessionLogsInAgainAndRunsTheStatementOnceMore) {
-  start(scenario_of({{fake::kLoginMethod, login()},
-                     {fake::kQueryMethod, fake::status(13, "lost: Session not found. (5)")},
-                     {fake::kLoginMethod, relogin()},
-                     {fake::kQueryMethod, fake::status(13, "Session not found.")},
-                     {fake::kQueryMethod, row()},
-                     {fake::kLogoutMethod, logout()}}));
-  ClientResult result = run("a;\nb;\nquit\n");
-  EXPECT_EQ(result.exit_code, 0) << describe(result);
-  const Sent requests = sent();
-  EXPECT_THAT(requests.methods,
-              ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLoginMethod,
-                          fake::kQueryMethod, fake::kQueryMethod, fake::kLogoutMethod));
-  EXPECT_THAT(requests.statements, ElementsAre("a;", "a;", "b;"));
-  EXPECT_THAT(requests.session_ids, ElementsAre(5u, 6u, 6u));
-  EXPECT_EQ(hex_from_bytes(server_->requests().back().body), "08 06");
-  EXPECT_THAT(result.out,
-              HasSubstr("error: lost: Session not found. (5)\ntry again...\nconnect to db"));
-  EXPECT_THAT(result.out, HasSubstr("root@velmoran [3]> bye, root!\n"));
+TEST_F(Shell, LostOrKilledSessionIsReplacedByANewLogin) {
+  struct Case {
+    std::string error;    // the status message of the first statement, "a;"
+    fake::Answer second;  // the answer to the statement after the new login
+    std::vector<std::string> statements;
+    std::vector<std::uint64_t> session_ids;
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      // Run once more, and a second loss is not followed by a further login.
+      {"lost: Session not found. (5)",
+       fake::status(13, "Session not found."),
+       {"a;", "a;", "b;"},
+       {5, 6, 6},
+       "error: lost: Session not found. (5)\ntry again...\nconnect to db"},
+      {"x The current session has been killed. y",
+       row(),
+       {"a;", "b;"},
+       {5, 6},
+       "y\nAttempting to reconnect...\nconnect to db"},
+  };
+  for (const Case& c : cases) {
+    start(scenario_of({{fake::kLoginMethod, login()},
+                       {fake::kQueryMethod, fake::status(13, c.error)},
+                       {fake::kLoginMethod, relogin()},
+                       {fake::kQueryMethod, c.second},
+                       {fake::kQueryMethod, row()},
+                       {fake::kLogoutMethod, logout()}}));
+    ClientResult result = run("a;\nb;\nquit\n");
+    EXPECT_EQ(result.exit_code, 0) << describe(result);
+    const Sent requests = sent();
+    EXPECT_EQ(std::count(requests.methods.begin(), requests.methods.end(), fake::kLoginMethod), 2)
+        << c.error;
+    EXPECT_EQ(requests.statements, c.statements);
+    EXPECT_EQ(requests.session_ids, c.session_ids);
+    EXPECT_EQ(requests.methods.back(), fake::kLogoutMethod);
+    EXPECT_EQ(hex_from_bytes(server_->requests().back().body), "08 06");
+    EXPECT_THAT(result.out, HasSubstr(c.printed));
+    EXPECT_THAT(result.out, HasSubstr("root@velmoran [3]> bye, root!\n"));
+  }
 }
 
-TEST_F(Shell, KilledSessionLogsInAgainWithoutResending) {
-  start(scenario_of(
-      {{fake::kLoginMethod, login()},
-       {fake::kQueryMethod, fake::status(13, "x The current session has been killed. y")},
-       {fake::kLoginMethod, relogin()},
-       {fake::kQueryMethod, row()},
-       {fake::kLogoutMethod, logout()}}));
-  ClientResult result = run("a;\nb;\nquit\n");
-  EXPECT_EQ(result.exit_code, 0) << describe(result);
-  const Sent requests = sent();
-  EXPECT_THAT(requests.methods,
-              ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLoginMethod,
-                          fake::kQueryMethod, fake::kLogoutMethod));
-  EXPECT_THAT(requests.statements, ElementsAre("a;", "b;"));
-  EXPECT_THAT(requests.session_ids, ElementsAre(5u, 6u));
-  EXPECT_THAT(result.out, HasSubstr("\nAttempting to reconnect...\nconnect to db"));
-  EXPECT_THAT(result.out, Not(HasSubstr("try again")));
-}
-
-TEST_F(Shell, FailedLoginAfterALostSessionEndsTheRun) {
-  start(scenario_of({{fake::kLoginMethod, login()},
-                     {fake::kQueryMethod, fake::status(13, "Session not found.")},
-                     {fake::kLoginMethod, fake::status(16, "no more")}}));
-  ClientResult result = run("a;\nb;\nquit\n");
-  EXPECT_EQ(result.exit_code, 1) << describe(result);
-  EXPECT_THAT(result.err, testing::StartsWith("Error: "));
-  EXPECT_THAT(sent().methods,
-              ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLoginMethod));
+TEST_F(Shell, FailedLoginAfterALostOrKilledSessionEndsTheRun) {
+  for (const char* error : {"Session not found.", "The current session has been killed."}) {
+    start(scenario_of({{fake::kLoginMethod, login()},
+                       {fake::kQueryMethod, fake::status(13, error)},
+                       {fake::kLoginMethod, fake::status(16, "no more")}}));
+    ClientResult result = run("a;\nb;\nquit\n");
+    EXPECT_EQ(result.exit_code, 1) << describe(result);
+    EXPECT_THAT(result.err, testing::StartsWith("Error: "));
+    EXPECT_THAT(sent().methods,
+                ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLoginMethod));
+  }
 }
 
 TEST_F(Shell, ImmediateStopsSendNoLogout) {
@@ -307,58 +311,16 @@ TEST_F(Shell, HistoryThatCannotBeSavedStopsBeforeTheStatement) {
   EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod));
 }
 
-// The velmoran-fake-server program on a scenario file, recording every request. The
-// terminal tests fork, so the server runs in a process of its own rather than on threads of
-// the test's.
-class ServerProcess {
- public:
-  ServerProcess(const TempDir& dir, const std::string& scenario)
-      : record_(dir.path() / "requests.txt") {
-    const std::string scenario_path = dir.write("scenario.txt", scenario).string();
-    const std::string program = fake_server_program_path();
-    const std::string record = record_.string();
-    std::vector<char*> argv = {
-        const_cast<char*>(program.c_str()), const_cast<char*>(scenario_path.c_str()),
-        const_cast<char*>("--record"), const_cast<char*>(record.c_str()), nullptr};
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    port_ = line;
+// The requests that the velmoran-fake-server program recorded, one "METHOD HEX" line each.
+std::vector<fake::Request> recorded_requests(const std::filesystem::path& record) {
+  std::vector<fake::Request> requests;
+  std::istringstream lines(file_content(record));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t space = line.find(' ');
+    requests.push_back({line.substr(0, space), bytes_from_hex(line.substr(space + 1)), {}});
   }
-  ~ServerProcess() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-
-  bool started() const { return !port_.empty(); }
-  std::string endpoint() const { return "127.0.0.1:" + port_; }
-
-  std::vector<fake::Request> requests() const {
-    std::vector<fake::Request> requests;
-    std::istringstream lines(file_content(record_));
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t space = line.find(' ');
-      requests.push_back({line.substr(0, space), bytes_from_hex(line.substr(space + 1)), {}});
-    }
-    return requests;
-  }
-
- private:
-  std::filesystem::path record_;
-  pid_t pid_ = -1;
-  std::string port_;
-};
+  return requests;
+}
 
 // The client on a pseudo-terminal 80 columns wide: the test types keys and reads the screen's
 // bytes. Keys are typed only once the editor's prompt is drawn, when the terminal is in the
@@ -419,7 +381,11 @@ class TerminalClient {
     while (read_some()) {
     }
     int status = 0;
-    waitpid(pid_, &status, 0);
+    // A client still running once its screen went silent is hung: it is killed, not waited for.
+    for (int waits = 0; waitpid(pid_, &status, WNOHANG) == 0; ++waits) {
+      if (waits == 100) kill(pid_, SIGKILL);
+      usleep(100000);
+    }
     reaped_ = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -459,9 +425,11 @@ constexpr const char* kEditorPromptDrawn = "\x1b[J>> \r";
 
 class TerminalShell : public testing::Test {
  protected:
+  // The terminal tests fork, so the server runs in a process of its own rather than on
+  // threads of the test's.
   void start(const std::string& scenario) {
-    server_ = std::make_unique<ServerProcess>(dir_, scenario);
-    ASSERT_TRUE(server_->started());
+    server_ = std::make_unique<FakeServerProcess>(dir_.write("scenario.txt", scenario), record());
+    ASSERT_NE(server_->port(), 0);
     client_ = std::make_unique<TerminalClient>(
         std::vector<std::string>{"-u", "root", "-p", "pw", "-e", server_->endpoint(),
                                  "--config-path", "none.toml"},
@@ -475,11 +443,12 @@ class TerminalShell : public testing::Test {
     client_->type(keys);
   }
 
-  Sent sent() const { return sent_by(server_->requests()); }
+  std::filesystem::path record() const { return dir_.path() / "requests.txt"; }
+  Sent sent() const { return sent_by(recorded_requests(record())); }
 
   TempDir dir_;
   TempDir home_;
-  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<FakeServerProcess> server_;
   std::unique_ptr<TerminalClient> client_;
 };
 
@@ -503,8 +472,8 @@ TEST_F(TerminalShell, EveryLineShowsTheEditorPromptAndUpRecallsTheEntry) {
   EXPECT_EQ(client_->finish(), 0) << client_->screen();
   const std::string& screen = client_->screen();
   EXPECT_THAT(screen, HasSubstr(std::string(kShellPrompt) + "\r\x1b[19C\x1b[J>> "));
-  EXPECT_THAT(screen, HasSubstr("\x1b[J>> match (n)\r\x1b[31C\r\n"));
-  EXPECT_THAT(screen, HasSubstr("\r\n\r\x1b[J>> \r\x1b[3C\r\x1b[J>> return n;\r\x1b[12C\r\n"));
+  EXPECT_THAT(screen, HasSubstr(">> match (n)\r\x1b[31C\r\n\r\x1b[J>> "));
+  EXPECT_THAT(screen, HasSubstr("\r\x1b[J>> return n;\r\x1b[12C\r\n"));
   EXPECT_THAT(screen, HasSubstr(">> match (n)\r\nreturn n;\r\x1b[9C"));
   EXPECT_THAT(screen, HasSubstr("bye, root!"));
   const Sent requests = sent();

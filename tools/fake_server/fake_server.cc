@@ -1,5 +1,6 @@
 #include "fake_server/fake_server.h"
 
+#include <grpc/compression.h>
 #include <grpc/support/log.h>
 #include <grpcpp/generic/async_generic_service.h>
 #include <grpcpp/security/server_credentials.h>
@@ -36,6 +37,15 @@ grpc::Status to_grpc_status(const Answer& answer) {
 }
 
 }  // namespace
+
+std::optional<grpc_compression_algorithm> compression_algorithm(const std::string& name) {
+  grpc_compression_algorithm algorithm;
+  if (name.empty() ||
+      !grpc_compression_algorithm_parse(grpc_slice_from_static_buffer(name.data(), name.size()),
+                                        &algorithm))
+    return std::nullopt;
+  return algorithm;
+}
 
 Scenario& Scenario::add(const std::string& method, Answer answer) {
   answers[method].push_back(std::move(answer));
@@ -131,6 +141,9 @@ class CallReactor : public grpc::ServerGenericBidiReactor {
  private:
   void play() {
     for (const auto& [key, value] : answer_.trailers) context_->AddTrailingMetadata(key, value);
+    if (std::optional<grpc_compression_algorithm> algorithm =
+            compression_algorithm(answer_.compression))
+      context_->set_compression_algorithm(*algorithm);
     if (answer_.trailers_only) return Finish(to_grpc_status(answer_));
     StartSendInitialMetadata();
     write_next();

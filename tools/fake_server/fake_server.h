@@ -2,11 +2,14 @@
 // its scenario and records every request it receives.
 #pragma once
 
+#include <grpc/compression.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +33,8 @@ struct Answer {
   bool trailers_only = false;
   // Waited before anything is sent.
   std::chrono::milliseconds delay{0};
+  // The message encoding announced in grpc-encoding ("gzip", "deflate"); empty: none.
+  std::string compression;
 };
 
 // Per rpc method (e.g. kQueryMethod), the answers to its calls in order. A call after the
@@ -51,6 +56,9 @@ struct Request {
 Answer reply(std::string message);
 // A status answer without a message.
 Answer status(int code, std::string message);
+
+// The algorithm of an Answer's `compression` name; nothing for an empty or unknown name.
+std::optional<grpc_compression_algorithm> compression_algorithm(const std::string& name);
 
 // Called on a server thread for every request as it arrives.
 using RequestObserver = std::function<void(const Request&)>;

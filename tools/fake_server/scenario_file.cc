@@ -81,6 +81,9 @@ class Parser {
       answer_.trailers.emplace_back(rest.substr(0, space), trimmed(rest.substr(space)));
     } else if (word == "trailers-only" && rest.empty()) {
       answer_.trailers_only = true;
+    } else if (word == "compression") {
+      if (!compression_algorithm(rest)) return "unknown compression: " + rest;
+      answer_.compression = rest;
     } else if (word == "delay-ms") {
       if (!parse_number(rest, number) || number < 0) return "delay-ms needs a number";
       answer_.delay = std::chrono::milliseconds(number);

@@ -10,6 +10,7 @@
 //     status CODE [MESSAGE]    the status in the trailers (default 0)
 //     trailer KEY VALUE        a trailing metadata entry
 //     trailers-only            headers and status only, no message
+//     compression NAME         messages compressed and announced in grpc-encoding ("gzip")
 //     delay-ms N               wait N milliseconds before answering
 //     repeat N                 use this answer for N calls in a row
 //   batches N ROWS             N Query answers of ROWS rows each (columns "id", "name"),

@@ -17,6 +17,7 @@ query
   trailer x-extra yes
   status 5 not found: here
   delay-ms 20
+  compression gzip
 query
   trailers-only
   status 2 SCHEMA_NOT_FOUND: graph g1
@@ -39,6 +40,7 @@ logout
   EXPECT_EQ(queries[0].trailers,
             (std::vector<std::pair<std::string, std::string>>{{"x-extra", "yes"}}));
   EXPECT_EQ(queries[0].delay, std::chrono::milliseconds(20));
+  EXPECT_EQ(queries[0].compression, "gzip");
   for (int i = 1; i < 3; ++i) {
     EXPECT_TRUE(queries[i].trailers_only);
     EXPECT_TRUE(queries[i].messages.empty());
@@ -64,6 +66,7 @@ TEST(ScenarioFileTest, RejectsBadLinesWithTheirNumber) {
       {"query\n  delay-ms -1", "line 2: delay-ms needs a number"},
       {"query\n  repeat 0", "line 2: repeat needs 1 to 1000000"},
       {"query\n  trailer lonely", "line 2: trailer needs a key and a value"},
+      {"query\n  compression zip", "line 2: unknown compression: zip"},
       {"query\n  bogus", "line 2: unknown directive: bogus"},
       {"query now", "line 1: unexpected text after the rpc name"},
       {"query\n  text state: \"x\"",

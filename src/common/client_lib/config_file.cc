@@ -24,33 +24,18 @@ ErrorCode config_file_error() {
   return ErrorCode::ConfigFileError("Failed to read configuration file");
 }
 
-KeyRead<std::string> text_key(const toml::table& table, std::string_view key) {
+// The value of `key` when it holds a T (std::string, std::int64_t or bool), absent when the
+// key is not there; a value of another type makes the file unreadable.
+template <typename T>
+KeyRead<T> typed_key(const toml::table& table, std::string_view key) {
   const toml::node* node = table.get(key);
-  if (node == nullptr) return std::optional<std::string>();
-  if (const toml::value<std::string>* text = node->as_string()) {
-    return std::optional<std::string>(text->get());
-  }
-  return fail(Unreadable{});
-}
-
-KeyRead<bool> boolean_key(const toml::table& table, std::string_view key) {
-  const toml::node* node = table.get(key);
-  if (node == nullptr) return std::optional<bool>();
-  if (const toml::value<bool>* flag = node->as_boolean()) return std::optional<bool>(flag->get());
-  return fail(Unreadable{});
-}
-
-KeyRead<std::int64_t> signed_key(const toml::table& table, std::string_view key) {
-  const toml::node* node = table.get(key);
-  if (node == nullptr) return std::optional<std::int64_t>();
-  if (const toml::value<std::int64_t>* number = node->as_integer()) {
-    return std::optional<std::int64_t>(number->get());
-  }
+  if (node == nullptr) return std::optional<T>();
+  if (const toml::value<T>* value = node->as<T>()) return std::optional<T>(value->get());
   return fail(Unreadable{});
 }
 
 KeyRead<std::uint32_t> unsigned_32_key(const toml::table& table, std::string_view key) {
-  TRY_ASSIGN(std::optional<std::int64_t> number, signed_key(table, key));
+  TRY_ASSIGN(std::optional<std::int64_t> number, typed_key<std::int64_t>(table, key));
   if (!number) return std::optional<std::uint32_t>();
   if (*number < 0 || *number > std::numeric_limits<std::uint32_t>::max()) {
     return fail(Unreadable{});
@@ -67,18 +52,18 @@ Result<T, Unreadable> required(KeyRead<T> read) {
 
 Result<ClientConfig, Unreadable> config_from_table(const toml::table& table) {
   ClientConfig config;
-  TRY_ASSIGN(config.user, required(text_key(table, "user")));
-  TRY_ASSIGN(config.password, required(text_key(table, "password")));
-  TRY_ASSIGN(config.endpoint, required(text_key(table, "endpoint")));
+  TRY_ASSIGN(config.user, required(typed_key<std::string>(table, "user")));
+  TRY_ASSIGN(config.password, required(typed_key<std::string>(table, "password")));
+  TRY_ASSIGN(config.endpoint, required(typed_key<std::string>(table, "endpoint")));
   TRY_ASSIGN(config.graph_id, unsigned_32_key(table, "graph_id"));
-  TRY_ASSIGN(config.graph_name, text_key(table, "graph_name"));
-  TRY_ASSIGN(config.batch_size, required(signed_key(table, "batch_size")));
+  TRY_ASSIGN(config.graph_name, typed_key<std::string>(table, "graph_name"));
+  TRY_ASSIGN(config.batch_size, required(typed_key<std::int64_t>(table, "batch_size")));
   TRY_ASSIGN(std::optional<std::uint32_t> connect_timeout,
              unsigned_32_key(table, "connect_timeout"));
   config.connect_timeout = connect_timeout.value_or(fallback_config().connect_timeout);
-  TRY_ASSIGN(config.magic_key, text_key(table, "magic_key"));
-  TRY_ASSIGN(config.show_oid, boolean_key(table, "show_oid"));
-  TRY_ASSIGN(config.no_auth, boolean_key(table, "no_auth"));
+  TRY_ASSIGN(config.magic_key, typed_key<std::string>(table, "magic_key"));
+  TRY_ASSIGN(config.show_oid, typed_key<bool>(table, "show_oid"));
+  TRY_ASSIGN(config.no_auth, typed_key<bool>(table, "no_auth"));
   return config;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/client_lib/grpc_channel_internal.h"
+#include "common/error/transport_error.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {
@@ -88,7 +89,9 @@ GrpcStatus status_of(const grpc::Status& status) {
 Result<void, GrpcStatus> grpc_call(GrpcChannel& channel, std::string_view path,
                                    std::string_view body, const GrpcMessageSink& sink) {
   if (!channel.ready_for_call())
-    return fail(GrpcStatus{2, "Service was not ready: transport error"});
+    return fail(GrpcStatus{kGrpcStatusUnknown,
+                           "Service was not ready: " +
+                               std::string(transport_error_text(TransportErrorKind::Transport))});
   CallSteps call(channel.impl().channel);
   bool any_message = false;
   std::optional<std::string> decode_failure;

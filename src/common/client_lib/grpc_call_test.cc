@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
 #include <thread>
 
 #include "common/proto/messages_decode.h"
@@ -97,16 +98,6 @@ TEST_F(GrpcCallTest, EachRpcHasItsPath) {
   EXPECT_EQ(hex_from_bytes(requests[1].body), "08 05");
 }
 
-TEST_F(GrpcCallTest, ExtraMessagesAreDecodedAndDropped) {
-  fake::Answer answer = fake::reply(bytes_from_hex("08 03"));
-  answer.messages.push_back(bytes_from_hex("08 01"));
-  answer.messages.push_back(bytes_from_hex("08 02"));
-  Result<ClientResponse, GrpcStatus> result =
-      connect_with_query_answer(answer).query(statement_request());
-  ASSERT_TRUE(result.ok()) << result.error().message;
-  EXPECT_EQ(result->state, 3);
-}
-
 TEST_F(GrpcCallTest, CallsBeyondTheScenarioAreUnimplemented) {
   QueryServiceClient& client = connect_with_query_answer(fake::reply(bytes_from_hex("08 03")));
   ASSERT_TRUE(client.query(statement_request()).ok());
@@ -116,21 +107,17 @@ TEST_F(GrpcCallTest, CallsBeyondTheScenarioAreUnimplemented) {
   EXPECT_EQ(second.error().message, "fake server: no answer left for /query.QueryService/Query");
 }
 
-TEST_F(GrpcCallTest, DelayedAnswerArrives) {
-  fake::Answer answer = fake::reply(bytes_from_hex("08 03"));
-  answer.delay = std::chrono::milliseconds(50);
-  Result<ClientResponse, GrpcStatus> result =
-      connect_with_query_answer(answer).query(statement_request());
-  ASSERT_TRUE(result.ok()) << result.error().message;
-  EXPECT_EQ(result->state, 3);
-}
-
 TEST_F(GrpcCallTest, ServerStoppingDuringADelayEndsTheCall) {
   fake::Answer answer = fake::reply(bytes_from_hex("08 03"));
   answer.delay = std::chrono::hours(1);
-  QueryServiceClient& client = connect_with_query_answer(answer);
-  std::thread stopper([this] {
-    while (server_->requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::promise<void> request_arrived;
+  server_ = fake::FakeServer::start(fake::Scenario().add(fake::kQueryMethod, answer),
+                                    [&](const fake::Request&) { request_arrived.set_value(); });
+  ASSERT_NE(server_, nullptr);
+  QueryServiceClient client(
+      GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server_->port())));
+  std::thread stopper([&] {
+    request_arrived.get_future().wait();
     server_->shutdown();
   });
   Result<ClientResponse, GrpcStatus> result = client.query(statement_request());
@@ -139,18 +126,59 @@ TEST_F(GrpcCallTest, ServerStoppingDuringADelayEndsTheCall) {
   EXPECT_NE(result.error().code, 0);
 }
 
-struct FailedAnswer {
-  const char* name;
-  fake::Answer answer;
-  GrpcStatus expected;
-};
-
 fake::Answer with_messages(std::vector<std::string> hex_messages, int code = 0,
                            std::string message = {}) {
   fake::Answer answer = fake::status(code, std::move(message));
   for (const std::string& hex : hex_messages) answer.messages.push_back(bytes_from_hex(hex));
   return answer;
 }
+
+template <typename Change>
+fake::Answer changed(fake::Answer answer, Change change) {
+  change(answer);
+  return answer;
+}
+
+struct GoodAnswer {
+  const char* name;
+  fake::Answer answer;
+  std::size_t data_size;
+};
+
+std::vector<GoodAnswer> good_answers() {
+  // Above the 4 MiB that gRPC would accept by default.
+  const std::size_t large = std::size_t{5} << 20;
+  return {
+      {"ExtraMessagesAreDecodedAndDropped", with_messages({"08 03", "08 01", "08 02 22 01 78"}), 0},
+      {"DelayedAnswer",
+       changed(fake::reply(bytes_from_hex("08 03")),
+               [](fake::Answer& a) { a.delay = std::chrono::milliseconds(50); }),
+       0},
+      {"TrailersAfterTheMessage",
+       changed(fake::reply(bytes_from_hex("08 03")),
+               [](fake::Answer& a) { a.trailers = {{"x-extra", "yes"}}; }),
+       0},
+      {"LargeMessage", fake::reply(bytes_from_hex("08 03 22 80 80 c0 02") + std::string(large, 'x')),
+       large},
+  };
+}
+
+TEST_F(GrpcCallTest, TheFirstMessageOfAnAnswerEndingWithStatusZeroIsTheReply) {
+  for (const GoodAnswer& row : good_answers()) {
+    SCOPED_TRACE(row.name);
+    Result<ClientResponse, GrpcStatus> result =
+        connect_with_query_answer(row.answer).query(statement_request());
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_EQ(result->state, 3);
+    EXPECT_EQ(result->data.size(), row.data_size);
+  }
+}
+
+struct FailedAnswer {
+  const char* name;
+  fake::Answer answer;
+  GrpcStatus expected;
+};
 
 fake::Answer trailers_only(int code, std::string message) {
   fake::Answer answer = fake::status(code, std::move(message));
@@ -166,6 +194,11 @@ std::vector<FailedAnswer> failed_answers() {
        trailers_only(2, "SCHEMA_NOT_FOUND: graph g1"),
        {2, "SCHEMA_NOT_FOUND: graph g1"}},
       {"StatusAfterMessage", with_messages({"08 03"}, 5, "not here"), {5, "not here"}},
+      {"StatusAfterTwoMessages", with_messages({"08 03", "08 01"}, 2, "late"), {2, "late"}},
+      // Only identity is accepted: a compressed answer is refused before its message.
+      {"CompressedAnswer",
+       changed(fake::reply(bytes_from_hex("08 03")), [](fake::Answer& a) { a.compression = "gzip"; }),
+       {12, "Compression algorithm 'gzip' is disabled."}},
       {"StatusWithoutMessage", with_messages({}, 14, "unavailable"), {14, "unavailable"}},
       {"StatusTextNotUtf8", with_messages({}, 5, "a\xff"), {5, "a\xef\xbf\xbd"}},
       {"UndecodableFirst", with_messages({"ff"}), {13, decode_failure_text(bytes_from_hex("ff"))}},
@@ -237,6 +270,48 @@ TEST(GrpcChannelTest, CallOnAnUnconnectedChannelToAClosedPortFailsInTransport) {
   Result<LogoutResponse, GrpcStatus> result = client.logout(LogoutRequest{5});
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().code, 14);
+}
+
+// Sets environment variables for the length of a test.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> variables)
+      : variables_(std::move(variables)) {
+    for (const auto& [name, value] : variables_) setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : variables_) unsetenv(name.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> variables_;
+};
+
+TEST(GrpcChannelTest, AProxyOfTheEnvironmentIsNotUsed) {
+  ClosedPort proxy;
+  std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
+  ScopedEnvironment environment(
+      {{"grpc_proxy", proxy_url}, {"https_proxy", proxy_url}, {"http_proxy", proxy_url}});
+  unsetenv("no_grpc_proxy");
+  unsetenv("no_proxy");
+  std::unique_ptr<fake::FakeServer> server = fake::FakeServer::start(fake::Scenario());
+  ASSERT_NE(server, nullptr);
+  EXPECT_TRUE(GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server->port()))
+                  .connect(60));
+}
+
+TEST(GrpcChannelTest, GrpcsOwnLoggingIsSilenced) {
+  ScopedEnvironment environment({{"GRPC_VERBOSITY", "DEBUG"}, {"GRPC_TRACE", "all"}});
+  ClosedPort closed;
+  testing::internal::CaptureStderr();
+  {
+    GrpcChannel channel = GrpcChannel::open("127.0.0.1", closed.port());
+    EXPECT_FALSE(channel.connect(60));
+    EXPECT_FALSE(grpc_call(channel, kQueryPath, "", [](std::string_view) {
+                   return std::optional<std::string>();
+                 }).ok());
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(GrpcChannelTest, ZeroTimeoutNeverConnects) {

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "common/text/utf8.h"
 
@@ -73,17 +76,24 @@ std::string option_names(const OptionRule& rule) {
   return names;
 }
 
+// One entry per line: the names, then the help text in a column two spaces right of the
+// longest names.
 std::string help_text(std::string_view program) {
+  std::vector<std::pair<std::string, std::string_view>> entries;
+  for (const OptionRule& rule : kOptions) entries.emplace_back(option_names(rule), rule.help);
+  entries.emplace_back("-h, --help", "Print help");
+  std::size_t width = 0;
+  for (const auto& [names, help] : entries) width = std::max(width, names.size());
   std::string text = usage_line(program) + "\nOptions:\n";
-  for (const OptionRule& rule : kOptions) {
-    text += fmt::format("  {:<36}{}\n", option_names(rule), rule.help);
+  for (const auto& [names, help] : entries) {
+    text += help.empty() ? fmt::format("  {}\n", names)
+                         : fmt::format("  {:<{}}  {}\n", names, width, help);
   }
-  text += fmt::format("  {:<36}{}\n", "-h, --help", "Print help");
   return text;
 }
 
-// Plain decimal digits, with a leading "-" only where negative values are allowed, within
-// [minimum, maximum]. from_chars alone would also take what follows a valid prefix.
+// Plain decimal digits, with a leading "-" only where negative values are allowed, within the
+// range of Integer. from_chars alone would also take what follows a valid prefix.
 template <typename Integer>
 std::optional<Integer> parse_whole_number(std::string_view text) {
   const bool negative = !text.empty() && text.front() == '-';
@@ -145,7 +155,8 @@ class Parser {
         return take_option(rule, fmt::format("-{}", letter), attached);
       }
     }
-    return reject(fmt::format("unexpected argument '-{}' found", letter));
+    const std::size_t letter_length = decode_utf8(body).length;
+    return reject(fmt::format("unexpected argument '-{}' found", body.substr(0, letter_length)));
   }
 
   std::optional<ArgsOutcome> take_option(const OptionRule& rule, const std::string& shown,
@@ -205,8 +216,9 @@ class Parser {
     return reject(fmt::format("unexpected value for '{}': the flag takes no value", shown));
   }
 
-  std::optional<ArgsOutcome> reject(std::string message) {
-    return ArgsRejected{fmt::format("error: {}\n", message), usage_line(program_)};
+  // The message quotes what was given, which need not be UTF-8 text.
+  std::optional<ArgsOutcome> reject(std::string_view message) {
+    return ArgsRejected{fmt::format("error: {}\n", utf8_lossy(message)), usage_line(program_)};
   }
 
   std::optional<ArgsOutcome> help() { return ArgsHelp{help_text(program_)}; }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "common/text/utf8.h"
+
 namespace velmoran {
 namespace {
 
@@ -123,6 +125,10 @@ TEST(StartupArgs, RejectedCommandLines) {
       {"-v", "word"},
       {"-q", "\xff"},
       {"--user=\xc3"},
+      {"-\xc3\xa9"},
+      {"\xff"},
+      {"--\xff"},
+      {"--graph-id", "\xff"},
   };
   for (const auto& tokens : cases) {
     ArgsOutcome outcome = parse(tokens);
@@ -130,6 +136,7 @@ TEST(StartupArgs, RejectedCommandLines) {
         << "accepted: " << testing::PrintToString(tokens);
     const ArgsRejected& rejected = std::get<ArgsRejected>(outcome);
     EXPECT_FALSE(rejected.message.empty());
+    EXPECT_TRUE(is_valid_utf8(rejected.message)) << rejected.message;
     EXPECT_NE(rejected.usage.find("velmoran-client"), std::string::npos);
   }
 }
@@ -142,8 +149,9 @@ TEST(StartupArgs, HelpListsEveryOption) {
     for (std::string_view name :
          {"--user", "--password", "--endpoint", "--batch-size", "--connect-timeout",
           "--config-path", "--graph-id", "--graph-name", "--query-input", "--file", "--no-auth",
-          "--version", "--help", "Login User Name", "<BATCH_SIZE>"}) {
-      EXPECT_NE(text.find(name), std::string::npos) << name;
+          "--version", "--help", "Login User Name", "<BATCH_SIZE>", "in seconds"}) {
+      // Each one stands apart, however long the names before it are.
+      EXPECT_NE(text.find(" " + std::string(name)), std::string::npos) << name;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -160,6 +161,17 @@ MpResult<R> read_record(MsgpackInput& input, const RecordSpec<R>& spec) {
       break;
   }
   return fail(reject_marker(input, marker, spec.expected));
+}
+
+// An optional value: nil is consumed and gives nothing; any other marker is handed back to
+// `read` (input → MpResult<T>), whose failure passes through unchanged.
+template <typename T, typename Reader>
+MpResult<std::optional<T>> read_optional(MsgpackInput& input, Reader&& read) {
+  TRY_ASSIGN(const Marker marker, input.take_marker());
+  if (marker.kind() == MarkerClass::Nil) return std::optional<T>();
+  input.put_back(marker);
+  TRY_ASSIGN(T value, read(input));
+  return std::optional<T>(std::move(value));
 }
 
 // Field helpers for the tables: the class and type of a data member.

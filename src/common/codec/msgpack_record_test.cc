@@ -115,6 +115,18 @@ TEST(MsgpackScalar, NumbersFollowTheirTargetsRanges) {
             "invalid value: integer `9223372036854775808`, expected i64");
 }
 
+TEST(MsgpackRecord, OptionalValuesAreNilOrTheirReadersValue) {
+  const auto read_optional_u16 = [](std::string_view hex) {
+    const std::string bytes = hex_bytes(hex);
+    MsgpackInput input(bytes);
+    return read_optional<std::uint16_t>(input, read_number<std::uint16_t>);
+  };
+  EXPECT_EQ(*read_optional_u16("c0"), std::nullopt);
+  EXPECT_EQ(*read_optional_u16("cd 01 2c"), std::optional<std::uint16_t>(300));
+  EXPECT_EQ(outcome(read_optional_u16("a1 35")), "unexpected marker 0xa1");
+  EXPECT_EQ(outcome(read_optional_u16("")), "unexpected end of input");
+}
+
 constexpr std::string_view kColours[] = {"Red", "Green", "Blue"};
 
 std::string read_colour(std::string_view hex) {

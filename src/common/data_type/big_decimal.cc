@@ -35,7 +35,8 @@ void append_plain_form(std::string& out, const std::string& digits, std::int64_t
   const auto digit_count = static_cast<std::int64_t>(digits.size());
   if (scale <= 0) {
     out.append(digits);
-    out.append(static_cast<std::size_t>(-scale), '0');
+    // Zeros appended to a zero would only be leading zeros.
+    if (digits != "0") out.append(static_cast<std::size_t>(-scale), '0');
   } else if (digit_count > scale) {
     const auto integer_digits = static_cast<std::size_t>(digit_count - scale);
     out.append(digits, 0, integer_digits);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 
@@ -236,14 +238,25 @@ class JsonParser {
     }
     const std::string_view literal = text_.substr(start, position_ - start);
     if (is_integer && read_integer(literal, node)) return true;
-    double value = 0;
-    const auto [end, error] =
-        std::from_chars(literal.data(), literal.data() + literal.size(), value);
-    if (error != std::errc() || end != literal.data() + literal.size()) {
-      return stop("number out of range");
-    }
-    node.node = JsonNumber(value);
+    const std::optional<double> value = read_double(literal);
+    if (!value) return stop("number out of range");
+    node.node = JsonNumber(*value);
     return true;
+  }
+
+  // A literal too small for a double reads as a zero of its sign, as JSON readers take it;
+  // only one too large for a double fails.
+  static std::optional<double> read_double(std::string_view literal) {
+    double value = 0;
+    const char* last = literal.data() + literal.size();
+    const auto [end, error] = std::from_chars(literal.data(), last, value);
+    if (error == std::errc() && end == last) return value;
+    if (error != std::errc::result_out_of_range) return std::nullopt;
+    // from_chars leaves the value unset when out of range; strtod (the process keeps the C
+    // locale) tells an underflow, which it rounds to zero, from an overflow to infinity.
+    const double rounded = std::strtod(std::string(literal).c_str(), nullptr);
+    if (std::isinf(rounded)) return std::nullopt;
+    return rounded;
   }
 
   static bool read_integer(std::string_view literal, JsonNode& node) {

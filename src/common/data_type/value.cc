@@ -1,7 +1,7 @@
 #include "common/data_type/value.h"
 
 #include <array>
-#include <type_traits>
+#include <utility>
 
 #include "common/data_type/array_value.h"
 #include "common/data_type/big_decimal.h"
@@ -77,26 +77,31 @@ void delete_box_of(const ValueWord& word) {
 template <std::size_t... I>
 void delete_box(ValueKind kind, const ValueWord& word, std::index_sequence<I...>) {
   constexpr auto kind_of = [](std::size_t index) { return static_cast<ValueKind>(index); };
-  ((kind == kind_of(I) ? (delete_box_of<kind_of(I)>(word), true) : false) || ...);
+  (void)((kind == kind_of(I) ? (delete_box_of<kind_of(I)>(word), true) : false) || ...);
 }
 
-template <std::size_t... I>
-Value clone_by_kind(const Value& value, std::index_sequence<I...>) {
-  Value copy;
-  ((value.kind() == static_cast<ValueKind>(I)
-        ? (copy = Value::make<static_cast<ValueKind>(I)>(
-               clone_payload(value.get<static_cast<ValueKind>(I)>())),
-           true)
-        : false) ||
-   ...);
-  return copy;
+template <ValueKind K>
+Value clone_of_kind(const Value& value) {
+  return Value::make<K>(clone_payload(value.get<K>()));
 }
+
+// One small function per kind, chosen by table, keeps the frame of each nesting level of a
+// deep copy small.
+template <std::size_t... I>
+constexpr std::array<Value (*)(const Value&), kValueKindCount> clone_table(
+    std::index_sequence<I...>) {
+  return {&clone_of_kind<static_cast<ValueKind>(I)>...};
+}
+
+constexpr auto kCloneByKind = clone_table(std::make_index_sequence<kValueKindCount>{});
 
 }  // namespace
 
 std::string_view value_kind_name(ValueKind kind) {
   return kValueKindNames[static_cast<std::size_t>(kind)];
 }
+
+std::span<const std::string_view, kValueKindCount> value_kind_names() { return kValueKindNames; }
 
 Value::Value(Value&& other) noexcept : kind_(other.kind_), word_(other.word_) {
   other.kind_ = ValueKind::None;
@@ -123,7 +128,7 @@ void Value::release() {
 }
 
 Value clone_value(const Value& value) {
-  return clone_by_kind(value, std::make_index_sequence<kValueKindCount>{});
+  return kCloneByKind[static_cast<std::size_t>(value.kind())](value);
 }
 
 std::vector<Value> clone_values(const std::vector<Value>& values) {

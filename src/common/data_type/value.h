@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,8 @@ inline constexpr std::size_t kValueKindCount = 37;
 
 // The variant name of a kind, e.g. "UInt64".
 std::string_view value_kind_name(ValueKind kind);
+// The variant names of all kinds, in kind order.
+std::span<const std::string_view, kValueKindCount> value_kind_names();
 
 class Value;
 struct Vertex;

@@ -10,6 +10,7 @@
 #include "common/data_type/geometry_geojson.h"
 #include "common/data_type/json_value.h"
 #include "common/data_type/uuid_value.h"
+#include "common/data_type/value_debug_internal.h"
 #include "common/data_type/value_text.h"
 #include "common/proto/message_debug.h"
 #include "common/proto/messages.h"
@@ -89,6 +90,19 @@ void debug_path_with_property(std::string& out, const PathWithProperty& path) {
 }
 
 }  // namespace
+
+void append_debug_list(std::string& out, const std::vector<float>& elements) {
+  debug_list(out, elements);
+}
+void append_debug_list(std::string& out, const std::vector<std::int32_t>& elements) {
+  debug_list(out, elements);
+}
+void append_debug_list(std::string& out, const std::vector<std::int64_t>& elements) {
+  debug_list(out, elements);
+}
+void append_debug_list(std::string& out, const std::vector<std::string>& elements) {
+  debug_list(out, elements);
+}
 
 void append_debug_blob(std::string& out, const BlobValue& blob) {
   if (const auto* inline_blob = std::get_if<InlineBlobValue>(&blob.blob)) {

@@ -11,9 +11,9 @@
 #include "common/data_type/packed_keys.h"
 #include "common/data_type/timestamp.h"
 #include "common/data_type/uuid_value.h"
+#include "common/data_type/value_debug_internal.h"
 #include "common/proto/message_debug.h"
 #include "common/proto/messages.h"
-#include "common/text/debug_escape.h"
 #include "common/text/float_text.h"
 
 namespace velmoran {
@@ -22,24 +22,6 @@ namespace {
 template <typename Integer>
 void append_integer(std::string& out, Integer value) {
   fmt::format_to(std::back_inserter(out), "{}", value);
-}
-
-void append_array_element(std::string& out, float value) { append_float_debug(out, value); }
-void append_array_element(std::string& out, std::int32_t value) { append_integer(out, value); }
-void append_array_element(std::string& out, std::int64_t value) { append_integer(out, value); }
-void append_array_element(std::string& out, const std::string& value) {
-  append_debug_quoted(out, value);
-}
-
-// The list form of the arrays: the elements' debug forms.
-template <typename T>
-void append_array_list(std::string& out, const std::vector<T>& elements) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0) out.append(", ");
-    append_array_element(out, elements[i]);
-  }
-  out.push_back(']');
 }
 
 void append_display_vector(std::string& out, std::span<const Value> values) {
@@ -111,13 +93,13 @@ void append_display_value(std::string& out, const Value& value) {
     case ValueKind::Geometry:
       return append_geometry_geojson(out, value.get<ValueKind::Geometry>().geometry);
     case ValueKind::ArrayF32:
-      return append_array_list(out, value.get<ValueKind::ArrayF32>().vals);
+      return append_debug_list(out, value.get<ValueKind::ArrayF32>().vals);
     case ValueKind::ArrayInt32:
-      return append_array_list(out, value.get<ValueKind::ArrayInt32>().vals);
+      return append_debug_list(out, value.get<ValueKind::ArrayInt32>().vals);
     case ValueKind::ArrayInt64:
-      return append_array_list(out, value.get<ValueKind::ArrayInt64>().vals);
+      return append_debug_list(out, value.get<ValueKind::ArrayInt64>().vals);
     case ValueKind::ArrayString:
-      return append_array_list(out, value.get<ValueKind::ArrayString>().values);
+      return append_debug_list(out, value.get<ValueKind::ArrayString>().values);
     case ValueKind::GraphSchema:
       return append_message_debug(out, value.get<ValueKind::GraphSchema>(), true);
     case ValueKind::VertexSchema:

@@ -6,65 +6,55 @@
 namespace velmoran {
 namespace {
 
-struct ValueTypeNames {
-  std::string_view kind_name;
-  std::string_view serialized_name;
+constexpr std::array<std::string_view, kValueTypeKindCount> kKindNames = {
+    "Empty",        "Byte",        "Int64",
+    "BigInt",       "Int32",       "Int16",
+    "Int8",         "Uint64",      "Uint32",
+    "Boolean",      "Float",       "Double",
+    "String",       "Vector",      "Text",
+    "VertexKey",    "EdgeKey",     "Vertex",
+    "Edge",         "Path",        "PathWithProperty",
+    "Uuid",         "Blob",        "Timestamp",
+    "DateTime",     "Date",        "Time",
+    "Json",         "BigDecimal",  "Geometry",
+    "Binary",       "ArrayF32",    "ArrayInt32",
+    "ArrayInt64",   "ArrayString", "DataSet",
+    "ArrayEdgeKey", "Schema",
 };
 
-constexpr std::array<ValueTypeNames, kValueTypeKindCount> kValueTypeNames = {{
-    {"Empty", "empty"},
-    {"Byte", "byte"},
-    {"Int64", "int64"},
-    {"BigInt", "bigint"},
-    {"Int32", "int32"},
-    {"Int16", "int16"},
-    {"Int8", "int8"},
-    {"Uint64", "uint64"},
-    {"Uint32", "uint32"},
-    {"Boolean", "boolean"},
-    {"Float", "float"},
-    {"Double", "double"},
-    {"String", "string"},
-    {"Vector", "vector"},
-    {"Text", "text"},
-    {"VertexKey", "vertexkey"},
-    {"EdgeKey", "edgekey"},
-    {"Vertex", "vertex"},
-    {"Edge", "edge"},
-    {"Path", "path"},
-    {"PathWithProperty", "pathwithproperty"},
-    {"Uuid", "uuid"},
-    {"Blob", "blob"},
-    {"Timestamp", "timestamp"},
-    {"DateTime", "datetime"},
-    {"Date", "date"},
-    {"Time", "time"},
-    {"Json", "json"},
-    {"BigDecimal", "bigdecimal"},
-    {"Geometry", "geometry"},
-    {"Binary", "binary"},
-    {"ArrayF32", "arrayf32"},
-    {"ArrayInt32", "arrayint32"},
-    {"ArrayInt64", "arrayint64"},
-    {"ArrayString", "arraystring"},
-    {"DataSet", "dataset"},
-    {"ArrayEdgeKey", "arrayedgekey"},
-    {"Schema", "schema"},
-}};
+constexpr std::array<std::string_view, kValueTypeKindCount> kSerializedNames = {
+    "empty",        "byte",        "int64",
+    "bigint",       "int32",       "int16",
+    "int8",         "uint64",      "uint32",
+    "boolean",      "float",       "double",
+    "string",       "vector",      "text",
+    "vertexkey",    "edgekey",     "vertex",
+    "edge",         "path",        "pathwithproperty",
+    "uuid",         "blob",        "timestamp",
+    "datetime",     "date",        "time",
+    "json",         "bigdecimal",  "geometry",
+    "binary",       "arrayf32",    "arrayint32",
+    "arrayint64",   "arraystring", "dataset",
+    "arrayedgekey", "schema",
+};
 
 }  // namespace
 
 std::string_view value_type_kind_name(ValueTypeKind kind) {
-  return kValueTypeNames[static_cast<std::size_t>(kind)].kind_name;
+  return kKindNames[static_cast<std::size_t>(kind)];
 }
 
 std::string_view value_type_serialized_name(ValueTypeKind kind) {
-  return kValueTypeNames[static_cast<std::size_t>(kind)].serialized_name;
+  return kSerializedNames[static_cast<std::size_t>(kind)];
+}
+
+std::span<const std::string_view, kValueTypeKindCount> value_type_serialized_names() {
+  return kSerializedNames;
 }
 
 std::optional<ValueTypeKind> value_type_kind_from_serialized_name(std::string_view name) {
-  for (std::size_t i = 0; i < kValueTypeNames.size(); ++i) {
-    if (kValueTypeNames[i].serialized_name == name) return static_cast<ValueTypeKind>(i);
+  for (std::size_t i = 0; i < kSerializedNames.size(); ++i) {
+    if (kSerializedNames[i] == name) return static_cast<ValueTypeKind>(i);
   }
   return std::nullopt;
 }

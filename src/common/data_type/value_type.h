@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace velmoran {
@@ -58,6 +59,8 @@ inline constexpr std::size_t kValueTypeKindCount = 38;
 std::string_view value_type_kind_name(ValueTypeKind kind);
 // The serialized name: the kind's name in lower case, e.g. "pathwithproperty".
 std::string_view value_type_serialized_name(ValueTypeKind kind);
+// The serialized names of all kinds, in kind order.
+std::span<const std::string_view, kValueTypeKindCount> value_type_serialized_names();
 // The kind of a serialized name (exact, lower case).
 std::optional<ValueTypeKind> value_type_kind_from_serialized_name(std::string_view name);
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ constexpr std::size_t kCoordSize = 16;
 // Byte order, type and the shortest body (an empty list).
 constexpr std::size_t kMinGeometrySize = 1 + 4 + 4;
 constexpr std::size_t kCountSize = 4;
+// An announced count reserves at most this much up front; beyond it a list grows only as its
+// elements are read.
+constexpr std::size_t kMaxReserveBytes = std::size_t{1} << 20;
+
+template <typename T>
+void reserve_for(std::vector<T>& elements, std::uint32_t count) {
+  elements.reserve(std::min<std::size_t>(count, kMaxReserveBytes / sizeof(T)));
+}
 
 // A cursor over the bytes of one WKB geometry. Every read is checked against what is left, and
 // every count against the bytes its elements need at least, before any room is reserved.
@@ -39,17 +48,13 @@ class WkbReader {
   }
 
  private:
-  struct Header {
-    bool little_endian;
-    WkbType type;
-  };
-
   Result<Geometry> read_geometry(std::size_t depth) {
-    TRY_ASSIGN(const Header header, read_header());
-    return read_body(header, depth);
+    TRY_ASSIGN(const WkbType type, read_header());
+    return read_body(type, depth);
   }
 
-  Result<Header> read_header() {
+  // The byte order, which holds for the rest of this geometry, and the type.
+  Result<WkbType> read_header() {
     if (remaining() < 1) return truncated("a byte order");
     const std::uint8_t order = bytes_[position_];
     if (order > 1) return invalid(fmt::format("byte order {} at offset {}", order, position_));
@@ -59,11 +64,11 @@ class WkbReader {
     if (type < 1 || type > 7) {
       return invalid(fmt::format("unsupported geometry type {}", type));
     }
-    return Header{little_endian_, static_cast<WkbType>(type)};
+    return static_cast<WkbType>(type);
   }
 
-  Result<Geometry> read_body(Header header, std::size_t depth) {
-    switch (header.type) {
+  Result<Geometry> read_body(WkbType type, std::size_t depth) {
+    switch (type) {
       case WkbType::Point: {
         TRY_ASSIGN(const Coord coord, read_coord());
         return Geometry{Point{coord}};
@@ -95,15 +100,15 @@ class WkbReader {
   Result<Geometry> read_multi(WkbType member_type, std::vector<Member> Multi::*members) {
     TRY_ASSIGN(const std::uint32_t count, read_count(kMinGeometrySize));
     Multi multi;
-    (multi.*members).reserve(count);
+    reserve_for(multi.*members, count);
     for (std::uint32_t i = 0; i < count; ++i) {
-      TRY_ASSIGN(const Header header, read_header());
-      if (header.type != member_type) {
+      TRY_ASSIGN(const WkbType type, read_header());
+      if (type != member_type) {
         return invalid(fmt::format("geometry type {} where a member of type {} was expected",
-                                   static_cast<std::uint32_t>(header.type),
+                                   static_cast<std::uint32_t>(type),
                                    static_cast<std::uint32_t>(member_type)));
       }
-      TRY_ASSIGN(Geometry member, read_body(header, 0));
+      TRY_ASSIGN(Geometry member, read_body(type, 0));
       (multi.*members).push_back(std::get<Member>(std::move(member.shape)));
     }
     return Geometry{std::move(multi)};
@@ -112,8 +117,8 @@ class WkbReader {
   Result<Geometry> read_collection(std::size_t depth) {
     if (depth >= kWkbNestingLimit) return invalid("geometry collections nested too deep");
     TRY_ASSIGN(const std::uint32_t count, read_count(kMinGeometrySize));
+    // Nothing is reserved: every nesting level could reserve again from the same bytes.
     GeometryCollection collection;
-    collection.geometries.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
       TRY_ASSIGN(Geometry member, read_geometry(depth + 1));
       collection.geometries.push_back(std::move(member));
@@ -126,7 +131,7 @@ class WkbReader {
     Polygon polygon;
     if (ring_count == 0) return polygon;
     TRY_ASSIGN(polygon.exterior, read_line_string());
-    polygon.interiors.reserve(ring_count - 1);
+    reserve_for(polygon.interiors, ring_count - 1);
     for (std::uint32_t i = 1; i < ring_count; ++i) {
       TRY_ASSIGN(LineString ring, read_line_string());
       polygon.interiors.push_back(std::move(ring));
@@ -137,7 +142,7 @@ class WkbReader {
   Result<LineString> read_line_string() {
     TRY_ASSIGN(const std::uint32_t count, read_count(kCoordSize));
     LineString line;
-    line.coords.reserve(count);
+    reserve_for(line.coords, count);
     for (std::uint32_t i = 0; i < count; ++i) {
       TRY_ASSIGN(const Coord coord, read_coord());
       line.coords.push_back(coord);

@@ -42,8 +42,6 @@ class ErrorCode {
   std::string message_;
 };
 
-template <typename T>
-using ErrorResult = Result<T, ErrorCode>;
 
 // The variant's name exactly as in the table, e.g. "SessionNotFound".
 std::string_view error_kind_name(ErrorKind kind);
