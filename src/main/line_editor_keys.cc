@@ -1,5 +1,6 @@
 #include "main/line_editor_keys.h"
 
+#include "common/text/display_width.h"
 #include "common/text/trim.h"
 #include "common/text/utf8.h"
 
@@ -83,16 +84,39 @@ std::size_t sequence_length(unsigned char lead) {
   return 0;
 }
 
-std::size_t previous_boundary(std::string_view text, std::size_t at) {
+std::size_t previous_character(std::string_view text, std::size_t at) {
   if (at == 0) return 0;
   --at;
   while (at > 0 && is_utf8_continuation_byte(static_cast<unsigned char>(text[at]))) --at;
   return at;
 }
 
-std::size_t next_boundary(std::string_view text, std::size_t at) {
+std::size_t next_character(std::string_view text, std::size_t at) {
   if (at >= text.size()) return text.size();
   return at + decode_utf8(text.substr(at)).length;
+}
+
+// A printable character of no width, such as an accent typed as a code point of its own,
+// belongs to the character before it: the cursor never stands between them, or it would seem
+// not to move and a character typed there would take the accent.
+bool joins_previous(std::string_view text, std::size_t at) {
+  const char32_t code_point = decode_utf8(text.substr(at)).code_point;
+  const bool control = code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0);
+  return !control && display_width(text.substr(at, next_character(text, at) - at)) == 0;
+}
+
+std::size_t previous_boundary(std::string_view text, std::size_t at) {
+  do {
+    at = previous_character(text, at);
+  } while (at > 0 && joins_previous(text, at));
+  return at;
+}
+
+std::size_t next_boundary(std::string_view text, std::size_t at) {
+  do {
+    at = next_character(text, at);
+  } while (at < text.size() && joins_previous(text, at));
+  return at;
 }
 
 bool white_space_before(std::string_view text, std::size_t at) {

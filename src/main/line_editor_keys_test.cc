@@ -108,6 +108,12 @@ TEST(ApplyKey, Editing) {
       {"one two\x02\x02\x17", "one |wo"},
       {"\x7f\x1b[3~\x02\x06", "|"},
       {"\xe2\x82\xac\x1b[D\x1b[D\x1b[C\x1b[C\x1b[C", "\xe2\x82\xac|"},
+      // "e" and a combining acute accent are passed over and erased as one.
+      {"ae\xcc\x81\x1b[DX\x1b[C", "aXe\xcc\x81|"},
+      {"ae\xcc\x81\x7f", "a|"},
+      {"\xcc\x81"
+       "a\x01\x1b[3~",
+       "|a"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(typed(c.bytes), c.shown) << testing::PrintToString(c.bytes);

@@ -144,17 +144,25 @@ TEST_F(Terminal, WaysOutAndHistory) {
   EXPECT_EQ(outcome(editor.read_line(">> ")), "Decode(stream did not contain valid UTF-8)");
 }
 
-TEST_F(Terminal, SettingsAreRestoredAfterTheRead) {
+TEST_F(Terminal, SettingsAreRestoredOnEveryWayOut) {
+  // Settings that let keys typed ahead pass unchanged, yet differ from the editor's own.
+  make_raw();
   termios before;
   ASSERT_EQ(tcgetattr(near_, &before), 0);
+  before.c_lflag |= ECHO;
+  before.c_oflag |= OPOST;
+  ASSERT_EQ(tcsetattr(near_, TCSANOW, &before), 0);
+  ASSERT_EQ(tcgetattr(near_, &before), 0);
   LineEditor editor = LineEditor::on_descriptors(near_, near_);
-  type("\r");
-  EXPECT_EQ(outcome(editor.read_line(">> ")), "line ");
-  termios after;
-  ASSERT_EQ(tcgetattr(near_, &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  for (std::string_view keys : {"\r", "a\x03", "\x04", "\xff"}) {
+    type(keys);
+    (void)editor.read_line(">> ");
+    termios after;
+    ASSERT_EQ(tcgetattr(near_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << testing::PrintToString(keys);
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << testing::PrintToString(keys);
+    EXPECT_EQ(after.c_oflag, before.c_oflag) << testing::PrintToString(keys);
+  }
 }
 
 }  // namespace

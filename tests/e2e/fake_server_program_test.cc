@@ -2,6 +2,7 @@
 #include <grpcpp/create_channel.h>
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/security/credentials.h>
+#include <grpcpp/support/channel_arguments.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,7 +20,10 @@ struct Answer {
 
 // One unary call with raw bytes, straight through grpc++.
 Answer call(const std::string& endpoint, const std::string& method, const std::string& body) {
-  auto channel = grpc::CreateChannel(endpoint, grpc::InsecureChannelCredentials());
+  // A proxy of the machine's environment must not come between the test and the server.
+  grpc::ChannelArguments args;
+  args.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
+  auto channel = grpc::CreateCustomChannel(endpoint, grpc::InsecureChannelCredentials(), args);
   grpc::GenericStub stub(channel);
   grpc::ClientContext context;
   grpc::CompletionQueue queue;

@@ -64,13 +64,14 @@ struct ExecArgs {
   }
 };
 
-[[noreturn]] void exec_child(const ExecArgs& exec, const std::string& dir, int in, int out,
-                             int err) {
+// A plain pointer for the folder, so that nothing is allocated in the child: another thread
+// may have held the allocator's lock at the fork.
+[[noreturn]] void exec_child(const ExecArgs& exec, const char* dir, int in, int out, int err) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
   signal(SIGPIPE, SIG_DFL);
-  if (chdir(dir.c_str()) == 0) execve(exec.argv[0], exec.argv.data(), exec.envp.data());
+  if (chdir(dir) == 0) execve(exec.argv[0], exec.argv.data(), exec.envp.data());
   _exit(127);
 }
 
@@ -158,12 +159,12 @@ ClientResult run_program(const std::string& program, const ClientRun& run) {
   // Writing to a client that has stopped reading must fail, not end the test process.
   signal(SIGPIPE, SIG_IGN);
   TempDir home;
-  std::filesystem::path dir = run.working_dir.empty() ? home.path() : run.working_dir;
+  const std::string dir = (run.working_dir.empty() ? home.path() : run.working_dir).string();
   ExecArgs exec(program, run.args, child_environment(run, home.path()));
   Pipe in, out, err;
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) exec_child(exec, dir.string(), in.read_end, out.write_end, err.write_end);
+  if (pid == 0) exec_child(exec, dir.c_str(), in.read_end, out.write_end, err.write_end);
   close_fd(in.read_end);
   close_fd(out.write_end);
   close_fd(err.write_end);

@@ -55,21 +55,21 @@ TEST(HarnessTest, KnowsTheSourceTree) {
   EXPECT_TRUE(std::filesystem::exists(source_dir() / "proto" / "query.proto"));
 }
 
-TEST(HarnessTest, AHungProgramIsKilledAtTheTimeLimit) {
-  ClientRun run;
-  run.time_limit = std::chrono::milliseconds(200);
-  ClientResult result = shell("echo started; exec sleep 30", run);
-  EXPECT_TRUE(result.timed_out);
-  EXPECT_EQ(result.signal, 9);
-  EXPECT_EQ(result.out, "started\n");
-}
-
-TEST(HarnessTest, AProgramThatClosesItsOutputsButLivesOnIsKilledToo) {
-  ClientRun run;
-  run.time_limit = std::chrono::milliseconds(200);
-  ClientResult result = shell("exec >&- 2>&-; sleep 30", run);
-  EXPECT_TRUE(result.timed_out);
-  EXPECT_EQ(result.signal, 9);
+TEST(HarnessTest, AProgramStillRunningAtTheTimeLimitIsKilled) {
+  struct Case {
+    const char* script;
+    const char* out;
+  };
+  // The second one closes its outputs but lives on.
+  for (const Case& c :
+       {Case{"echo started; exec sleep 30", "started\n"}, Case{"exec >&- 2>&-; sleep 30", ""}}) {
+    ClientRun run;
+    run.time_limit = std::chrono::milliseconds(200);
+    ClientResult result = shell(c.script, run);
+    EXPECT_TRUE(result.timed_out) << c.script;
+    EXPECT_EQ(result.signal, 9) << c.script;
+    EXPECT_EQ(result.out, c.out) << c.script;
+  }
 }
 
 TEST(HarnessTest, StdinNotReadIsNoFailure) {

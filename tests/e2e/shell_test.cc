@@ -1,6 +1,5 @@
 // The interactive shell as a user meets it: entries piped in, and a few typed on a
 // pseudo-terminal.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>

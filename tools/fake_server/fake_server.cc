@@ -40,9 +40,8 @@ grpc::Status to_grpc_status(const Answer& answer) {
 
 std::optional<grpc_compression_algorithm> compression_algorithm(const std::string& name) {
   grpc_compression_algorithm algorithm;
-  if (name.empty() ||
-      !grpc_compression_algorithm_parse(grpc_slice_from_static_buffer(name.data(), name.size()),
-                                        &algorithm))
+  if (name.empty() || !grpc_compression_algorithm_parse(
+                          grpc_slice_from_static_buffer(name.data(), name.size()), &algorithm))
     return std::nullopt;
   return algorithm;
 }
@@ -119,7 +118,8 @@ class CallReactor : public grpc::ServerGenericBidiReactor {
   }
 
   void OnReadDone(bool ok) override {
-    Request request{context_->method(), ok ? to_string(request_) : std::string(), {}};
+    Request request{
+        context_->method(), ok ? to_string(request_) : std::string(), {}, context_->peer()};
     for (const auto& [key, value] : context_->client_metadata())
       request.metadata.emplace_back(std::string(key.data(), key.size()),
                                     std::string(value.data(), value.size()));

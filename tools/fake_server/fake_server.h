@@ -50,6 +50,7 @@ struct Request {
   std::string method;
   std::string body;  // the message bytes, without the 5-byte frame header
   std::vector<std::pair<std::string, std::string>> metadata;  // as received, sorted by key
+  std::string peer = {};  // the client's address, e.g. "ipv4:127.0.0.1:40000": one per connection
 };
 
 // A message answer: the one message with status 0.

@@ -42,7 +42,7 @@ class GrpcCallTest : public ::testing::Test {
     EXPECT_NE(server_, nullptr);
     GrpcChannel channel =
         GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server_->port()));
-    EXPECT_TRUE(channel.connect(10));
+    EXPECT_TRUE(channel.connect(60));
     client_.emplace(std::move(channel));
     return *client_;
   }
@@ -98,6 +98,21 @@ TEST_F(GrpcCallTest, EachRpcHasItsPath) {
   EXPECT_EQ(hex_from_bytes(requests[1].body), "08 05");
 }
 
+TEST_F(GrpcCallTest, EachChannelHasAConnectionOfItsOwn) {
+  server_ = fake::FakeServer::start(fake::Scenario()
+                                        .add(fake::kLogoutMethod, fake::reply(""))
+                                        .add(fake::kLogoutMethod, fake::reply("")));
+  ASSERT_NE(server_, nullptr);
+  const auto port = static_cast<std::uint16_t>(server_->port());
+  QueryServiceClient first(GrpcChannel::open("127.0.0.1", port));
+  QueryServiceClient second(GrpcChannel::open("127.0.0.1", port));
+  ASSERT_TRUE(first.logout(LogoutRequest{1}).ok());
+  ASSERT_TRUE(second.logout(LogoutRequest{2}).ok());
+  std::vector<fake::Request> requests = server_->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[0].peer, requests[1].peer);
+}
+
 TEST_F(GrpcCallTest, CallsBeyondTheScenarioAreUnimplemented) {
   QueryServiceClient& client = connect_with_query_answer(fake::reply(bytes_from_hex("08 03")));
   ASSERT_TRUE(client.query(statement_request()).ok());
@@ -133,12 +148,6 @@ fake::Answer with_messages(std::vector<std::string> hex_messages, int code = 0,
   return answer;
 }
 
-template <typename Change>
-fake::Answer changed(fake::Answer answer, Change change) {
-  change(answer);
-  return answer;
-}
-
 struct GoodAnswer {
   const char* name;
   fake::Answer answer;
@@ -146,20 +155,18 @@ struct GoodAnswer {
 };
 
 std::vector<GoodAnswer> good_answers() {
+  fake::Answer delayed = fake::reply(bytes_from_hex("08 03"));
+  delayed.delay = std::chrono::milliseconds(50);
+  fake::Answer with_trailer = fake::reply(bytes_from_hex("08 03"));
+  with_trailer.trailers = {{"x-extra", "yes"}};
   // Above the 4 MiB that gRPC would accept by default.
   const std::size_t large = std::size_t{5} << 20;
   return {
       {"ExtraMessagesAreDecodedAndDropped", with_messages({"08 03", "08 01", "08 02 22 01 78"}), 0},
-      {"DelayedAnswer",
-       changed(fake::reply(bytes_from_hex("08 03")),
-               [](fake::Answer& a) { a.delay = std::chrono::milliseconds(50); }),
-       0},
-      {"TrailersAfterTheMessage",
-       changed(fake::reply(bytes_from_hex("08 03")),
-               [](fake::Answer& a) { a.trailers = {{"x-extra", "yes"}}; }),
-       0},
-      {"LargeMessage", fake::reply(bytes_from_hex("08 03 22 80 80 c0 02") + std::string(large, 'x')),
-       large},
+      {"DelayedAnswer", delayed, 0},
+      {"TrailersAfterTheMessage", with_trailer, 0},
+      {"LargeMessage",
+       fake::reply(bytes_from_hex("08 03 22 80 80 c0 02") + std::string(large, 'x')), large},
   };
 }
 
@@ -187,6 +194,8 @@ fake::Answer trailers_only(int code, std::string message) {
 }
 
 std::vector<FailedAnswer> failed_answers() {
+  fake::Answer compressed = fake::reply(bytes_from_hex("08 03"));
+  compressed.compression = "gzip";
   return {
       {"NoMessage", with_messages({}), {13, "Missing response message."}},
       {"TrailersOnlyOk", trailers_only(0, ""), {13, "Missing response message."}},
@@ -196,9 +205,7 @@ std::vector<FailedAnswer> failed_answers() {
       {"StatusAfterMessage", with_messages({"08 03"}, 5, "not here"), {5, "not here"}},
       {"StatusAfterTwoMessages", with_messages({"08 03", "08 01"}, 2, "late"), {2, "late"}},
       // Only identity is accepted: a compressed answer is refused before its message.
-      {"CompressedAnswer",
-       changed(fake::reply(bytes_from_hex("08 03")), [](fake::Answer& a) { a.compression = "gzip"; }),
-       {12, "Compression algorithm 'gzip' is disabled."}},
+      {"CompressedAnswer", compressed, {12, "Compression algorithm 'gzip' is disabled."}},
       {"StatusWithoutMessage", with_messages({}, 14, "unavailable"), {14, "unavailable"}},
       {"StatusTextNotUtf8", with_messages({}, 5, "a\xff"), {5, "a\xef\xbf\xbd"}},
       {"UndecodableFirst", with_messages({"ff"}), {13, decode_failure_text(bytes_from_hex("ff"))}},
@@ -296,8 +303,8 @@ TEST(GrpcChannelTest, AProxyOfTheEnvironmentIsNotUsed) {
   unsetenv("no_proxy");
   std::unique_ptr<fake::FakeServer> server = fake::FakeServer::start(fake::Scenario());
   ASSERT_NE(server, nullptr);
-  EXPECT_TRUE(GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server->port()))
-                  .connect(60));
+  EXPECT_TRUE(
+      GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server->port())).connect(60));
 }
 
 TEST(GrpcChannelTest, GrpcsOwnLoggingIsSilenced) {

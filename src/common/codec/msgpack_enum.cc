@@ -64,6 +64,13 @@ MpResult<VariantHead> read_variant_head(MsgpackInput& input,
   return VariantHead{index, VariantForm::Bare};
 }
 
+MpResult<std::size_t> read_payload_variant(MsgpackInput& input,
+                                           std::span<const std::string_view> names) {
+  TRY_ASSIGN(const VariantHead head, read_variant_head(input, names));
+  TRY(require_entry_form(head.form, "newtype variant"));
+  return head.index;
+}
+
 MpResult<void> read_unit_payload(MsgpackInput& input, VariantForm form) {
   if (form == VariantForm::Bare) return {};
   TRY_ASSIGN(const Marker marker, input.take_marker());

@@ -38,6 +38,11 @@ struct VariantHead {
 MpResult<VariantHead> read_variant_head(MsgpackInput& input,
                                         std::span<const std::string_view> names);
 
+// The index of a variant of an enumeration whose every variant carries a payload: a bare
+// identifier fails after it was read, expecting "newtype variant"; the payload follows.
+MpResult<std::size_t> read_payload_variant(MsgpackInput& input,
+                                           std::span<const std::string_view> names);
+
 // The payload of a unit variant: nil in the entry form (any other marker is a
 // MarkerMismatch), nothing in the bare form.
 MpResult<void> read_unit_payload(MsgpackInput& input, VariantForm form);

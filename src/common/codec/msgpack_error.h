@@ -53,6 +53,13 @@ struct MessagePackError {
 template <typename T>
 using MpResult = Result<T, MessagePackError>;
 
+// A failed result built out of line, so that the frames of readers that recurse through
+// nested input hold no copies of the error.
+template <typename T>
+[[gnu::noinline]] MpResult<T> failed(MessagePackError&& error) {
+  return fail(std::move(error));
+}
+
 // A short text of the failure for diagnostics: the message of `Invalid`, "unexpected end of
 // input", "unexpected marker 0x{:02x}", "invalid length {}" for `CountMismatch`, "invalid
 // UTF-8", "nesting too deep".

@@ -156,6 +156,12 @@ MpResult<void> MsgpackInput::enter_level() {
   return {};
 }
 
+MpResult<std::uint32_t> MsgpackInput::enter_container(Marker marker) {
+  TRY_ASSIGN(const std::uint32_t count, read_length(marker));
+  TRY(enter_level());
+  return count;
+}
+
 MpResult<void> MsgpackInput::enter_variant_chain() {
   if (chain_budget_ <= 1) return fail(MessagePackError::nesting_too_deep());
   --chain_budget_;

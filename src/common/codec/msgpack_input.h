@@ -68,6 +68,8 @@ class MsgpackInput {
 
   // Entering an array, map or ext lowers the budget; entering at 1 fails.
   MpResult<void> enter_level();
+  // The count of an array or map marker, read before its level is entered.
+  MpResult<std::uint32_t> enter_container(Marker marker);
   void leave_level() { ++budget_; }
 
   // Chains of enumerations nested through one-entry maps take no level of the budget, so

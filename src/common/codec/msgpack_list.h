@@ -27,25 +27,29 @@ std::size_t list_reservation(std::uint64_t count) {
 
 namespace msgpack_detail {
 
-// The element loops live in functions of their own so that the frame that recurses through
-// nested lists stays small.
+// The frames that nested lists recurse through are kept small: the array loop holds only
+// what an element needs, and the other forms are read apart.
 template <typename T, typename ElementReader>
-MpResult<std::vector<T>> read_array_elements(MsgpackInput& input, std::uint32_t count,
+MpResult<std::vector<T>> read_array_elements(MsgpackInput& input, Marker marker,
                                              ElementReader& read_element) {
-  TRY(input.enter_level());
+  MpResult<std::uint32_t> count = input.enter_container(marker);
+  if (!count.ok()) return failed<std::vector<T>>(std::move(count).error());
   std::vector<T> list;
-  list.reserve(list_reservation<T>(count));
-  for (std::uint32_t i = 0; i < count; ++i) {
-    TRY_ASSIGN(T element, read_element(input));
-    list.push_back(std::move(element));
+  list.reserve(list_reservation<T>(*count));
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    MpResult<T> element = read_element(input);
+    if (!element.ok()) return failed<std::vector<T>>(std::move(element).error());
+    list.push_back(std::move(element).value());
   }
   input.leave_level();
   return list;
 }
 
+// A bin, whose bytes are the elements, or a marker that is no list.
 template <typename T, typename ByteTaker>
-[[gnu::noinline]] MpResult<std::vector<T>> read_bin_elements(MsgpackInput& input, Marker marker,
-                                                             ByteTaker& take_byte) {
+[[gnu::noinline]] MpResult<std::vector<T>> read_other_list(MsgpackInput& input, Marker marker,
+                                                           ByteTaker& take_byte) {
+  if (marker.kind() != MarkerClass::Bin) return fail(reject_marker(input, marker, "a sequence"));
   TRY_ASSIGN(const std::string_view bytes, input.read_str_or_bin(marker));
   std::vector<T> list;
   if (bytes.empty()) return list;
@@ -57,13 +61,6 @@ template <typename T, typename ByteTaker>
   return list;
 }
 
-template <typename T, typename ElementReader>
-[[gnu::noinline]] MpResult<std::vector<T>> read_array_list(MsgpackInput& input, Marker marker,
-                                                           ElementReader& read_element) {
-  TRY_ASSIGN(const std::uint32_t count, input.read_length(marker));
-  return read_array_elements<T>(input, count, read_element);
-}
-
 }  // namespace msgpack_detail
 
 // Reads a list whose elements `read_element` (input → MpResult<T>) reads one by one. In a
@@ -72,16 +69,12 @@ template <typename T, typename ElementReader>
 template <typename T, typename ElementReader, typename ByteTaker>
 MpResult<std::vector<T>> read_list(MsgpackInput& input, ElementReader&& read_element,
                                    ByteTaker&& take_byte) {
-  auto marker = input.take_marker();
-  if (!marker.ok()) return fail(std::move(marker).error());
-  switch (marker->kind()) {
-    case MarkerClass::Array:
-      return msgpack_detail::read_array_list<T>(input, *marker, read_element);
-    case MarkerClass::Bin:
-      return msgpack_detail::read_bin_elements<T>(input, *marker, take_byte);
-    default:
-      return fail(reject_marker(input, *marker, "a sequence"));
+  MpResult<Marker> marker = input.take_marker();
+  if (!marker.ok()) return failed<std::vector<T>>(std::move(marker).error());
+  if (marker->kind() == MarkerClass::Array) {
+    return msgpack_detail::read_array_elements<T>(input, *marker, read_element);
   }
+  return msgpack_detail::read_other_list<T>(input, *marker, take_byte);
 }
 
 // A list whose elements refuse a byte of a bin: an empty bin is an empty list, a non-empty

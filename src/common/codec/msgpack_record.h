@@ -69,52 +69,80 @@ MpResult<std::size_t> read_record_key(MsgpackInput& input, const RecordSpec<R>& 
   return fail(reject_marker(input, marker, "field identifier"));
 }
 
+// The key of the next map entry, its value skipped when the key names no field, or the
+// repeated field refused: the field to read, or kNoField when the entry is done.
 template <typename R>
-MpResult<R> read_map_form(MsgpackInput& input, const RecordSpec<R>& spec, std::uint32_t count) {
-  assert(spec.fields.size() <= 64);
-  TRY(input.enter_level());
-  R record{};
-  std::uint64_t seen = 0;
-  for (std::uint32_t entry = 0; entry < count; ++entry) {
-    TRY_ASSIGN(const std::size_t field, read_record_key(input, spec));
-    if (field == kNoField) {
-      TRY(skip_value(input));
-      continue;
-    }
-    const std::uint64_t bit = std::uint64_t{1} << field;
-    if (seen & bit) return fail(MessagePackError::duplicate_field(spec.fields[field].name));
-    TRY(spec.fields[field].read(input, record));
-    seen |= bit;
+MpResult<std::size_t> read_entry_key(MsgpackInput& input, const RecordSpec<R>& spec,
+                                     std::uint64_t seen) {
+  TRY_ASSIGN(const std::size_t field, read_record_key(input, spec));
+  if (field == kNoField) {
+    TRY(skip_value(input));
+    return kNoField;
   }
+  if ((seen >> field) & 1) return fail(MessagePackError::duplicate_field(spec.fields[field].name));
+  return field;
+}
+
+// The first required field never given, if any.
+template <typename R>
+MpResult<void> check_fields_given(const RecordSpec<R>& spec, std::uint64_t seen) {
   for (std::size_t field = 0; field < spec.fields.size(); ++field) {
     const bool given = (seen >> field) & 1;
     if (!given && !spec.fields[field].optional) {
       return fail(MessagePackError::missing_field(spec.fields[field].name));
     }
   }
+  return {};
+}
+
+// The map and array forms recurse through their fields' readers, so their frames hold only
+// the record and one result at a time; failures are built out of line.
+template <typename R>
+MpResult<R> read_map_form(MsgpackInput& input, const RecordSpec<R>& spec, Marker marker) {
+  assert(spec.fields.size() <= 64);
+  MpResult<std::uint32_t> count = input.enter_container(marker);
+  if (!count.ok()) return failed<R>(std::move(count).error());
+  R record{};
+  std::uint64_t seen = 0;
+  for (std::uint32_t entry = 0; entry < *count; ++entry) {
+    MpResult<std::size_t> field = read_entry_key(input, spec, seen);
+    if (!field.ok()) return failed<R>(std::move(field).error());
+    if (*field == kNoField) continue;
+    MpResult<void> read = spec.fields[*field].read(input, record);
+    if (!read.ok()) return failed<R>(std::move(read).error());
+    seen |= std::uint64_t{1} << *field;
+  }
+  MpResult<void> complete = check_fields_given(spec, seen);
+  if (!complete.ok()) return failed<R>(std::move(complete).error());
   input.leave_level();
   return record;
 }
 
 template <typename R>
-MpResult<R> read_array_form(MsgpackInput& input, const RecordSpec<R>& spec, std::uint32_t count) {
-  TRY(input.enter_level());
+MpResult<R> read_array_form(MsgpackInput& input, const RecordSpec<R>& spec, Marker marker) {
+  MpResult<std::uint32_t> count = input.enter_container(marker);
+  if (!count.ok()) return failed<R>(std::move(count).error());
   R record{};
   const std::size_t fields = spec.fields.size();
   for (std::size_t field = 0; field < fields; ++field) {
-    if (field >= count) {
-      return fail(
-          MessagePackError::invalid_length(count, record_length_text(spec.expected, fields)));
+    if (field >= *count) {
+      return failed<R>(
+          MessagePackError::invalid_length(*count, record_length_text(spec.expected, fields)));
     }
-    TRY(spec.fields[field].read(input, record));
+    MpResult<void> read = spec.fields[field].read(input, record);
+    if (!read.ok()) return failed<R>(std::move(read).error());
   }
-  if (count > fields) return fail(MessagePackError::count_mismatch(fields));
+  if (*count > fields) return failed<R>(MessagePackError::count_mismatch(fields));
   input.leave_level();
   return record;
 }
 
+// A bin whose bytes are offered to the fields in order, or a marker that is no record.
 template <typename R>
-MpResult<R> read_bin_form(const RecordSpec<R>& spec, std::string_view bytes) {
+[[gnu::noinline]] MpResult<R> read_bin_or_refuse(MsgpackInput& input, const RecordSpec<R>& spec,
+                                                 Marker marker) {
+  if (marker.kind() != MarkerClass::Bin) return fail(reject_marker(input, marker, spec.expected));
+  TRY_ASSIGN(const std::string_view bytes, input.read_str_or_bin(marker));
   R record{};
   const std::size_t fields = spec.fields.size();
   for (std::size_t field = 0; field < fields; ++field) {
@@ -141,26 +169,14 @@ MpResult<R> read_bin_form(const RecordSpec<R>& spec, std::string_view bytes) {
 // they are too few (invalid length) or too many (CountMismatch carrying the field count).
 template <typename R>
 MpResult<R> read_record(MsgpackInput& input, const RecordSpec<R>& spec) {
-  TRY_ASSIGN(const Marker marker, input.take_marker());
-  switch (marker.kind()) {
-    case MarkerClass::Map:
-      if (!spec.accepts_map) break;
-      {
-        TRY_ASSIGN(const std::uint32_t count, input.read_length(marker));
-        return msgpack_detail::read_map_form(input, spec, count);
-      }
-    case MarkerClass::Array: {
-      TRY_ASSIGN(const std::uint32_t count, input.read_length(marker));
-      return msgpack_detail::read_array_form(input, spec, count);
-    }
-    case MarkerClass::Bin: {
-      TRY_ASSIGN(const std::string_view bytes, input.read_str_or_bin(marker));
-      return msgpack_detail::read_bin_form(spec, bytes);
-    }
-    default:
-      break;
+  MpResult<Marker> marker = input.take_marker();
+  if (!marker.ok()) return failed<R>(std::move(marker).error());
+  const MarkerClass kind = marker->kind();
+  if (kind == MarkerClass::Map && spec.accepts_map) {
+    return msgpack_detail::read_map_form(input, spec, *marker);
   }
-  return fail(reject_marker(input, marker, spec.expected));
+  if (kind == MarkerClass::Array) return msgpack_detail::read_array_form(input, spec, *marker);
+  return msgpack_detail::read_bin_or_refuse(input, spec, *marker);
 }
 
 // An optional value: nil is consumed and gives nothing; any other marker is handed back to
@@ -188,7 +204,7 @@ template <auto Member, auto Reader>
 MpResult<void> read_member(MsgpackInput& input,
                            typename MemberOf<decltype(Member)>::Class& record) {
   auto value = Reader(input);
-  if (!value.ok()) return fail(std::move(value).error());
+  if (!value.ok()) return failed<void>(std::move(value).error());
   record.*Member = std::move(value).value();
   return {};
 }

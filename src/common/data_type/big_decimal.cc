@@ -96,7 +96,7 @@ std::string big_decimal_text(const BigDecimal& decimal) {
 }
 
 Result<BigDecimal, std::string> parse_big_decimal(std::string_view text) {
-  const std::string failure = "invalid decimal number: \"" + std::string(text) + "\"";
+  const auto failure = [text] { return "invalid decimal number: \"" + std::string(text) + "\""; };
   std::string_view rest = text;
   bool negative = false;
   if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
@@ -118,15 +118,15 @@ Result<BigDecimal, std::string> parse_big_decimal(std::string_view text) {
       break;
     }
   }
-  if (digits.empty()) return fail(failure);
+  if (digits.empty()) return fail(failure());
   std::int64_t exponent = 0;
   if (position < rest.size()) {
-    if (rest[position] != 'e' && rest[position] != 'E') return fail(failure);
-    if (!read_exponent(rest.substr(position + 1), exponent)) return fail(failure);
+    if (rest[position] != 'e' && rest[position] != 'E') return fail(failure());
+    if (!read_exponent(rest.substr(position + 1), exponent)) return fail(failure());
   }
   // scale = fraction digits - exponent, which only a negative exponent can overflow.
   if (exponent < 0 && fraction_digits > std::numeric_limits<std::int64_t>::max() + exponent) {
-    return fail(failure);
+    return fail(failure());
   }
   // The integer reader takes a leading zero for an octal prefix, so the zeros go first.
   const std::size_t first_significant = digits.find_first_not_of('0');

@@ -75,9 +75,8 @@ MpResult<UuidValue> deserialize_uuid_value_mp(MsgpackInput& input) {
 }
 
 MpResult<BlobValue> deserialize_blob_value_mp(MsgpackInput& input) {
-  TRY_ASSIGN(const VariantHead head, read_variant_head(input, kBlobVariants));
-  TRY(require_entry_form(head.form, "newtype variant"));
-  if (head.index == 0) {
+  TRY_ASSIGN(const std::size_t variant, read_payload_variant(input, kBlobVariants));
+  if (variant == 0) {
     TRY_ASSIGN(std::vector<std::uint8_t> bytes, deserialize_byte_list_mp(input));
     return BlobValue{InlineBlobValue{std::move(bytes)}};
   }

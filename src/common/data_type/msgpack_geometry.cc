@@ -28,8 +28,13 @@ MpResult<LineString> read_line_string(MsgpackInput& input) {
   return LineString{std::move(coords)};
 }
 
+// Points and line strings wrap one value each; a byte of a bin offered to a wrapper is
+// refused in its own name.
+constexpr std::string_view kLineStringByte = "tuple struct LineString";
+constexpr std::string_view kPointByte = "tuple struct Point";
+
 MpResult<std::vector<LineString>> read_line_strings(MsgpackInput& input) {
-  return read_list_refusing_bytes<LineString>(input, read_line_string, "a sequence");
+  return read_list_refusing_bytes<LineString>(input, read_line_string, kLineStringByte);
 }
 
 const FieldSpec<Line> kLineFields[] = {
@@ -39,7 +44,7 @@ const FieldSpec<Line> kLineFields[] = {
 const RecordSpec<Line> kLine{"struct Line", kLineFields};
 
 const FieldSpec<Polygon> kPolygonFields[] = {
-    {"exterior", read_member<&Polygon::exterior, read_line_string>, nullptr, "a sequence"},
+    {"exterior", read_member<&Polygon::exterior, read_line_string>, nullptr, kLineStringByte},
     {"interiors", read_member<&Polygon::interiors, read_line_strings>, nullptr, "a sequence"},
 };
 const RecordSpec<Polygon> kPolygon{"struct Polygon", kPolygonFields};
@@ -70,7 +75,7 @@ constexpr std::string_view kGeometryNames[] = {
 template <typename Shape, auto Reader>
 MpResult<Geometry> shape_of(MsgpackInput& input) {
   auto shape = Reader(input);
-  if (!shape.ok()) return fail(std::move(shape).error());
+  if (!shape.ok()) return failed<Geometry>(std::move(shape).error());
   return Geometry{Shape(std::move(shape).value())};
 }
 
@@ -82,11 +87,9 @@ MpResult<Point> read_point(MsgpackInput& input) {
 MpResult<Line> read_line(MsgpackInput& input) { return read_record(input, kLine); }
 
 MpResult<MultiPoint> read_multi_point(MsgpackInput& input) {
-  TRY_ASSIGN(const std::vector<Coord> coords, read_coords(input));
-  MultiPoint points;
-  points.points.reserve(coords.size());
-  for (const Coord& coord : coords) points.points.push_back(Point{coord});
-  return points;
+  TRY_ASSIGN(std::vector<Point> points,
+             read_list_refusing_bytes<Point>(input, read_point, kPointByte));
+  return MultiPoint{std::move(points)};
 }
 
 MpResult<MultiLineString> read_multi_line_string(MsgpackInput& input) {
@@ -100,10 +103,12 @@ MpResult<MultiPolygon> read_multi_polygon(MsgpackInput& input) {
   return MultiPolygon{std::move(polygons)};
 }
 
-MpResult<GeometryCollection> read_collection(MsgpackInput& input) {
-  TRY_ASSIGN(std::vector<Geometry> geometries,
-             read_list_refusing_bytes<Geometry>(input, read_geometry, "enum Geometry"));
-  return GeometryCollection{std::move(geometries)};
+// Collections recurse through here, so the frame holds the list alone.
+MpResult<Geometry> read_collection(MsgpackInput& input) {
+  MpResult<std::vector<Geometry>> geometries =
+      read_list_refusing_bytes<Geometry>(input, read_geometry, "enum Geometry");
+  if (!geometries.ok()) return failed<Geometry>(std::move(geometries).error());
+  return Geometry{GeometryCollection{std::move(geometries).value()}};
 }
 
 MpResult<Rect> read_rect(MsgpackInput& input) { return read_record(input, kRect); }
@@ -120,7 +125,7 @@ constexpr ShapeReader kShapeReaders[] = {
     shape_of<MultiPoint, read_multi_point>,
     shape_of<MultiLineString, read_multi_line_string>,
     shape_of<MultiPolygon, read_multi_polygon>,
-    shape_of<GeometryCollection, read_collection>,
+    read_collection,
     shape_of<Rect, read_rect>,
     shape_of<Triangle, read_triangle>,
 };
@@ -128,9 +133,9 @@ static_assert(std::size(kShapeReaders) == std::size(kGeometryNames));
 
 // A collection nests geometries through arrays, each taking a level of the nesting budget.
 MpResult<Geometry> read_geometry(MsgpackInput& input) {
-  TRY_ASSIGN(const VariantHead head, read_variant_head(input, kGeometryNames));
-  TRY(require_entry_form(head.form, "newtype variant"));
-  return kShapeReaders[head.index](input);
+  MpResult<std::size_t> variant = read_payload_variant(input, kGeometryNames);
+  if (!variant.ok()) return failed<Geometry>(std::move(variant).error());
+  return kShapeReaders[*variant](input);
 }
 
 }  // namespace

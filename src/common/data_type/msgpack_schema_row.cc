@@ -38,26 +38,17 @@ constexpr std::string_view kNotUint64 = "Not an uint64: ";
 
 using Columns = std::array<const std::vector<Value>*, kSchemaColumns>;
 
-Result<std::vector<std::string>> texts_of(const Value* value) {
+// A Vector whose every element is of kind K, as copies of their payloads.
+template <ValueKind K>
+Result<std::vector<ValuePayloadType<K>>> items_of(const Value* value, std::string_view text) {
   TRY_ASSIGN(const std::vector<Value>* items, expect<ValueKind::Vector>(value, kNotVector));
-  std::vector<std::string> texts;
-  texts.reserve(items->size());
+  std::vector<ValuePayloadType<K>> payloads;
+  payloads.reserve(items->size());
   for (const Value& item : *items) {
-    TRY_ASSIGN(const std::string* text, expect<ValueKind::String>(&item, kNotString));
-    texts.push_back(*text);
+    TRY_ASSIGN(const ValuePayloadType<K>* payload, expect<K>(&item, text));
+    payloads.push_back(*payload);
   }
-  return texts;
-}
-
-Result<std::vector<std::uint32_t>> numbers_of(const Value* value) {
-  TRY_ASSIGN(const std::vector<Value>* items, expect<ValueKind::Vector>(value, kNotVector));
-  std::vector<std::uint32_t> numbers;
-  numbers.reserve(items->size());
-  for (const Value& item : *items) {
-    TRY_ASSIGN(const std::uint32_t* number, expect<ValueKind::UInt32>(&item, kNotUint32));
-    numbers.push_back(*number);
-  }
-  return numbers;
+  return payloads;
 }
 
 Result<ClientSchemaInfo> schema_at(const Columns& columns, std::size_t i) {
@@ -71,9 +62,10 @@ Result<ClientSchemaInfo> schema_at(const Columns& columns, std::size_t i) {
   TRY_ASSIGN(const std::string* name,
              expect<ValueKind::String>(entry_at(*columns[1], i), kNotString));
   schema.schema_name = *name;
-  TRY_ASSIGN(schema.properties, texts_of(entry_at(*columns[3], i)));
+  TRY_ASSIGN(schema.properties, items_of<ValueKind::String>(entry_at(*columns[3], i), kNotString));
   if (*is_vertex) {
-    TRY_ASSIGN(schema.pk_index_fields, numbers_of(entry_at(*columns[2], i)));
+    TRY_ASSIGN(schema.pk_index_fields,
+               items_of<ValueKind::UInt32>(entry_at(*columns[2], i), kNotUint32));
   }
   TRY_ASSIGN(const std::uint64_t* epoch,
              expect<ValueKind::UInt64>(entry_at(*columns[5], i), kNotUint64));

@@ -24,64 +24,6 @@ namespace velmoran {
 
 namespace {
 
-constexpr std::string_view kValueNames[] = {
-    "None",
-    "Byte",
-    "Boolean",
-    "Int64",
-    "Int32",
-    "UInt64",
-    "UInt32",
-    "Float",
-    "Double",
-    "String",
-    "Vector",
-    "VertexKey",
-    "Vertex",
-    "EdgeKey",
-    "Edge",
-    "Path",
-    "PathWithProperty",
-    "Text",
-    "Uuid",
-    "Blob",
-    "Timestamp",
-    "Binary",
-    "Date",
-    "Time",
-    "DateTime",
-    "Json",
-    "Geometry",
-    "ArrayF32",
-    "ArrayInt32",
-    "ArrayInt64",
-    "ArrayString",
-    "GraphSchema",
-    "VertexSchema",
-    "EdgeSchema",
-    "IndexSchema",
-    "VertexTypePair",
-    "BigDecimal",
-};
-static_assert(std::size(kValueNames) == kValueKindCount);
-
-constexpr std::string_view kValueTypeNames[] = {
-    "empty",        "byte",        "int64",
-    "bigint",       "int32",       "int16",
-    "int8",         "uint64",      "uint32",
-    "boolean",      "float",       "double",
-    "string",       "vector",      "text",
-    "vertexkey",    "edgekey",     "vertex",
-    "edge",         "path",        "pathwithproperty",
-    "uuid",         "blob",        "timestamp",
-    "datetime",     "date",        "time",
-    "json",         "bigdecimal",  "geometry",
-    "binary",       "arrayf32",    "arrayint32",
-    "arrayint64",   "arraystring", "dataset",
-    "arrayedgekey", "schema",
-};
-static_assert(std::size(kValueTypeNames) == kValueTypeKindCount);
-
 // ---- Value payloads: one small reader per kind, so that the recursion through nested
 // values keeps short frames.
 
@@ -90,7 +32,7 @@ using PayloadReader = MpResult<Value> (*)(MsgpackInput&);
 template <ValueKind K, auto Reader>
 MpResult<Value> payload_of(MsgpackInput& input) {
   auto payload = Reader(input);
-  if (!payload.ok()) return fail(std::move(payload).error());
+  if (!payload.ok()) return failed<Value>(std::move(payload).error());
   return Value::make<K>(std::move(payload).value());
 }
 
@@ -242,16 +184,26 @@ MpResult<ValueType> read_vector_element_type(MsgpackInput& input, VariantForm fo
   }
 }
 
-}  // namespace
-
-MpResult<Value> deserialize_value_mp(MsgpackInput& input) {
-  TRY_ASSIGN(const VariantHead head, read_variant_head(input, kValueNames));
+// None, or a variant that needs a payload met without one.
+[[gnu::noinline]] MpResult<Value> read_none_or_refuse(MsgpackInput& input, VariantHead head) {
   if (head.index == 0) {
     TRY(read_unit_payload(input, head.form));
-    return Value{};
+  } else {
+    TRY(require_entry_form(head.form, "newtype variant"));
   }
-  TRY(require_entry_form(head.form, "newtype variant"));
-  return kPayloadReaders[head.index](input);
+  return Value{};
+}
+
+}  // namespace
+
+// Nested values recurse through here, so the frame holds the head alone.
+MpResult<Value> deserialize_value_mp(MsgpackInput& input) {
+  MpResult<VariantHead> head = read_variant_head(input, value_kind_names());
+  if (!head.ok()) return failed<Value>(std::move(head).error());
+  if (head->index != 0 && head->form == VariantForm::Entry) {
+    return kPayloadReaders[head->index](input);
+  }
+  return read_none_or_refuse(input, *head);
 }
 
 MpResult<std::vector<Value>> deserialize_value_list_mp(MsgpackInput& input) {
@@ -259,7 +211,7 @@ MpResult<std::vector<Value>> deserialize_value_list_mp(MsgpackInput& input) {
 }
 
 MpResult<ValueType> deserialize_value_type_mp(MsgpackInput& input) {
-  TRY_ASSIGN(const VariantHead head, read_variant_head(input, kValueTypeNames));
+  TRY_ASSIGN(const VariantHead head, read_variant_head(input, value_type_serialized_names()));
   const auto kind = static_cast<ValueTypeKind>(head.index);
   if (kind == ValueTypeKind::Vector) return read_vector_element_type(input, head.form);
   return read_other_value_type(input, kind, head.form);
@@ -275,9 +227,6 @@ std::vector<ValueType> decode_column_value_types(std::string_view bytes) {
   if (!types.ok()) return {};
   return std::move(types).value();
 }
-
-std::span<const std::string_view> value_variant_names() { return kValueNames; }
-std::span<const std::string_view> value_type_variant_names() { return kValueTypeNames; }
 
 namespace {
 
@@ -299,19 +248,19 @@ MpResult<Kind> variant_by_index(std::uint64_t index, std::span<const std::string
 }  // namespace
 
 MpResult<ValueKind> match_value_variant(std::string_view name) {
-  return variant_by_name<ValueKind>(name, kValueNames);
+  return variant_by_name<ValueKind>(name, value_kind_names());
 }
 
 MpResult<ValueKind> value_variant_from_index(std::uint64_t index) {
-  return variant_by_index<ValueKind>(index, kValueNames);
+  return variant_by_index<ValueKind>(index, value_kind_names());
 }
 
 MpResult<ValueTypeKind> match_value_type_variant(std::string_view name) {
-  return variant_by_name<ValueTypeKind>(name, kValueTypeNames);
+  return variant_by_name<ValueTypeKind>(name, value_type_serialized_names());
 }
 
 MpResult<ValueTypeKind> value_type_variant_from_index(std::uint64_t index) {
-  return variant_by_index<ValueTypeKind>(index, kValueTypeNames);
+  return variant_by_index<ValueTypeKind>(index, value_type_serialized_names());
 }
 
 }  // namespace velmoran

@@ -30,11 +30,10 @@ MpResult<std::vector<ValueType>> deserialize_value_type_list_mp(MsgpackInput& in
 // the bytes are empty or cannot be read. Bytes after the list are ignored.
 std::vector<ValueType> decode_column_value_types(std::string_view bytes);
 
-// Variant lookups, shared with the JSON readers: the 37 names of Value and the 38 lower-case
-// names of ValueType, exact and with case; an unknown name is the unknown-variant failure
-// listing them all, an index out of range the invalid-value failure naming the range.
-std::span<const std::string_view> value_variant_names();
-std::span<const std::string_view> value_type_variant_names();
+// Variant lookups by the 37 names of Value and the 38 lower-case names of ValueType
+// (value_kind_names, value_type_serialized_names), shared with the JSON readers: exact and
+// with case; an unknown name is the unknown-variant failure listing them all, an index out
+// of range the invalid-value failure naming the range.
 MpResult<ValueKind> match_value_variant(std::string_view name);
 MpResult<ValueKind> value_variant_from_index(std::uint64_t index);
 MpResult<ValueTypeKind> match_value_type_variant(std::string_view name);

@@ -1,6 +1,7 @@
 #include "common/data_type/msgpack_value.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <string>
 
@@ -22,6 +23,28 @@ std::string decode_value_type(const std::string& bytes) {
   MsgpackInput input(bytes);
   const MpResult<ValueType> type = deserialize_value_type_mp(input);
   return type.ok() ? debug_value_type(*type) : "error: " + message_pack_error_text(type.error());
+}
+
+// The deepest nesting accepted must leave a wide margin on the usual 8 MiB stack whatever
+// the sanitizers add to each frame, so it is decoded on a thread with half of it.
+std::string decode_value_on_half_stack(const std::string& bytes) {
+  struct Job {
+    const std::string* bytes;
+    std::string text;
+  } job{&bytes, {}};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, std::size_t{4} << 20);
+  pthread_t thread;
+  const auto run = [](void* argument) -> void* {
+    Job& running = *static_cast<Job*>(argument);
+    running.text = decode_value(*running.bytes);
+    return nullptr;
+  };
+  EXPECT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  return job.text;
 }
 
 struct Case {
@@ -101,6 +124,7 @@ TEST(MsgpackValue, GeometriesReadFromRecordsAndArrays) {
   const char* const points[] = {
       "81 a8 47 65 6f 6d 65 74 72 79 81 a5 50 6f 69 6e 74 82 a1 78 01 a1 79 02",
       "81 a8 47 65 6f 6d 65 74 72 79 81 a5 50 6f 69 6e 74 92 01 02",
+      "81 a8 47 65 6f 6d 65 74 72 79 81 a5 50 6f 69 6e 74 c4 02 01 02",
   };
   for (const char* hex : points) {
     const std::string bytes = hex_bytes(hex);
@@ -117,9 +141,23 @@ TEST(MsgpackValue, GeometriesReadFromRecordsAndArrays) {
   ASSERT_TRUE(value.ok());
   EXPECT_EQ(std::get<Triangle>(value->get<ValueKind::Geometry>().geometry.shape),
             (Triangle{{0, 0}, {1, 0}, {0, 1}}));
-  EXPECT_EQ(decode_value(hex_bytes(
-                "81 a8 47 65 6f 6d 65 74 72 79 81 a8 54 72 69 61 6e 67 6c 65 81 a1 30 92 00 00")),
-            "error: invalid type: map, expected tuple struct Triangle");
+  // {"Geometry": {kind: payload}}: a byte of a bin is refused by what it is offered to.
+  const Case failures[] = {
+      {"a8 54 72 69 61 6e 67 6c 65 81 a1 30 92 00 00",
+       "error: invalid type: map, expected tuple struct Triangle"},
+      {"a8 54 72 69 61 6e 67 6c 65 c4 03 00 01 02",
+       "error: invalid type: integer `0`, expected struct Coord"},
+      {"a7 50 6f 6c 79 67 6f 6e c4 01 05",
+       "error: invalid type: integer `5`, expected tuple struct LineString"},
+      {"aa 4d 75 6c 74 69 50 6f 69 6e 74 c4 01 05",
+       "error: invalid type: integer `5`, expected tuple struct Point"},
+      {"af 4d 75 6c 74 69 4c 69 6e 65 53 74 72 69 6e 67 c4 01 05",
+       "error: invalid type: integer `5`, expected tuple struct LineString"},
+  };
+  for (const Case& c : failures) {
+    const std::string hex = std::string("81 a8 47 65 6f 6d 65 74 72 79 81 ") + c.hex;
+    EXPECT_EQ(decode_value(hex_bytes(hex)), c.expected) << c.hex;
+  }
 }
 
 // Every nested vector opens one array, so 1023 of them fill the budget.
@@ -129,7 +167,7 @@ TEST(MsgpackValue, NestedVectorsStopAtTheNestingBudget) {
     std::string bytes;
     for (std::size_t i = 0; i < depth; ++i) bytes += vector_head;
     bytes.push_back(0x00);
-    const std::string text = decode_value(bytes);
+    const std::string text = decode_value_on_half_stack(bytes);
     if (depth == 1023) {
       EXPECT_EQ(text.rfind("Vector([Vector([", 0), 0u);
     } else {
@@ -148,7 +186,7 @@ TEST(MsgpackValue, NestedGeometryCollectionsStopAtTheNestingBudget) {
     std::string bytes = geometry;
     for (std::size_t i = 0; i < depth; ++i) bytes += collection;
     bytes += hex_bytes("81 a5 50 6f 69 6e 74 92 01 02");
-    const std::string text = decode_value(bytes);
+    const std::string text = decode_value_on_half_stack(bytes);
     if (depth == 1022) {
       EXPECT_EQ(text.rfind("Geometry(", 0), 0u) << text.substr(0, 80);
     } else {

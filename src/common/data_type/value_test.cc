@@ -70,6 +70,10 @@ TEST(ValueTypeTest, NamesAndPayloads) {
   EXPECT_EQ(static_cast<int>(ValueTypeKind::Schema), 37);
   EXPECT_EQ(value_type_kind_from_serialized_name("arrayedgekey"), ValueTypeKind::ArrayEdgeKey);
   EXPECT_EQ(value_type_kind_from_serialized_name("Int64"), std::nullopt);
+  for (std::size_t i = 0; i < kValueTypeKindCount; ++i) {
+    EXPECT_EQ(value_type_kind_from_serialized_name(value_type_serialized_names()[i]),
+              static_cast<ValueTypeKind>(i));
+  }
 
   const ValueType nested = ValueType::vector(ValueType::vector(ValueTypeKind::String));
   const ValueType copy = nested;
