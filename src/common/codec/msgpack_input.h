@@ -13,7 +13,7 @@
 
 namespace velmoran {
 
-// Marker families of the MessagePack specification. The class of an integer is kept
+// Marker families of the MessagePack format. The class of an integer is kept
 // whatever its value: an int8 holding 3 is Signed, a uint64 holding 1 is Unsigned.
 enum class MarkerClass : std::uint8_t {
   Unsigned,  // positive fixint, uint8-64
@@ -28,7 +28,7 @@ enum class MarkerClass : std::uint8_t {
   Array,
   Map,
   Ext,
-  Reserved,  // 0xc1, never used by the specification
+  Reserved,  // 0xc1, never used by the format
 };
 
 struct Marker {

@@ -49,19 +49,19 @@ namespace msgpack_detail {
 // unsigned-marker index; kNoField for a key that names no field. Every other key is an
 // invalid type expecting "field identifier".
 template <typename R>
-MpResult<std::size_t> read_record_key(MsgpackInput& input, const RecordSpec<R>& spec) {
+MpResult<std::size_t> read_record_key(MsgpackInput& input, const RecordSpec<R>& layout) {
   TRY_ASSIGN(const Marker marker, input.take_marker());
   const MarkerClass kind = marker.kind();
   if (kind == MarkerClass::Str || kind == MarkerClass::Bin) {
     TRY_ASSIGN(const std::string_view key, input.read_str_or_bin(marker));
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-      if (spec.fields[i].name == key) return i;
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+      if (layout.fields[i].name == key) return i;
     }
     return kNoField;
   }
   if (kind == MarkerClass::Unsigned) {
     TRY_ASSIGN(const Scalar scalar, read_scalar(input, marker));
-    if (scalar.unsigned_value < spec.fields.size()) {
+    if (scalar.unsigned_value < layout.fields.size()) {
       return static_cast<std::size_t>(scalar.unsigned_value);
     }
     return kNoField;
@@ -72,24 +72,24 @@ MpResult<std::size_t> read_record_key(MsgpackInput& input, const RecordSpec<R>& 
 // The key of the next map entry, its value skipped when the key names no field, or the
 // repeated field refused: the field to read, or kNoField when the entry is done.
 template <typename R>
-MpResult<std::size_t> read_entry_key(MsgpackInput& input, const RecordSpec<R>& spec,
+MpResult<std::size_t> read_entry_key(MsgpackInput& input, const RecordSpec<R>& layout,
                                      std::uint64_t seen) {
-  TRY_ASSIGN(const std::size_t field, read_record_key(input, spec));
+  TRY_ASSIGN(const std::size_t field, read_record_key(input, layout));
   if (field == kNoField) {
     TRY(skip_value(input));
     return kNoField;
   }
-  if ((seen >> field) & 1) return fail(MessagePackError::duplicate_field(spec.fields[field].name));
+  if ((seen >> field) & 1) return fail(MessagePackError::duplicate_field(layout.fields[field].name));
   return field;
 }
 
 // The first required field never given, if any.
 template <typename R>
-MpResult<void> check_fields_given(const RecordSpec<R>& spec, std::uint64_t seen) {
-  for (std::size_t field = 0; field < spec.fields.size(); ++field) {
+MpResult<void> check_fields_given(const RecordSpec<R>& layout, std::uint64_t seen) {
+  for (std::size_t field = 0; field < layout.fields.size(); ++field) {
     const bool given = (seen >> field) & 1;
-    if (!given && !spec.fields[field].optional) {
-      return fail(MessagePackError::missing_field(spec.fields[field].name));
+    if (!given && !layout.fields[field].optional) {
+      return fail(MessagePackError::missing_field(layout.fields[field].name));
     }
   }
   return {};
@@ -98,38 +98,38 @@ MpResult<void> check_fields_given(const RecordSpec<R>& spec, std::uint64_t seen)
 // The map and array forms recurse through their fields' readers, so their frames hold only
 // the record and one result at a time; failures are built out of line.
 template <typename R>
-MpResult<R> read_map_form(MsgpackInput& input, const RecordSpec<R>& spec, Marker marker) {
-  assert(spec.fields.size() <= 64);
+MpResult<R> read_map_form(MsgpackInput& input, const RecordSpec<R>& layout, Marker marker) {
+  assert(layout.fields.size() <= 64);
   MpResult<std::uint32_t> count = input.enter_container(marker);
   if (!count.ok()) return failed<R>(std::move(count).error());
   R record{};
   std::uint64_t seen = 0;
   for (std::uint32_t entry = 0; entry < *count; ++entry) {
-    MpResult<std::size_t> field = read_entry_key(input, spec, seen);
+    MpResult<std::size_t> field = read_entry_key(input, layout, seen);
     if (!field.ok()) return failed<R>(std::move(field).error());
     if (*field == kNoField) continue;
-    MpResult<void> read = spec.fields[*field].read(input, record);
+    MpResult<void> read = layout.fields[*field].read(input, record);
     if (!read.ok()) return failed<R>(std::move(read).error());
     seen |= std::uint64_t{1} << *field;
   }
-  MpResult<void> complete = check_fields_given(spec, seen);
+  MpResult<void> complete = check_fields_given(layout, seen);
   if (!complete.ok()) return failed<R>(std::move(complete).error());
   input.leave_level();
   return record;
 }
 
 template <typename R>
-MpResult<R> read_array_form(MsgpackInput& input, const RecordSpec<R>& spec, Marker marker) {
+MpResult<R> read_array_form(MsgpackInput& input, const RecordSpec<R>& layout, Marker marker) {
   MpResult<std::uint32_t> count = input.enter_container(marker);
   if (!count.ok()) return failed<R>(std::move(count).error());
   R record{};
-  const std::size_t fields = spec.fields.size();
+  const std::size_t fields = layout.fields.size();
   for (std::size_t field = 0; field < fields; ++field) {
     if (field >= *count) {
       return failed<R>(
-          MessagePackError::invalid_length(*count, record_length_text(spec.expected, fields)));
+          MessagePackError::invalid_length(*count, record_length_text(layout.expected, fields)));
     }
-    MpResult<void> read = spec.fields[field].read(input, record);
+    MpResult<void> read = layout.fields[field].read(input, record);
     if (!read.ok()) return failed<R>(std::move(read).error());
   }
   if (*count > fields) return failed<R>(MessagePackError::count_mismatch(fields));
@@ -139,19 +139,19 @@ MpResult<R> read_array_form(MsgpackInput& input, const RecordSpec<R>& spec, Mark
 
 // A bin whose bytes are offered to the fields in order, or a marker that is no record.
 template <typename R>
-[[gnu::noinline]] MpResult<R> read_bin_or_refuse(MsgpackInput& input, const RecordSpec<R>& spec,
+[[gnu::noinline]] MpResult<R> read_bin_or_refuse(MsgpackInput& input, const RecordSpec<R>& layout,
                                                  Marker marker) {
-  if (marker.kind() != MarkerClass::Bin) return fail(reject_marker(input, marker, spec.expected));
+  if (marker.kind() != MarkerClass::Bin) return fail(reject_marker(input, marker, layout.expected));
   TRY_ASSIGN(const std::string_view bytes, input.read_str_or_bin(marker));
   R record{};
-  const std::size_t fields = spec.fields.size();
+  const std::size_t fields = layout.fields.size();
   for (std::size_t field = 0; field < fields; ++field) {
     if (field >= bytes.size()) {
       return fail(
-          MessagePackError::invalid_length(field, record_length_text(spec.expected, fields)));
+          MessagePackError::invalid_length(field, record_length_text(layout.expected, fields)));
     }
     const auto byte = static_cast<std::uint8_t>(bytes[field]);
-    const FieldSpec<R>& spec_of_field = spec.fields[field];
+    const FieldSpec<R>& spec_of_field = layout.fields[field];
     if (spec_of_field.take_byte == nullptr) {
       return fail(
           MessagePackError::invalid_type(byte_found_text(byte), spec_of_field.byte_expected));
@@ -168,15 +168,15 @@ template <typename R>
 // have their values skipped. The array form reads the elements present and then fails when
 // they are too few (invalid length) or too many (CountMismatch carrying the field count).
 template <typename R>
-MpResult<R> read_record(MsgpackInput& input, const RecordSpec<R>& spec) {
+MpResult<R> read_record(MsgpackInput& input, const RecordSpec<R>& layout) {
   MpResult<Marker> marker = input.take_marker();
   if (!marker.ok()) return failed<R>(std::move(marker).error());
   const MarkerClass kind = marker->kind();
-  if (kind == MarkerClass::Map && spec.accepts_map) {
-    return msgpack_detail::read_map_form(input, spec, *marker);
+  if (kind == MarkerClass::Map && layout.accepts_map) {
+    return msgpack_detail::read_map_form(input, layout, *marker);
   }
-  if (kind == MarkerClass::Array) return msgpack_detail::read_array_form(input, spec, *marker);
-  return msgpack_detail::read_bin_or_refuse(input, spec, *marker);
+  if (kind == MarkerClass::Array) return msgpack_detail::read_array_form(input, layout, *marker);
+  return msgpack_detail::read_bin_or_refuse(input, layout, *marker);
 }
 
 // An optional value: nil is consumed and gives nothing; any other marker is handed back to
