@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/request_fields.h"
 #include "fake_server/fake_server.h"
 
 namespace velmoran::e2e {
@@ -30,43 +31,6 @@ fake::Answer logout_answer() { return fake::reply(""); }
 // state 3 (last batch), a one-column table with one row holding the 32-bit integer 1.
 fake::Answer one_row_answer() {
   return fake::reply(bytes_from_hex("08 03 12 09 0a 01 6e 12 04 0a 02 28 01"));
-}
-
-// The fields of a request body the tests look at: varints and length-delimited bytes by field
-// number, the last occurrence winning.
-struct Fields {
-  std::map<int, std::uint64_t> varints;
-  std::map<int, std::string> bytes;
-};
-
-std::uint64_t read_varint(const std::string& body, std::size_t& at) {
-  std::uint64_t value = 0;
-  for (int shift = 0; at < body.size() && shift < 64; shift += 7) {
-    const auto byte = static_cast<unsigned char>(body[at++]);
-    value |= std::uint64_t{byte & 0x7fu} << shift;
-    if ((byte & 0x80u) == 0) break;
-  }
-  return value;
-}
-
-Fields fields_of(const std::string& body) {
-  Fields fields;
-  std::size_t at = 0;
-  while (at < body.size()) {
-    const std::uint64_t key = read_varint(body, at);
-    const int number = static_cast<int>(key >> 3);
-    if ((key & 7) == 0) {
-      fields.varints[number] = read_varint(body, at);
-    } else if ((key & 7) == 2) {
-      const std::uint64_t length = read_varint(body, at);
-      fields.bytes[number] = body.substr(at, length);
-      at += length;
-    } else {
-      ADD_FAILURE() << "unexpected wire type in " << hex_from_bytes(body);
-      break;
-    }
-  }
-  return fields;
 }
 
 class Cli : public testing::Test {
