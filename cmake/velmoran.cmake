@@ -20,7 +20,8 @@ function(velmoran_module name)
   endif()
   if(tests AND TARGET GTest::gtest_main)
     add_executable(${target}_test ${tests})
-    target_link_libraries(${target}_test PRIVATE ${target} GTest::gtest_main GTest::gmock)
+    target_link_libraries(${target}_test PRIVATE ${target} velmoran_test_support GTest::gtest_main
+                          GTest::gmock)
     gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
