@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/proto/catalog_fields.h"
 #include "common/proto/debug_writer.h"
 #include "common/proto/message_debug_internal.h"
 #include "common/proto/print_nesting.h"
@@ -45,183 +46,19 @@ class DebugPrinter {
     writer_.end_list();
   }
 
-  void item(const VidMsg& m) {
-    record("VidMsg", [&] {
-      field("id_int", m.id_int);
-      field("label", m.label);
+  template <CatalogMessage M>
+  void item(const M& message) {
+    record(CatalogFields<M>::name, [&] {
+      for_each_catalog_field<M>([&](const auto& row) { field(row.name, row.of(message)); });
     });
   }
 
-  void item(const EidMsg& m) {
-    record("EidMsg", [&] {
-      field("src_vid", m.src_vid);
-      field("dst_vid", m.dst_vid);
-      field("label", m.label);
-      field("ts", m.ts);
-    });
-  }
-
-  void item(const VertexMsg& m) {
-    record("VertexMsg", [&] {
-      field("vid", m.vid);
-      field("properties", m.properties);
-    });
-  }
-
-  void item(const EdgeMsg& m) {
-    record("EdgeMsg", [&] {
-      field("eid", m.eid);
-      field("properties", m.properties);
-    });
-  }
-
-  void item(const SubPathMsg& m) {
-    record("SubPathMsg", [&] {
-      field("eid", m.eid);
-      field("dst_vid", m.dst_vid);
-    });
-  }
-
-  void item(const PathMsg& m) {
-    record("PathMsg", [&] {
-      field("src_vid", m.src_vid);
-      field("sub_paths", m.sub_paths);
-    });
-  }
-
-  void item(const PathWithProMsg& m) {
-    record("PathWithProMsg", [&] {
-      field("path", m.path);
-      field("properties", m.properties);
-    });
-  }
-
-  void item(const ArrayMsg& m) {
-    record("ArrayMsg", [&] { field("value", m.value); });
-  }
-
-  void item(const ValueMsg& m) {
-    record("ValueMsg", [&] {
-      writer_.field("object");
-      if (!m.has_object()) return writer_.word("None");
-      writer_.begin_tuple("Some");
-      object(m.object);
-      writer_.end_tuple();
-    });
-  }
-
-  void item(const GraphMsg& m) {
-    record("GraphMsg", [&] {
-      field("graph_id", m.graph_id);
-      field("graph_name", m.graph_name);
-      field("charset_name", m.charset_name);
-      field("collate_name", m.collate_name);
-      field("comment", m.comment);
-      field("create_time", m.create_time);
-      field("partition_number", m.partition_number);
-      field("replica_number", m.replica_number);
-      field("status", m.status);
-      field("version", m.version);
-    });
-  }
-
-  void item(const PropertyMsg& m) {
-    record("PropertyMsg", [&] {
-      field("property_id", m.property_id);
-      field("property_name", m.property_name);
-      field("property_type", m.property_type);
-      field("type_length", m.type_length);
-      field("nullable", m.nullable);
-      field("primary_key", m.primary_key);
-      field("default_value", m.default_value);
-      field("index_num", m.index_num);
-      field("order", m.order);
-      field("comment", m.comment);
-      field("is_unique", m.is_unique);
-      field("is_full_text", m.is_full_text);
-      field("v_index_type", m.v_index_type);
-      field("is_oid", m.is_oid);
-    });
-  }
-
-  void item(const VertexSchemaMsg& m) {
-    record("VertexSchemaMsg", [&] {
-      field("composited_gid", m.composited_gid);
-      field("vertex_type_id", m.vertex_type_id);
-      field("vertex_type_name", m.vertex_type_name);
-      field("schema_version", m.schema_version);
-      field("data_version", m.data_version);
-      field("status", m.status);
-      field("key_type", m.key_type);
-      field("key_length", m.key_length);
-      field("properties", m.properties);
-      field("partition_schema", m.partition_schema);
-      field("temporal", m.temporal);
-      field("comment", m.comment);
-      field("indexes", m.indexes);
-    });
-  }
-
-  void item(const EdgeSchemaMsg& m) {
-    record("EdgeSchemaMsg", [&] {
-      field("composited_gid", m.composited_gid);
-      field("edge_type_id", m.edge_type_id);
-      field("edge_type_name", m.edge_type_name);
-      field("schema_version", m.schema_version);
-      field("data_version", m.data_version);
-      field("status", m.status);
-      field("properties", m.properties);
-      field("vertex_type_pair", m.vertex_type_pair);
-      field("partition_schema", m.partition_schema);
-      field("temporal", m.temporal);
-      field("comment", m.comment);
-      field("indexes", m.indexes);
-      field("temporal_unit", m.temporal_unit);
-      field("temporal_epoch", m.temporal_epoch);
-    });
-  }
-
-  void item(const IndexSchemaMsg& m) {
-    record("IndexSchemaMsg", [&] {
-      field("index_id", m.index_id);
-      field("index_name", m.index_name);
-      field("index_type", m.index_type);
-      field("composited_gid", m.composited_gid);
-      field("properties", m.properties);
-      field("status", m.status);
-      field("type_id", m.type_id);
-      field("unique", m.unique);
-      field("version", m.version);
-      field("is_fulltext", m.is_fulltext);
-      field("v_index_type", m.v_index_type);
-      field("is_primary_key", m.is_primary_key);
-    });
-  }
-
-  void item(const IndexPropertyMsg& m) {
-    record("IndexPropertyMsg", [&] {
-      field("property_id", m.property_id);
-      field("property_name", m.property_name);
-      field("property_path", m.property_path);
-      field("unique", m.unique);
-    });
-  }
-
-  void item(const VertexTypePairMsg& m) {
-    record("VertexTypePairMsg", [&] {
-      field("from_id", m.from_id);
-      field("to_id", m.to_id);
-      field("status", m.status);
-      field("from_name", m.from_name);
-      field("to_name", m.to_name);
-    });
-  }
-
-  void item(const PartitionSchemaMsg& m) {
-    record("PartitionSchemaMsg", [&] {
-      field("method", m.method);
-      field("column", m.column);
-    });
+  // The `object` of a ValueMsg, set or not.
+  void item(const Object& value) {
+    if (value.index() == kObjectUnset) return writer_.word("None");
+    writer_.begin_tuple("Some");
+    object(value);
+    writer_.end_tuple();
   }
 
   // The variant as a tuple of its name around its payload; the bytes of ValueStr as a list
@@ -282,57 +119,12 @@ void append_debug(std::string& out, const Message& message, bool pretty,
 
 }  // namespace
 
-void append_message_debug(std::string& out, const VidMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const EidMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const VertexMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const EdgeMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const SubPathMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const PathMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const PathWithProMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const ArrayMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const ValueMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const GraphMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const PropertyMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const VertexSchemaMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const EdgeSchemaMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const IndexSchemaMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const IndexPropertyMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const VertexTypePairMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
-void append_message_debug(std::string& out, const PartitionSchemaMsg& message, bool pretty) {
-  append_debug(out, message, pretty);
-}
+#define VELMORAN_DEFINE_DEBUG(message)                                               \
+  void append_message_debug(std::string& out, const message& msg, bool pretty) { \
+    append_debug(out, msg, pretty);                                              \
+  }
+VELMORAN_CATALOG_MESSAGES(VELMORAN_DEFINE_DEBUG)
+#undef VELMORAN_DEFINE_DEBUG
 
 void append_message_debug_within(std::string& out, const GraphMsg& message, bool pretty,
                                  int budget) {

@@ -4,29 +4,17 @@
 
 #include <string>
 
+#include "common/proto/catalog_fields.h"
 #include "common/proto/messages_common.h"
 
 namespace velmoran {
 
 // Appends the debug form of one message to `out`. Messages nested deeper than
 // kPrintNestingLimit below it print as "...".
-void append_message_debug(std::string& out, const VidMsg& message, bool pretty);
-void append_message_debug(std::string& out, const EidMsg& message, bool pretty);
-void append_message_debug(std::string& out, const VertexMsg& message, bool pretty);
-void append_message_debug(std::string& out, const EdgeMsg& message, bool pretty);
-void append_message_debug(std::string& out, const SubPathMsg& message, bool pretty);
-void append_message_debug(std::string& out, const PathMsg& message, bool pretty);
-void append_message_debug(std::string& out, const PathWithProMsg& message, bool pretty);
-void append_message_debug(std::string& out, const ArrayMsg& message, bool pretty);
-void append_message_debug(std::string& out, const ValueMsg& message, bool pretty);
-void append_message_debug(std::string& out, const GraphMsg& message, bool pretty);
-void append_message_debug(std::string& out, const PropertyMsg& message, bool pretty);
-void append_message_debug(std::string& out, const VertexSchemaMsg& message, bool pretty);
-void append_message_debug(std::string& out, const EdgeSchemaMsg& message, bool pretty);
-void append_message_debug(std::string& out, const IndexSchemaMsg& message, bool pretty);
-void append_message_debug(std::string& out, const IndexPropertyMsg& message, bool pretty);
-void append_message_debug(std::string& out, const VertexTypePairMsg& message, bool pretty);
-void append_message_debug(std::string& out, const PartitionSchemaMsg& message, bool pretty);
+#define VELMORAN_DECLARE_DEBUG(message) \
+  void append_message_debug(std::string& out, const message& msg, bool pretty);
+VELMORAN_CATALOG_MESSAGES(VELMORAN_DECLARE_DEBUG)
+#undef VELMORAN_DECLARE_DEBUG
 
 // The debug form of one message, as a text of its own.
 template <typename Message>

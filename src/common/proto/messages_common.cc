@@ -35,4 +35,8 @@ std::string_view object_variant_name(std::size_t tag) {
   return tag < kVariantNames.size() ? kVariantNames[tag] : std::string_view();
 }
 
+std::span<const std::string_view> object_variant_names() {
+  return std::span<const std::string_view>(kVariantNames).subspan(1);
+}
+
 }  // namespace velmoran

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -158,6 +159,8 @@ enum ObjectTag : std::size_t {
 
 // "ValueBool" ... "ValueU32" for the tags 1-20; the empty text for the unset oneof.
 std::string_view object_variant_name(std::size_t tag);
+// The twenty variant names in tag order, "ValueBool" first.
+std::span<const std::string_view> object_variant_names();
 
 struct ValueMsg {
   Object object;

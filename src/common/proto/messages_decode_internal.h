@@ -12,36 +12,18 @@
 
 #include "common/codec/protobuf_fields.h"
 #include "common/codec/protobuf_wire.h"
+#include "common/proto/catalog_fields.h"
 #include "common/proto/messages.h"
 
 namespace velmoran {
 
 // Merges the field with `key` into the message; a tag it does not declare is skipped.
-// `budget` is the nesting budget of the message itself.
-DecodeResult<void> merge_field(VidMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(EidMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(SubPathMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(PathMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(GraphMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(IndexPropertyMsg& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
-DecodeResult<void> merge_field(IndexSchemaMsg& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
-DecodeResult<void> merge_field(VertexTypePairMsg& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
-DecodeResult<void> merge_field(PartitionSchemaMsg& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
-DecodeResult<void> merge_field(ValueMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(ArrayMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(VertexMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(EdgeMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(PathWithProMsg& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
-DecodeResult<void> merge_field(PropertyMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(VertexSchemaMsg& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
-DecodeResult<void> merge_field(EdgeSchemaMsg& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
+// `budget` is the nesting budget of the message itself. The catalog messages merge by their
+// field lists (catalog_fields.h).
+#define VELMORAN_DECLARE_MERGE(message) \
+  DecodeResult<void> merge_field(message& msg, ProtobufReader& reader, FieldKey key, int budget);
+VELMORAN_CATALOG_MESSAGES(VELMORAN_DECLARE_MERGE)
+#undef VELMORAN_DECLARE_MERGE
 DecodeResult<void> merge_field(DataSetMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
 DecodeResult<void> merge_field(ComputeNode& msg, ProtobufReader& reader, FieldKey key, int budget);
 DecodeResult<void> merge_field(LoginResponse& msg, ProtobufReader& reader, FieldKey key,
@@ -142,6 +124,33 @@ inline DecodeResult<void> merge_known_bytes(std::string_view message, std::strin
                                             std::optional<std::string>& slot) {
   if (!slot) slot.emplace();
   return merge_known_bytes(message, field, reader, key, *slot);
+}
+
+// A field of a catalog message merged by its row: the oneof by the variant the tag names,
+// every other field by the type of its member.
+template <CatalogMessage M, typename Field>
+DecodeResult<void> merge_catalog_value(const Field& field, M& msg, ProtobufReader& reader,
+                                       FieldKey key, int budget) {
+  if constexpr (std::is_same_v<typename Field::Type, Object>) {
+    return in_field(merge_value_object(field.of(msg), reader, key, budget), CatalogFields<M>::name,
+                    field.name);
+  } else {
+    return merge_known(CatalogFields<M>::name, field.name, reader, key, budget, field.of(msg));
+  }
+}
+
+// The merge of a catalog message: the row whose tag the key carries, or the field skipped.
+template <CatalogMessage M>
+DecodeResult<void> merge_catalog_field(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
+  DecodeResult<void> merged;
+  bool known = false;
+  for_each_catalog_field<M>([&](const auto& field) {
+    if (known || !field.has_tag(key.tag)) return;
+    known = true;
+    merged = merge_catalog_value(field, msg, reader, key, budget);
+  });
+  if (!known) return reader.skip_field(key, budget);
+  return merged;
 }
 
 // A whole buffer merged into a fresh message, the way every top-level decode starts.
