@@ -1,5 +1,7 @@
-# make test: install what is missing, build under the sanitizers, run every test and a
-# short fuzz run. make demo: the client against the bundled fake server.
+# make test: install what is missing, build under the sanitizers, run every test (the fuzz
+# targets' corpora and regressions replayed among them) and a short fuzz run.
+# make fuzz-long FUZZ_SECONDS=N [FUZZ_JOBS=J]: every fuzz target for N seconds, J at a time.
+# make demo: the client against the bundled fake server.
 
 PACKAGES := cmake g++ make pkg-config libgrpc++-dev libprotobuf-dev protobuf-compiler \
   protobuf-compiler-grpc libflatbuffers-dev flatbuffers-compiler libzstd-dev liblz4-dev \
@@ -11,8 +13,10 @@ BUILD := build
 FUZZ_BUILD := build-fuzz
 RELEASE_BUILD := build-release
 FUZZ_RUNS := 50000
+FUZZ_SECONDS := 600
+FUZZ_JOBS := 1
 
-.PHONY: all deps build test unit fuzz demo bench clean
+.PHONY: all deps build test unit fuzz fuzz-build fuzz-long demo bench clean
 
 all: build
 
@@ -33,18 +37,16 @@ unit: build
 	@cd $(BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j $(JOBS)
 
-fuzz: deps
+fuzz-build: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DVELMORAN_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@set -e; for fuzzer in $(FUZZ_BUILD)/fuzz/*_fuzzer; do \
-	  [ -x "$$fuzzer" ] || continue; \
-	  name=$$(basename $$fuzzer); scratch=$$(mktemp -d); \
-	  echo "fuzz smoke: $$name"; \
-	  $$fuzzer -runs=$(FUZZ_RUNS) -seed=1 -max_len=4096 $$scratch fuzz/corpus/$$name >$$scratch.log 2>&1 \
-	    || { tail -n 40 $$scratch.log; rm -rf $$scratch $$scratch.log; exit 1; }; \
-	  tail -n 1 $$scratch.log; rm -rf $$scratch $$scratch.log; \
-	done
+
+fuzz: fuzz-build
+	@fuzz/run.sh $(FUZZ_BUILD) smoke $(FUZZ_RUNS)
+
+fuzz-long: fuzz-build
+	@fuzz/run.sh $(FUZZ_BUILD) long $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 test: unit fuzz
 
