@@ -58,6 +58,7 @@ bench: deps
 	  -DVELMORAN_TESTS=OFF -DVELMORAN_BENCH=ON >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	@bench/run.sh $(RELEASE_BUILD)
+	@bench/vs_psql.sh $(RELEASE_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

@@ -1,8 +1,9 @@
 // velmoran-measure PROGRAM [ARGS...]
 //
 // Runs PROGRAM with its standard output on the null device and prints one line on the
-// standard output stream: "elapsed_ms=N peak_rss_kib=M exit=S". The peak resident set size
-// is the child's own, from wait4, so the measurement needs no tool of the machine.
+// standard output stream: "elapsed_ms=N cpu_ms=C peak_rss_kib=M exit=S". The processor time
+// (user and system) and the peak resident set size are the child's own, from wait4, so the
+// measurement needs no tool of the machine.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,7 +38,11 @@ int main(int argc, char** argv) {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
   const int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("elapsed_ms=%lld peak_rss_kib=%ld exit=%d\n", static_cast<long long>(elapsed.count()),
-              usage.ru_maxrss, exit_status);
+  const auto millis = [](const timeval& time) {
+    return static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000;
+  };
+  std::printf("elapsed_ms=%lld cpu_ms=%lld peak_rss_kib=%ld exit=%d\n",
+              static_cast<long long>(elapsed.count()),
+              millis(usage.ru_utime) + millis(usage.ru_stime), usage.ru_maxrss, exit_status);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "fake_server/scenario_file.h"
 
 #include <charconv>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -47,6 +48,7 @@ class Parser {
       return rest.empty() ? std::string() : "unexpected text after the rpc name";
     }
     if (word == "batches") return batches(rest);
+    if (word == "arrow-batches") return arrow_batches(rest);
     if (method_.empty()) return "directive before any rpc name: " + word;
     return directive(word, rest);
   }
@@ -98,19 +100,50 @@ class Parser {
   }
 
   std::string batches(const std::string& rest) {
-    close();
-    method_.clear();
+    constexpr const char* kUsage =
+        "batches needs a count (1 to 1000000), a row count (0 to 1000000) and optionally "
+        "protobuf or msgpack";
     std::istringstream words(rest);
-    std::string count_text, rows_text, extra;
+    std::string count_text, rows_text, encoding, extra;
     long long count = 0, rows = 0;
-    words >> count_text >> rows_text >> extra;
+    words >> count_text >> rows_text >> encoding >> extra;
     if (!parse_number(count_text, count) || !parse_number(rows_text, rows) || !extra.empty() ||
         count < 1 || count > 1000000 || rows < 0 || rows > 1000000)
-      return "batches needs a count (1 to 1000000) and a row count (0 to 1000000)";
-    for (Answer& answer :
-         generated_batches(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(rows)))
-      scenario_.add(kQueryMethod, std::move(answer));
+      return kUsage;
+    BatchSource source;
+    source.rows = static_cast<std::uint32_t>(rows);
+    if (encoding == "msgpack") {
+      source.encoding = BatchEncoding::MessagePack;
+    } else if (!encoding.empty() && encoding != "protobuf") {
+      return kUsage;
+    }
+    add_batches(source, count);
     return {};
+  }
+
+  std::string arrow_batches(const std::string& rest) {
+    std::istringstream words(rest);
+    std::string count_text, path, extra;
+    long long count = 0;
+    words >> count_text >> path >> extra;
+    if (!parse_number(count_text, count) || path.empty() || !extra.empty() || count < 1 ||
+        count > 1000000)
+      return "arrow-batches needs a count (1 to 1000000) and a file";
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) return "cannot read " + path;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    BatchSource source;
+    source.encoding = BatchEncoding::Arrow;
+    source.arrow_file = bytes.str();
+    add_batches(source, count);
+    return {};
+  }
+
+  void add_batches(const BatchSource& source, long long count) {
+    close();
+    for (Answer& answer : generated_batches(source, static_cast<std::uint32_t>(count)))
+      scenario_.add(kQueryMethod, std::move(answer));
   }
 
   void close() {

@@ -13,8 +13,10 @@
 //     compression NAME         messages compressed and announced in grpc-encoding ("gzip")
 //     delay-ms N               wait N milliseconds before answering
 //     repeat N                 use this answer for N calls in a row
-//   batches N ROWS             N Query answers of ROWS rows each (columns "id", "name"),
-//                              states 1 and, for the last, 3
+//   batches N ROWS [ENCODING]  N Query answers of ROWS generated rows each (columns "id",
+//                              "name", "score", "ts"; batch_generator.h), states 1 and, for
+//                              the last, 3; ENCODING protobuf (the default) or msgpack
+//   arrow-batches N FILE       N such answers, each carrying the Arrow IPC file FILE
 #pragma once
 
 #include <string>

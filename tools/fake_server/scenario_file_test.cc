@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "fake_server/batch_generator.h"
+#include "support/bytes_test_util.h"
+#include "support/temp_dir_test_util.h"
 
 namespace velmoran::fake {
 namespace {
@@ -53,6 +57,9 @@ logout
 }
 
 TEST(ScenarioFileTest, RejectsBadLinesWithTheirNumber) {
+  constexpr const char* kBatchesUsage =
+      "line 1: batches needs a count (1 to 1000000), a row count (0 to 1000000) and optionally "
+      "protobuf or msgpack";
   struct Case {
     const char* text;
     const char* error;
@@ -71,28 +78,76 @@ TEST(ScenarioFileTest, RejectsBadLinesWithTheirNumber) {
       {"query now", "line 1: unexpected text after the rpc name"},
       {"query\n  text state: \"x\"",
        "line 2: not a query.ClientResponse in text format: 1:8: Expected integer, got: \"x\""},
-      {"batches 0 10",
-       "line 1: batches needs a count (1 to 1000000) and a row count (0 to 1000000)"},
-      {"batches 2", "line 1: batches needs a count (1 to 1000000) and a row count (0 to 1000000)"},
+      {"batches 0 10", kBatchesUsage},
+      {"batches 2", kBatchesUsage},
+      {"batches 2 10 json", kBatchesUsage},
+      {"arrow-batches 2", "line 1: arrow-batches needs a count (1 to 1000000) and a file"},
+      {"arrow-batches 2 /nonexistent/rows.arrow", "line 1: cannot read /nonexistent/rows.arrow"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_scenario(c.text).error, c.error) << c.text;
 }
 
 TEST(ScenarioFileTest, BatchesGiveManyQueryAnswersEndingWithTheLastState) {
-  ScenarioParse parse = parse_scenario("login\n  message 08 01\nbatches 3 2\n");
+  ScenarioParse parse = parse_scenario("login\n  message 08 01\nbatches 3 2 msgpack\n");
   ASSERT_EQ(parse.error, "");
   const std::vector<Answer>& queries = parse.scenario.answers.at(kQueryMethod);
   ASSERT_EQ(queries.size(), 3u);
-  EXPECT_EQ(queries[0].messages.at(0), generated_batch(2, 0, 1, 77));
-  EXPECT_EQ(queries[1].messages.at(0), generated_batch(2, 2, 1, 77));
-  EXPECT_EQ(queries[2].messages.at(0), generated_batch(2, 4, 3, 77));
+  const BatchSource source{BatchEncoding::MessagePack, 2, {}};
+  EXPECT_EQ(queries[0].messages.at(0), generated_batch(source, 0, 1, 77));
+  EXPECT_EQ(queries[1].messages.at(0), generated_batch(source, 1, 1, 77));
+  EXPECT_EQ(queries[2].messages.at(0), generated_batch(source, 2, 3, 77));
 }
 
-TEST(BatchGeneratorTest, BatchIsAClientResponseWithADataSet) {
-  // state 3, result {header "id", header "name", row {u64 4, str "name-4"}}, stmt_id 77
-  EXPECT_EQ(hex_from_bytes(generated_batch(1, 4, 3, 77)),
-            "08 03 12 1a 0a 02 69 64 0a 04 6e 61 6d 65 12 0e 0a 02 38 04 0a 08 12 06 6e 61 6d 65 "
-            "2d 34 28 4d");
+TEST(ScenarioFileTest, ArrowBatchesCarryTheFileAndTheColumnHints) {
+  testing::TempDir dir;
+  const std::string path = dir.file("rows.arrow").string();
+  std::ofstream(path) << "ARROW1";
+  ScenarioParse parse = parse_scenario("arrow-batches 2 " + path + "\n");
+  ASSERT_EQ(parse.error, "");
+  const std::vector<Answer>& queries = parse.scenario.answers.at(kQueryMethod);
+  ASSERT_EQ(queries.size(), 2u);
+  EXPECT_EQ(queries[1].messages.at(0), testing::hex_bytes(R"(
+      08 03                           # state 3
+      22 06 "ARROW1"                  # data: the file
+      28 4d                           # stmt_id 77
+      32 1f 94 a5 "int64" a6 "string" a6 "double" a9 "timestamp"  # meta: the hints
+  )"));
+}
+
+TEST(BatchGeneratorTest, ProtobufBatchHoldsTheFourColumns) {
+  const BatchSource source{BatchEncoding::Protobuf, 1, {}};
+  EXPECT_EQ(generated_batch(source, 3, 3, 77), testing::hex_bytes(R"(
+      08 03                                       # state 3
+      12 3b                                       # result
+        0a 02 "id" 0a 04 "name" 0a 05 "score" 0a 02 "ts"
+        12 24                                     # row 4
+          0a 02 38 04                             # u64 4
+          0a 08 12 06 "name_4"                    # str
+          0a 09 21 00 00 00 00 00 00 18 40        # double 6
+          0a 09 30 80 92 dd 91 8c e1 e6 02        # i64 2020-01-01 00:00:04 in microseconds
+      28 4d                                       # stmt_id 77
+  )"));
+}
+
+TEST(BatchGeneratorTest, MessagePackBatchEndsTheFirstBatchWithASchemaRow) {
+  const BatchSource source{BatchEncoding::MessagePack, 1, {}};
+  EXPECT_EQ(generated_batch(source, 0, 3, 77), testing::hex_bytes(R"(
+      08 03                                         # state 3
+      22 a4 01                                      # data: a DataSet of 164 bytes
+        92 94 a2 "id" a4 "name" a5 "score" a2 "ts"  # {column_names, rows}
+        92                                          # row 1 and the schema row
+          92 94                                     # {data, count}
+            81 a5 "Int64" d3 00 00 00 00 00 00 00 01
+            81 a6 "String" a6 "name_1"
+            81 a6 "Double" cb 3f f8 00 00 00 00 00 00       # 1.5
+            81 a9 "Timestamp" d3 00 05 9b 08 c2 09 82 40    # 2020-01-01 00:00:01
+            d3 00 00 00 00 00 00 00 00
+          92 96                                     # six empty schema columns
+            81 a6 "Vector" 90  81 a6 "Vector" 90  81 a6 "Vector" 90
+            81 a6 "Vector" 90  81 a6 "Vector" 90  81 a6 "Vector" 90
+            d3 00 00 00 00 00 00 00 00
+      28 4d                                         # stmt_id 77
+  )"));
 }
 
 TEST(HexTest, RoundTrips) {

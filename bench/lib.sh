@@ -1,0 +1,84 @@
+# Shared by the benchmark scripts: the built programs, a fake server serving generated
+# batches, and one measured run of the client against it.
+#   . bench/lib.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
+# Leaves scratch space in $scratch; the caller's EXIT trap must call bench_cleanup.
+
+bench_init() {
+  build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+  source_dir=$(cd "$(dirname "$0")/.." && pwd)
+  server="$build/tools/fake_server/velmoran-fake-server"
+  client="$build/src/main/velmoran-client"
+  measure="$build/bench/velmoran-measure"
+  arrow_rows="$source_dir/tests/fixtures/arrow/bench_rows.arrow"
+  for program in "$server" "$client" "$measure"; do
+    [ -x "$program" ] || { echo "$0: $program is not built" >&2; exit 1; }
+  done
+  scratch=$(mktemp -d)
+  server_pid=
+}
+
+stop_server() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  server_pid=
+}
+
+bench_cleanup() {
+  stop_server
+  rm -rf "$scratch"
+}
+
+# The encodings measured: protobuf, msgpack and, once its rows file is committed, arrow.
+bench_encodings() {
+  if [ -f "$arrow_rows" ]; then echo protobuf msgpack arrow; else echo protobuf msgpack; fi
+}
+
+# The scenario directive of BATCHES batches of 1,000 rows in ENCODING.
+batches_directive() {
+  case "$1" in
+    arrow) echo "arrow-batches $2 $arrow_rows" ;;
+    *) echo "batches $2 1000 $1" ;;
+  esac
+}
+
+# Starts the fake server on a scenario of one login, BATCHES batches in ENCODING and a
+# logout; sets $port.
+start_server() {
+  cat >"$scratch/scenario" <<SCENARIO
+login
+  text success: true session_id: 7 graph_id: 1
+$(batches_directive "$1" "$2")
+logout
+  text status: 0
+SCENARIO
+  : >"$scratch/port"
+  "$server" "$scratch/scenario" >"$scratch/port" &
+  server_pid=$!
+  tries=0
+  until [ -s "$scratch/port" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 600 ] || ! kill -0 "$server_pid" 2>/dev/null; then
+      echo "$0: the fake server did not start" >&2
+      stop_server
+      exit 1
+    fi
+    sleep 0.1
+  done
+  port=$(head -n 1 "$scratch/port")
+}
+
+# Prints "elapsed_ms=N cpu_ms=C peak_rss_kib=M exit=S" for one run of the client printing
+# BATCHES batches of ENCODING to the null device.
+measure_client() {
+  start_server "$1" "$2"
+  # From the scratch folder, so that no configuration file of the machine is read.
+  line=$(cd "$scratch" && "$measure" "$client" -u bench -p bench -e "127.0.0.1:$port" \
+    --config-path none.toml --batch-size 1000 -q "match (n) return n")
+  stop_server
+  echo "$line"
+}
+
+# The value of KEY in a measure line.
+field() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
+
+# The median of the numbers given as arguments (the lower middle one of an even count).
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
