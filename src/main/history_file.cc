@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/text/utf8.h"
 #include "main/line_editor_terminal.h"
@@ -65,6 +67,8 @@ class FileDescriptor {
   ~FileDescriptor() {
     if (fd_ >= 0) close(fd_);
   }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&&) = delete;
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
@@ -88,6 +92,18 @@ bool lock_first_byte(int fd, short type) {
     if (errno != EINTR) return false;
   }
   return true;
+}
+
+// Opens `path` without waiting: a FIFO or a device at the path must not hold the shell, so
+// only a regular file is kept.
+Result<FileDescriptor, std::string> open_regular_file(const std::string& path, int flags) {
+  FileDescriptor file(
+      open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (file.get() < 0) return fail(failure("cannot open", path));
+  struct stat info;
+  if (fstat(file.get(), &info) != 0) return fail(failure("cannot inspect", path));
+  if (!S_ISREG(info.st_mode)) return fail("cannot open " + path + ": not a regular file");
+  return file;
 }
 
 Result<void, std::string> read_all(int fd, std::string& text) {
@@ -136,8 +152,7 @@ std::string history_text(const EditorHistory& history) {
 }
 
 Result<void, std::string> load_history_file(const std::string& path, EditorHistory& history) {
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return fail(failure("cannot open", path));
+  TRY_ASSIGN(const FileDescriptor file, open_regular_file(path, O_RDONLY));
   if (!lock_first_byte(file.get(), F_RDLCK)) return fail(failure("cannot lock", path));
   std::string text;
   Result<void, std::string> read = read_all(file.get(), text);
@@ -147,14 +162,29 @@ Result<void, std::string> load_history_file(const std::string& path, EditorHisto
   return {};
 }
 
+EditorHistory merged_history(std::string_view file_text, const EditorHistory& history) {
+  EditorHistory merged;
+  read_history_text(file_text, merged);
+  const std::deque<std::string>& entries = history.entries();
+  const std::size_t added = std::min(history.added_since_sync(), entries.size());
+  for (std::size_t i = entries.size() - added; i < entries.size(); ++i) merged.add(entries[i]);
+  return merged;
+}
+
 Result<void, std::string> save_history_file(const std::string& path, EditorHistory& history) {
   if (history.entries().empty() || history.added_since_sync() == 0) return {};
   // Not O_TRUNC: the file is emptied only under the lock, or a reader could see it empty.
-  FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  if (file.get() < 0) return fail(failure("cannot open", path));
+  TRY_ASSIGN(const FileDescriptor file, open_regular_file(path, O_RDWR | O_CREAT));
   if (!lock_first_byte(file.get(), F_WRLCK)) return fail(failure("cannot lock", path));
-  if (ftruncate(file.get(), 0) != 0) return fail(failure("cannot empty", path));
-  Result<void, std::string> written = write_all(file.get(), history_text(history));
+  std::string on_disk;
+  if (Result<void, std::string> read = read_all(file.get(), on_disk); !read.ok()) {
+    return fail("cannot read " + path + ": " + read.error());
+  }
+  const std::string text = history_text(merged_history(on_disk, history));
+  if (ftruncate(file.get(), 0) != 0 || lseek(file.get(), 0, SEEK_SET) != 0) {
+    return fail(failure("cannot empty", path));
+  }
+  Result<void, std::string> written = write_all(file.get(), text);
   if (!written.ok()) return fail("cannot write " + path + ": " + written.error());
   history.mark_synced();
   return {};

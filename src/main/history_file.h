@@ -21,13 +21,20 @@ void read_history_text(std::string_view text, EditorHistory& history);
 std::string history_text(const EditorHistory& history);
 
 // Reads the file at `path` under a shared lock on its first byte into `history`, then marks
-// the history synced. On a failure the entries read before it stay; the text says why.
+// the history synced. On a failure the entries read before it stay; the text says why. A path
+// that is not a regular file (a FIFO, a device) is a failure and is not read.
 Result<void, std::string> load_history_file(const std::string& path, EditorHistory& history);
 
-// Writes `history` whole to `path` when it holds an entry and one was added since the last
-// load or save; otherwise leaves the file alone. The file is created with mode 0600 (it holds
-// statements, which may carry passwords) and emptied only once the exclusive lock on its
-// first byte is held, so a concurrent load never sees it half written.
+// The history to write when `file_text` is what the file holds now: its entries, then the
+// entries `history` added since its last load or save, by the adding rules. Another shell's
+// entries saved meanwhile are kept this way, and only the 100-entry rule drops any.
+EditorHistory merged_history(std::string_view file_text, const EditorHistory& history);
+
+// Writes the merged history whole to `path` when `history` holds an entry and one was added
+// since the last load or save; otherwise leaves the file alone. The file is created with mode
+// 0600 (it holds statements, which may carry passwords), read and emptied only once the
+// exclusive lock on its first byte is held, so a concurrent load never sees it half written
+// and a concurrent save is never lost. A path that is not a regular file is a failure.
 Result<void, std::string> save_history_file(const std::string& path, EditorHistory& history);
 
 }  // namespace velmoran

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir_test_util.h"
+
 namespace velmoran {
 namespace {
 
-using testing::ElementsAre;
-using testing::ElementsAreArray;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 std::vector<std::string> entries_of(std::string_view text) {
   EditorHistory history;
@@ -47,7 +51,7 @@ TEST(ReadHistoryText, Forms) {
       {"#V2\n\xc3\xa9;\n", {"\xc3\xa9;"}},
   };
   for (const Case& c : cases) {
-    EXPECT_THAT(entries_of(c.text), ElementsAreArray(c.entries)) << testing::PrintToString(c.text);
+    EXPECT_THAT(entries_of(c.text), ElementsAreArray(c.entries)) << ::testing::PrintToString(c.text);
   }
 }
 
@@ -67,14 +71,8 @@ TEST(HistoryText, EscapesBackslashAndLineFeed) {
   EXPECT_THAT(entries_of(history_text(history)), ElementsAreArray(history.entries()));
 }
 
-class HistoryFile : public testing::Test {
+class HistoryFile : public ::testing::Test {
  protected:
-  HistoryFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "history-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    path_ = (dir_ / ".velmoran.history").string();
-  }
-  ~HistoryFile() override { std::filesystem::remove_all(dir_); }
 
   std::string content() const {
     std::ifstream file(path_, std::ios::binary);
@@ -84,8 +82,9 @@ class HistoryFile : public testing::Test {
   }
   void write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
 
-  std::filesystem::path dir_;
-  std::string path_;
+  velmoran::testing::TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
+  const std::string path_ = temp_.file(".velmoran.history").string();
 };
 
 TEST_F(HistoryFile, MissingFileIsAFailureThatLeavesTheHistory) {
@@ -146,6 +145,110 @@ TEST_F(HistoryFile, UnwritablePlaceFailsTheSave) {
   history.add("a;");
   EXPECT_FALSE(save_history_file((dir_ / "missing" / "h").string(), history).ok());
   EXPECT_EQ(history.added_since_sync(), 1u);
+}
+
+TEST_F(HistoryFile, PathThatIsNoRegularFileIsNeitherReadNorWritten) {
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  for (const std::string& path : {path_, std::string("/dev/zero"), dir_.string()}) {
+    EditorHistory history;
+    history.add("a;");
+    // A FIFO without a writer would block an ordinary open until one came.
+    const Result<void, std::string> loaded = load_history_file(path, history);
+    ASSERT_FALSE(loaded.ok()) << path;
+    EXPECT_THAT(loaded.error(), ::testing::HasSubstr(path)) << path;
+    EXPECT_THAT(history.entries(), ElementsAre("a;"));
+    EXPECT_FALSE(save_history_file(path, history).ok()) << path;
+    EXPECT_EQ(history.added_since_sync(), 1u) << path;
+  }
+}
+
+TEST(MergedHistory, KeepsTheFileAndAddsWhatThisShellAddedSince) {
+  struct Case {
+    std::string file_text;
+    std::vector<std::string> loaded;  // entries of this shell before its last sync
+    std::vector<std::string> added;   // entries of this shell since then
+    std::vector<std::string> merged;
+  };
+  const std::vector<Case> cases = {
+      {"", {}, {"a;"}, {"a;"}},
+      {"#V2\na;\n", {"a;"}, {"b;"}, {"a;", "b;"}},
+      // Another shell saved "x;" meanwhile.
+      {"#V2\na;\nx;\n", {"a;"}, {"b;", "c;"}, {"a;", "x;", "b;", "c;"}},
+      // The newest entry of the file is not repeated.
+      {"#V2\nx;\n", {}, {"x;"}, {"x;"}},
+      // The file was emptied elsewhere: only what was added since goes back.
+      {"", {"a;"}, {"b;"}, {"b;"}},
+      {"plain;\n", {}, {"b;"}, {"plain;", "b;"}},
+  };
+  for (const Case& c : cases) {
+    EditorHistory history;
+    for (const std::string& entry : c.loaded) history.add(entry);
+    history.mark_synced();
+    for (const std::string& entry : c.added) history.add(entry);
+    EXPECT_THAT(merged_history(c.file_text, history).entries(), ElementsAreArray(c.merged))
+        << ::testing::PrintToString(c.file_text);
+  }
+}
+
+TEST(MergedHistory, KeepsTheNewestHundred) {
+  std::string file_text = "#V2\n";
+  for (int i = 0; i < 90; ++i) file_text += "file " + std::to_string(i) + "\n";
+  EditorHistory history;
+  for (int i = 0; i < 150; ++i) history.add("own " + std::to_string(i));
+  history.mark_synced();
+  for (int i = 0; i < 20; ++i) history.add("new " + std::to_string(i));
+  const EditorHistory merged = merged_history(file_text, history);
+  ASSERT_EQ(merged.entries().size(), kHistoryCapacity);
+  EXPECT_EQ(merged.entries().front(), "file 10");
+  EXPECT_EQ(merged.entries().back(), "new 19");
+}
+
+// Each process saves after every entry, as a shell does; the byte-range locks that keep the
+// saves apart belong to processes, so threads of one process would not test them.
+TEST_F(HistoryFile, TwoShellsSavingAtOnceKeepTheFormAndEachOthersEntries) {
+  constexpr int kEntriesPerShell = 60;
+  const auto entry = [](int shell, int i) {
+    return "shell " + std::to_string(shell) + " entry " + std::to_string(i) + "\nline two;";
+  };
+  std::vector<pid_t> shells;
+  for (int shell = 0; shell < 2; ++shell) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      EditorHistory history;
+      bool saved = true;
+      for (int i = 0; i < kEntriesPerShell && saved; ++i) {
+        history.add(entry(shell, i));
+        saved = save_history_file(path_, history).ok();
+      }
+      _exit(saved ? 0 : 1);
+    }
+    shells.push_back(pid);
+  }
+  for (const pid_t pid : shells) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string text = content();
+  ASSERT_TRUE(text.starts_with("#V2\n")) << text;
+  EditorHistory loaded;
+  ASSERT_TRUE(load_history_file(path_, loaded).ok());
+  EXPECT_EQ(history_text(loaded), text);
+  // 120 different entries were saved: the newest 100 stay, and of each shell what stays is
+  // its newest entries, in its order.
+  ASSERT_EQ(loaded.entries().size(), kHistoryCapacity);
+  for (int shell = 0; shell < 2; ++shell) {
+    std::vector<std::string> own;
+    for (const std::string& line : loaded.entries()) {
+      if (line.starts_with("shell " + std::to_string(shell) + " ")) own.push_back(line);
+    }
+    ASSERT_FALSE(own.empty()) << shell;
+    const int first = kEntriesPerShell - static_cast<int>(own.size());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+      EXPECT_EQ(own[i], entry(shell, first + static_cast<int>(i))) << shell;
+    }
+  }
 }
 
 }  // namespace

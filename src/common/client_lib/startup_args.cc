@@ -125,8 +125,17 @@ class Parser {
 
  private:
   std::optional<ArgsOutcome> take(std::string_view token) {
-    if (token.starts_with("--") && token.size() > 2) return take_long(token.substr(2));
-    if (token.starts_with("-") && token.size() > 1) return take_short(token.substr(1));
+    if (options_ended_) return reject_bare_word(token);
+    if (token == "--") {
+      options_ended_ = true;
+      return std::nullopt;
+    }
+    if (token.starts_with("--")) return take_long(token.substr(2));
+    if (token.starts_with("-") && token.size() > 1) return take_short_cluster(token.substr(1));
+    return reject_bare_word(token);
+  }
+
+  std::optional<ArgsOutcome> reject_bare_word(std::string_view token) {
     return reject(fmt::format("unexpected argument '{}' found", token));
   }
 
@@ -142,21 +151,37 @@ class Parser {
     return reject(fmt::format("unexpected argument '--{}' found", name));
   }
 
-  std::optional<ArgsOutcome> take_short(std::string_view body) {
-    const char letter = body.front();
-    std::optional<std::string_view> attached;
-    if (body.size() > 1) {
-      std::string_view rest = body.substr(1);
-      attached = rest.starts_with("=") ? rest.substr(1) : rest;
-    }
-    if (letter == 'h') return attached ? reject_flag_value("-h") : help();
-    for (const OptionRule& rule : kOptions) {
-      if (rule.short_name != kNoShortName && rule.short_name == letter) {
-        return take_option(rule, fmt::format("-{}", letter), attached);
+  // "-vq x": the flags of a cluster are taken one by one; the first value option takes the
+  // rest of the cluster, or else the next token, as its value.
+  std::optional<ArgsOutcome> take_short_cluster(std::string_view body) {
+    while (!body.empty()) {
+      const char letter = body.front();
+      const OptionRule* rule = short_option(letter);
+      if (letter != 'h' && rule == nullptr) {
+        const std::size_t letter_length = decode_utf8(body).length;
+        return reject(
+            fmt::format("unexpected argument '-{}' found", body.substr(0, letter_length)));
       }
+      const std::string shown = fmt::format("-{}", letter);
+      const std::string_view rest = body.substr(1);
+      if (letter != 'h' && !is_flag(*rule)) {
+        std::optional<std::string_view> attached;
+        if (!rest.empty()) attached = rest.starts_with("=") ? rest.substr(1) : rest;
+        return take_option(*rule, shown, attached);
+      }
+      if (rest.starts_with("=")) return reject_flag_value(shown);
+      if (letter == 'h') return help();
+      if (std::optional<ArgsOutcome> stop = take_option(*rule, shown, std::nullopt)) return stop;
+      body = rest;
     }
-    const std::size_t letter_length = decode_utf8(body).length;
-    return reject(fmt::format("unexpected argument '-{}' found", body.substr(0, letter_length)));
+    return std::nullopt;
+  }
+
+  static const OptionRule* short_option(char letter) {
+    for (const OptionRule& rule : kOptions) {
+      if (rule.short_name != kNoShortName && rule.short_name == letter) return &rule;
+    }
+    return nullptr;
   }
 
   std::optional<ArgsOutcome> take_option(const OptionRule& rule, const std::string& shown,
@@ -226,6 +251,7 @@ class Parser {
   std::string_view program_;
   std::span<const std::string_view> tokens_;
   std::size_t position_ = 0;
+  bool options_ended_ = false;  // after "--", every token is a bare word
   std::array<bool, kOptions.size()> seen_{};
   ClientArgs args_;
 };

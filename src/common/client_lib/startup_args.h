@@ -4,6 +4,10 @@
 // only for the signed --batch-size) checked against their exact range, an option given twice
 // is an error even with the same value, and a token that starts with "-" is never taken as
 // the value of the option before it (write --password=-x instead).
+//
+// The conventional forms are taken as well: short flags may be clustered, and the first
+// value option of a cluster takes the rest of it or the next token ("-vq x" is "-v -q x");
+// "--" ends the options, so every token after it is a bare word and rejected as such.
 #pragma once
 
 #include <cstdint>

@@ -76,6 +76,22 @@ TEST(StartupArgs, AcceptedCommandLines) {
       {{"-q", "\xc3\xa9;\xef\xbb\xbf"},
        with([](ClientArgs& a) { a.query_input = "\xc3\xa9;\xef\xbb\xbf"; })},
       {{"--version"}, with([](ClientArgs& a) { a.version = true; })},
+      // Clustered short flags; the first value option takes the rest or the next token.
+      {{"-vq", "x"}, with([](ClientArgs& a) {
+         a.version = true;
+         a.query_input = "x";
+       })},
+      {{"-vqx;"}, with([](ClientArgs& a) {
+         a.version = true;
+         a.query_input = "x;";
+       })},
+      {{"-vu=root"}, with([](ClientArgs& a) {
+         a.version = true;
+         a.user = "root";
+       })},
+      {{"-uv"}, with([](ClientArgs& a) { a.user = "v"; })},
+      {{"--"}, ClientArgs{}},
+      {{"-v", "--"}, with([](ClientArgs& a) { a.version = true; })},
   };
   for (const AcceptedCase& accepted : cases) {
     ArgsOutcome outcome = parse(accepted.tokens);
@@ -93,7 +109,6 @@ TEST(StartupArgs, RejectedCommandLines) {
       {"-V"},
       {"word"},
       {"-"},
-      {"--"},
       {"-u", "root", "extra"},
       {"--user"},
       {"-u"},
@@ -129,6 +144,14 @@ TEST(StartupArgs, RejectedCommandLines) {
       {"\xff"},
       {"--\xff"},
       {"--graph-id", "\xff"},
+      {"-vv"},
+      {"-vx"},
+      {"-v=1"},
+      {"-vq", "-u"},
+      {"--", "-v"},
+      {"--", "word"},
+      {"--", "--"},
+      {"-u", "--", "x"},
   };
   for (const auto& tokens : cases) {
     ArgsOutcome outcome = parse(tokens);
@@ -154,6 +177,26 @@ TEST(StartupArgs, HelpListsEveryOption) {
       EXPECT_NE(text.find(" " + std::string(name)), std::string::npos) << name;
     }
   }
+}
+
+TEST(StartupArgs, ClusteredFlagsAndTheEndOfOptionsAreNamedInTheirRejections) {
+  struct Case {
+    std::vector<std::string_view> tokens;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"-vv"}, "error: the argument '-v' cannot be used multiple times\n"},
+      {{"-vx"}, "error: unexpected argument '-x' found\n"},
+      {{"-v=1"}, "error: unexpected value for '-v': the flag takes no value\n"},
+      {{"-vq"}, "error: a value is required for '-q <QUERY_INPUT>' but none was supplied\n"},
+      {{"--", "-v"}, "error: unexpected argument '-v' found\n"},
+  };
+  for (const Case& c : cases) {
+    ArgsOutcome outcome = parse(c.tokens);
+    ASSERT_TRUE(std::holds_alternative<ArgsRejected>(outcome)) << testing::PrintToString(c.tokens);
+    EXPECT_EQ(std::get<ArgsRejected>(outcome).message, c.message);
+  }
+  EXPECT_TRUE(std::holds_alternative<ArgsHelp>(parse({"-vh"})));
 }
 
 TEST(StartupArgs, FirstProblemFromTheLeftWins) {
