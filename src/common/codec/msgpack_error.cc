@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "common/codec/decode_texts.h"
+
 namespace velmoran {
 
 namespace {
@@ -12,17 +14,6 @@ MessagePackError of_kind(MessagePackErrorKind kind) {
   MessagePackError error;
   error.kind = kind;
   return error;
-}
-
-std::string variant_list_text(std::span<const std::string_view> names) {
-  if (names.size() == 1) return fmt::format("`{}`", names[0]);
-  if (names.size() == 2) return fmt::format("`{}` or `{}`", names[0], names[1]);
-  std::string text = "one of ";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += ", ";
-    fmt::format_to(std::back_inserter(text), "`{}`", names[i]);
-  }
-  return text;
 }
 
 }  // namespace
@@ -60,30 +51,30 @@ MessagePackError MessagePackError::invalid(std::string message) {
 }
 
 MessagePackError MessagePackError::invalid_type(std::string_view found, std::string_view expected) {
-  return invalid(fmt::format("invalid type: {}, expected {}", found, expected));
+  return invalid(invalid_type_text(found, expected));
 }
 
 MessagePackError MessagePackError::invalid_value(std::string_view found,
                                                  std::string_view expected) {
-  return invalid(fmt::format("invalid value: {}, expected {}", found, expected));
+  return invalid(invalid_value_text(found, expected));
 }
 
 MessagePackError MessagePackError::invalid_length(std::uint64_t present,
                                                   std::string_view length_text) {
-  return invalid(fmt::format("invalid length {}, expected {}", present, length_text));
+  return invalid(invalid_length_text(present, length_text));
 }
 
 MessagePackError MessagePackError::unknown_variant(std::string_view name,
                                                    std::span<const std::string_view> names) {
-  return invalid(fmt::format("unknown variant `{}`, expected {}", name, variant_list_text(names)));
+  return invalid(unknown_variant_text(name, names));
 }
 
 MessagePackError MessagePackError::missing_field(std::string_view name) {
-  return invalid(fmt::format("missing field `{}`", name));
+  return invalid(missing_field_text(name));
 }
 
 MessagePackError MessagePackError::duplicate_field(std::string_view name) {
-  return invalid(fmt::format("duplicate field `{}`", name));
+  return invalid(duplicate_field_text(name));
 }
 
 std::string message_pack_error_text(const MessagePackError& error) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/codec/decode_texts.h"
 #include "common/codec/msgpack_input.h"
 #include "common/codec/msgpack_scalar.h"
 #include "common/codec/msgpack_text.h"
@@ -37,9 +38,6 @@ struct RecordSpec {
   std::span<const FieldSpec<R>> fields;
   bool accepts_map = true;  // positional records and tuple variants have no map form
 };
-
-// "{expected} with {K} elements", or " element" for one field.
-std::string record_length_text(std::string_view expected, std::size_t field_count);
 
 inline constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
 

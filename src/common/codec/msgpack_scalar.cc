@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "common/codec/float_narrowing.h"
 #include "common/text/debug_escape.h"
 #include "common/text/float_text.h"
 #include "common/text/utf8.h"
@@ -47,19 +48,6 @@ Scalar bool_scalar(bool value) {
 std::int64_t sign_extend(std::uint64_t bits, std::size_t width) {
   const unsigned shift = static_cast<unsigned>(64 - 8 * width);
   return static_cast<std::int64_t>(bits << shift) >> shift;
-}
-
-// Rounds to the nearest float without the undefined conversion of an out-of-range double:
-// beyond the largest float by half a unit or more the result is an infinity.
-float round_to_float(double value) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  constexpr double kOverflow = kMax + 0x1p103;  // half a unit in the last place of kMax
-  if (std::isfinite(value) && std::fabs(value) > kMax) {
-    const float limit = std::fabs(value) >= kOverflow ? std::numeric_limits<float>::infinity()
-                                                      : std::numeric_limits<float>::max();
-    return std::signbit(value) ? -limit : limit;
-  }
-  return static_cast<float>(value);
 }
 
 template <typename T>

@@ -1,0 +1,53 @@
+#include "common/codec/decode_texts.h"
+
+#include <fmt/format.h>
+
+#include <iterator>
+
+namespace velmoran {
+
+namespace {
+
+std::string variant_list_text(std::span<const std::string_view> names) {
+  if (names.size() == 1) return fmt::format("`{}`", names[0]);
+  if (names.size() == 2) return fmt::format("`{}` or `{}`", names[0], names[1]);
+  std::string text = "one of ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += ", ";
+    fmt::format_to(std::back_inserter(text), "`{}`", names[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string invalid_type_text(std::string_view found, std::string_view expected) {
+  return fmt::format("invalid type: {}, expected {}", found, expected);
+}
+
+std::string invalid_value_text(std::string_view found, std::string_view expected) {
+  return fmt::format("invalid value: {}, expected {}", found, expected);
+}
+
+std::string invalid_length_text(std::uint64_t present, std::string_view length_text) {
+  return fmt::format("invalid length {}, expected {}", present, length_text);
+}
+
+std::string unknown_variant_text(std::string_view name, std::span<const std::string_view> names) {
+  return fmt::format("unknown variant `{}`, expected {}", name, variant_list_text(names));
+}
+
+std::string missing_field_text(std::string_view name) {
+  return fmt::format("missing field `{}`", name);
+}
+
+std::string duplicate_field_text(std::string_view name) {
+  return fmt::format("duplicate field `{}`", name);
+}
+
+std::string record_length_text(std::string_view expected, std::size_t field_count) {
+  return fmt::format("{} with {} {}", expected, field_count,
+                     field_count == 1 ? "element" : "elements");
+}
+
+}  // namespace velmoran
