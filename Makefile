@@ -1,5 +1,6 @@
-# make test: install what is missing, build under the sanitizers, run every test (the fuzz
-# targets' corpora and regressions replayed among them) and a short fuzz run.
+# make test: install what is missing, build under the sanitizers with warnings as errors, run
+# every test (the fuzz targets' corpora and regressions replayed among them) and a short fuzz
+# run.
 # make fuzz-long FUZZ_SECONDS=N [FUZZ_JOBS=J]: every fuzz target for N seconds, J at a time.
 # make demo: the client against the bundled fake server.
 
@@ -30,7 +31,8 @@ deps:
 	fi
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+	  -DVELMORAN_SANITIZE=ON -DVELMORAN_WERROR=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 unit: build
@@ -38,7 +40,7 @@ unit: build
 	  ctest --output-on-failure -j $(JOBS)
 
 fuzz-build: deps
-	@cmake -S . -B $(FUZZ_BUILD) -DVELMORAN_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+	@cmake -S . -B $(FUZZ_BUILD) -DVELMORAN_FUZZ=ON -DVELMORAN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
@@ -54,7 +56,7 @@ demo: build
 	@tools/demo/run.sh $(BUILD)
 
 bench: deps
-	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMORAN_SANITIZE=OFF \
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DVELMORAN_TESTS=OFF -DVELMORAN_BENCH=ON >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	@bench/run.sh $(RELEASE_BUILD)

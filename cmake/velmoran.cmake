@@ -1,3 +1,15 @@
+# The warning bar of the project's own code (not of generated or third-party sources):
+# every target defined here gets it through velmoran_own_target.
+set(VELMORAN_WARNING_FLAGS -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion
+    -Wold-style-cast -Wnon-virtual-dtor -Wpedantic -Wimplicit-fallthrough)
+if(VELMORAN_WERROR)
+  list(APPEND VELMORAN_WARNING_FLAGS -Werror)
+endif()
+
+function(velmoran_own_target target)
+  target_compile_options(${target} PRIVATE ${VELMORAN_WARNING_FLAGS})
+endfunction()
+
 # One library per component folder: every .cc beside the CMakeLists.txt is part of the
 # library `velmoran_<name>`, every *_test.cc part of its test program.
 function(velmoran_module name)
@@ -11,6 +23,7 @@ function(velmoran_module name)
   set(target velmoran_${name})
   if(sources)
     add_library(${target} STATIC ${sources})
+    velmoran_own_target(${target})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
     target_link_libraries(${target} PUBLIC ${M_DEPS} ${M_LIBS})
   else()
@@ -20,6 +33,7 @@ function(velmoran_module name)
   endif()
   if(tests AND TARGET GTest::gtest_main)
     add_executable(${target}_test ${tests})
+    velmoran_own_target(${target}_test)
     target_link_libraries(${target}_test PRIVATE ${target} velmoran_test_support GTest::gtest_main
                           GTest::gmock)
     gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST

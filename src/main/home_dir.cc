@@ -22,7 +22,9 @@ std::string raw_value_text(std::string_view value) {
     if (is_valid_utf8(taken)) {
       append_debug_escaped(out, taken);
     } else {
-      for (unsigned char byte : taken) fmt::format_to(std::back_inserter(out), "\\x{:02X}", byte);
+      for (const char byte : taken) {
+        fmt::format_to(std::back_inserter(out), "\\x{:02X}", static_cast<unsigned char>(byte));
+      }
     }
     value.remove_prefix(decoded.length);
   }

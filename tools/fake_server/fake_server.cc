@@ -67,8 +67,8 @@ Answer status(int code, std::string message) {
 class CallReactor;
 
 struct FakeServer::Impl : grpc::CallbackGenericService {
-  Impl(Scenario scenario, RequestObserver observer)
-      : scenario(std::move(scenario)), observer(std::move(observer)) {}
+  Impl(Scenario script, RequestObserver watcher)
+      : scenario(std::move(script)), observer(std::move(watcher)) {}
 
   grpc::ServerGenericBidiReactor* CreateReactor(
       grpc::GenericCallbackServerContext* context) override;
@@ -234,7 +234,8 @@ std::string bytes_from_hex(const std::string& hex) {
 std::string hex_from_bytes(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned char byte : bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
     if (!hex.empty()) hex.push_back(' ');
     hex.push_back(kDigits[byte >> 4]);
     hex.push_back(kDigits[byte & 15]);

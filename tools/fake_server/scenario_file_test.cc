@@ -45,7 +45,7 @@ logout
             (std::vector<std::pair<std::string, std::string>>{{"x-extra", "yes"}}));
   EXPECT_EQ(queries[0].delay, std::chrono::milliseconds(20));
   EXPECT_EQ(queries[0].compression, "gzip");
-  for (int i = 1; i < 3; ++i) {
+  for (std::size_t i = 1; i < 3; ++i) {
     EXPECT_TRUE(queries[i].trailers_only);
     EXPECT_TRUE(queries[i].messages.empty());
     EXPECT_EQ(queries[i].status_code, 2);

@@ -69,7 +69,7 @@ TEST(ConfigCell, ConcurrentFillersSeeOneValue) {
   ConfigCell cell;
   std::vector<std::thread> threads;
   std::vector<int> filled(8, 0);
-  for (int i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < 8; ++i) {
     threads.emplace_back(
         [&cell, &filled, i] { filled[i] = cell.fill(config_for(std::to_string(i))); });
   }
@@ -78,7 +78,7 @@ TEST(ConfigCell, ConcurrentFillersSeeOneValue) {
   for (const int f : filled) winners += f;
   EXPECT_EQ(winners, 1);
   const std::string user = cell.clone_or_fill([] { return config_for("never"); }).user;
-  EXPECT_EQ(filled[std::stoi(user)], 1);
+  EXPECT_EQ(filled[std::stoul(user)], 1);
 }
 
 // No test of this program fills the process-wide cell, and a failed load leaves it empty.

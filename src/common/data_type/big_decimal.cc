@@ -156,7 +156,8 @@ std::optional<BigDecimal> big_decimal_from_double(double value) {
     decimal.unscaled <<= binary_exponent;
   } else {
     // m / 2^k = m * 5^k / 10^k
-    decimal.unscaled *= boost::multiprecision::pow(cpp_int(5), -binary_exponent);
+    decimal.unscaled *=
+        boost::multiprecision::pow(cpp_int(5), static_cast<unsigned>(-binary_exponent));
     decimal.scale = -binary_exponent;
   }
   if (value < 0) decimal.unscaled = -decimal.unscaled;

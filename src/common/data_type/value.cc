@@ -18,43 +18,9 @@ namespace {
 static_assert(sizeof(Value) == 16, "a value is its kind and one payload word");
 
 constexpr std::array<std::string_view, kValueKindCount> kValueKindNames = {
-    "None",
-    "Byte",
-    "Boolean",
-    "Int64",
-    "Int32",
-    "UInt64",
-    "UInt32",
-    "Float",
-    "Double",
-    "String",
-    "Vector",
-    "VertexKey",
-    "Vertex",
-    "EdgeKey",
-    "Edge",
-    "Path",
-    "PathWithProperty",
-    "Text",
-    "Uuid",
-    "Blob",
-    "Timestamp",
-    "Binary",
-    "Date",
-    "Time",
-    "DateTime",
-    "Json",
-    "Geometry",
-    "ArrayF32",
-    "ArrayInt32",
-    "ArrayInt64",
-    "ArrayString",
-    "GraphSchema",
-    "VertexSchema",
-    "EdgeSchema",
-    "IndexSchema",
-    "VertexTypePair",
-    "BigDecimal",
+#define VELMORAN_VALUE_KIND(name, payload_type, is_boxed, member) #name,
+#include "common/data_type/value_kinds.def"
+#undef VELMORAN_VALUE_KIND
 };
 
 std::vector<Value> clone_payload(const std::vector<Value>& values) { return clone_values(values); }

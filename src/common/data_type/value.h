@@ -16,48 +16,19 @@
 
 namespace velmoran {
 
-// The kinds, in the order of their variant indexes on the wire.
+// The kinds, in the order of their variant indexes on the wire (value_kinds.def).
 enum class ValueKind : std::uint8_t {
-  None,
-  Byte,
-  Boolean,
-  Int64,
-  Int32,
-  UInt64,
-  UInt32,
-  Float,
-  Double,
-  String,
-  Vector,
-  VertexKey,
-  Vertex,
-  EdgeKey,
-  Edge,
-  Path,
-  PathWithProperty,
-  Text,
-  Uuid,
-  Blob,
-  Timestamp,
-  Binary,
-  Date,
-  Time,
-  DateTime,
-  Json,
-  Geometry,
-  ArrayF32,
-  ArrayInt32,
-  ArrayInt64,
-  ArrayString,
-  GraphSchema,
-  VertexSchema,
-  EdgeSchema,
-  IndexSchema,
-  VertexTypePair,
-  BigDecimal,
+#define VELMORAN_VALUE_KIND(name, payload_type, is_boxed, member) name,
+#include "common/data_type/value_kinds.def"
+#undef VELMORAN_VALUE_KIND
 };
 
-inline constexpr std::size_t kValueKindCount = 37;
+inline constexpr std::size_t kValueKindCount = 0
+#define VELMORAN_VALUE_KIND(name, payload_type, is_boxed, member) +1
+#include "common/data_type/value_kinds.def"
+#undef VELMORAN_VALUE_KIND
+    ;
+static_assert(kValueKindCount == 37, "the wire format of Value has 37 variants");
 
 // The variant name of a kind, e.g. "UInt64".
 std::string_view value_kind_name(ValueKind kind);
@@ -110,7 +81,7 @@ union ValueWord {
 template <ValueKind K>
 struct ValuePayload;
 
-#define VELMORAN_VALUE_PAYLOAD(kind, payload_type, is_boxed, member)       \
+#define VELMORAN_VALUE_KIND(kind, payload_type, is_boxed, member)          \
   template <>                                                              \
   struct ValuePayload<ValueKind::kind> {                                   \
     using type = payload_type;                                             \
@@ -118,44 +89,8 @@ struct ValuePayload;
     static auto& slot(ValueWord& word) { return word.member; }             \
     static const auto& slot(const ValueWord& word) { return word.member; } \
   };
-VELMORAN_VALUE_PAYLOAD(None, std::monostate, false, none)
-VELMORAN_VALUE_PAYLOAD(Byte, std::uint8_t, false, byte)
-VELMORAN_VALUE_PAYLOAD(Boolean, bool, false, boolean)
-VELMORAN_VALUE_PAYLOAD(Int64, std::int64_t, false, i64)
-VELMORAN_VALUE_PAYLOAD(Int32, std::int32_t, false, i32)
-VELMORAN_VALUE_PAYLOAD(UInt64, std::uint64_t, false, u64)
-VELMORAN_VALUE_PAYLOAD(UInt32, std::uint32_t, false, u32)
-VELMORAN_VALUE_PAYLOAD(Float, float, false, f32)
-VELMORAN_VALUE_PAYLOAD(Double, double, false, f64)
-VELMORAN_VALUE_PAYLOAD(String, std::string, true, box)
-VELMORAN_VALUE_PAYLOAD(Vector, std::vector<Value>, true, box)
-VELMORAN_VALUE_PAYLOAD(VertexKey, VertexKey, false, vertex_key)
-VELMORAN_VALUE_PAYLOAD(Vertex, Vertex, true, box)
-VELMORAN_VALUE_PAYLOAD(EdgeKey, EdgeKey, true, box)
-VELMORAN_VALUE_PAYLOAD(Edge, Edge, true, box)
-VELMORAN_VALUE_PAYLOAD(Path, Path, true, box)
-VELMORAN_VALUE_PAYLOAD(PathWithProperty, PathWithProperty, true, box)
-VELMORAN_VALUE_PAYLOAD(Text, std::string, true, box)
-VELMORAN_VALUE_PAYLOAD(Uuid, UuidValue, true, box)
-VELMORAN_VALUE_PAYLOAD(Blob, BlobValue, true, box)
-VELMORAN_VALUE_PAYLOAD(Timestamp, std::int64_t, false, i64)
-VELMORAN_VALUE_PAYLOAD(Binary, std::vector<std::uint8_t>, true, box)
-VELMORAN_VALUE_PAYLOAD(Date, std::int64_t, false, i64)
-VELMORAN_VALUE_PAYLOAD(Time, std::int64_t, false, i64)
-VELMORAN_VALUE_PAYLOAD(DateTime, std::int64_t, false, i64)
-VELMORAN_VALUE_PAYLOAD(Json, JsonValue, true, box)
-VELMORAN_VALUE_PAYLOAD(Geometry, GeometryValue, true, box)
-VELMORAN_VALUE_PAYLOAD(ArrayF32, ArrayValue<float>, true, box)
-VELMORAN_VALUE_PAYLOAD(ArrayInt32, ArrayValue<std::int32_t>, true, box)
-VELMORAN_VALUE_PAYLOAD(ArrayInt64, ArrayValue<std::int64_t>, true, box)
-VELMORAN_VALUE_PAYLOAD(ArrayString, StringArrayValue, true, box)
-VELMORAN_VALUE_PAYLOAD(GraphSchema, GraphMsg, true, box)
-VELMORAN_VALUE_PAYLOAD(VertexSchema, VertexSchemaMsg, true, box)
-VELMORAN_VALUE_PAYLOAD(EdgeSchema, EdgeSchemaMsg, true, box)
-VELMORAN_VALUE_PAYLOAD(IndexSchema, IndexSchemaMsg, true, box)
-VELMORAN_VALUE_PAYLOAD(VertexTypePair, VertexTypePairMsg, true, box)
-VELMORAN_VALUE_PAYLOAD(BigDecimal, BigDecimalValue, true, box)
-#undef VELMORAN_VALUE_PAYLOAD
+#include "common/data_type/value_kinds.def"
+#undef VELMORAN_VALUE_KIND
 
 template <ValueKind K>
 using ValuePayloadType = typename ValuePayload<K>::type;

@@ -7,35 +7,15 @@ namespace velmoran {
 namespace {
 
 constexpr std::array<std::string_view, kValueTypeKindCount> kKindNames = {
-    "Empty",        "Byte",        "Int64",
-    "BigInt",       "Int32",       "Int16",
-    "Int8",         "Uint64",      "Uint32",
-    "Boolean",      "Float",       "Double",
-    "String",       "Vector",      "Text",
-    "VertexKey",    "EdgeKey",     "Vertex",
-    "Edge",         "Path",        "PathWithProperty",
-    "Uuid",         "Blob",        "Timestamp",
-    "DateTime",     "Date",        "Time",
-    "Json",         "BigDecimal",  "Geometry",
-    "Binary",       "ArrayF32",    "ArrayInt32",
-    "ArrayInt64",   "ArrayString", "DataSet",
-    "ArrayEdgeKey", "Schema",
+#define VELMORAN_VALUE_TYPE_KIND(name, serialized_name) #name,
+#include "common/data_type/value_type_kinds.def"
+#undef VELMORAN_VALUE_TYPE_KIND
 };
 
 constexpr std::array<std::string_view, kValueTypeKindCount> kSerializedNames = {
-    "empty",        "byte",        "int64",
-    "bigint",       "int32",       "int16",
-    "int8",         "uint64",      "uint32",
-    "boolean",      "float",       "double",
-    "string",       "vector",      "text",
-    "vertexkey",    "edgekey",     "vertex",
-    "edge",         "path",        "pathwithproperty",
-    "uuid",         "blob",        "timestamp",
-    "datetime",     "date",        "time",
-    "json",         "bigdecimal",  "geometry",
-    "binary",       "arrayf32",    "arrayint32",
-    "arrayint64",   "arraystring", "dataset",
-    "arrayedgekey", "schema",
+#define VELMORAN_VALUE_TYPE_KIND(name, serialized_name) serialized_name,
+#include "common/data_type/value_type_kinds.def"
+#undef VELMORAN_VALUE_TYPE_KIND
 };
 
 }  // namespace

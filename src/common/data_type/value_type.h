@@ -12,48 +12,19 @@
 
 namespace velmoran {
 
+// The kinds, in the order of their variant indexes on the wire (value_type_kinds.def).
 enum class ValueTypeKind : std::uint8_t {
-  Empty,
-  Byte,
-  Int64,
-  BigInt,
-  Int32,
-  Int16,
-  Int8,
-  Uint64,
-  Uint32,
-  Boolean,
-  Float,
-  Double,
-  String,
-  Vector,  // carries its element type
-  Text,
-  VertexKey,
-  EdgeKey,
-  Vertex,
-  Edge,
-  Path,
-  PathWithProperty,
-  Uuid,
-  Blob,
-  Timestamp,
-  DateTime,
-  Date,
-  Time,
-  Json,
-  BigDecimal,  // carries an unsigned and a signed 8-bit number
-  Geometry,    // carries an unsigned 16-bit number
-  Binary,
-  ArrayF32,
-  ArrayInt32,
-  ArrayInt64,
-  ArrayString,
-  DataSet,
-  ArrayEdgeKey,
-  Schema,
+#define VELMORAN_VALUE_TYPE_KIND(name, serialized_name) name,
+#include "common/data_type/value_type_kinds.def"
+#undef VELMORAN_VALUE_TYPE_KIND
 };
 
-inline constexpr std::size_t kValueTypeKindCount = 38;
+inline constexpr std::size_t kValueTypeKindCount = 0
+#define VELMORAN_VALUE_TYPE_KIND(name, serialized_name) +1
+#include "common/data_type/value_type_kinds.def"
+#undef VELMORAN_VALUE_TYPE_KIND
+    ;
+static_assert(kValueTypeKindCount == 38, "the wire format of ValueType has 38 variants");
 
 // The kind's name, e.g. "Uint64", "PathWithProperty".
 std::string_view value_type_kind_name(ValueTypeKind kind);

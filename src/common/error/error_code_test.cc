@@ -33,10 +33,11 @@ TEST(ErrorCodeTest, TableIsNumberedInOrderWithUniqueNames) {
   ASSERT_EQ(table().size(), static_cast<std::size_t>(kErrorKindCount));
   std::set<std::string_view> names;
   for (int i = 0; i < kErrorKindCount; ++i) {
-    EXPECT_EQ(table()[i].number, i);
-    EXPECT_EQ(error_kind_name(kind_at(i)), table()[i].name);
+    const TableRow& row = table()[static_cast<std::size_t>(i)];
+    EXPECT_EQ(row.number, i);
+    EXPECT_EQ(error_kind_name(kind_at(i)), row.name);
     EXPECT_EQ(ErrorCode(kind_at(i), "m").number(), i);
-    names.insert(table()[i].name);
+    names.insert(row.name);
   }
   EXPECT_EQ(names.size(), table().size());
 }

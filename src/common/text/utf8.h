@@ -24,5 +24,8 @@ void append_utf8(std::string& out, char32_t code_point);
 
 // A byte of the form 10xxxxxx, which only continues a character and never starts one.
 constexpr bool is_utf8_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+constexpr bool is_utf8_continuation_byte(char byte) {
+  return is_utf8_continuation_byte(static_cast<unsigned char>(byte));
+}
 
 }  // namespace velmoran
