@@ -8,8 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "common/client_lib/batch_context.h"
-#include "common/client_lib/show_batch.h"
+#include "common/client_lib/query.h"
 #include "common/proto/messages_decode.h"
 #include "fake_server/batch_generator.h"
 

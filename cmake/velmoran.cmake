@@ -11,9 +11,11 @@ function(velmoran_own_target target)
 endfunction()
 
 # One library per component folder: every .cc beside the CMakeLists.txt is part of the
-# library `velmoran_<name>`, every *_test.cc part of its test program.
+# library `velmoran_<name>`, every *_test.cc part of its test program. DEPS are the lower
+# layers and LIBS the outside libraries of the module; TEST_DEPS are linked into its test
+# program only (e.g. the in-process fake server).
 function(velmoran_module name)
-  cmake_parse_arguments(M "" "" "DEPS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;LIBS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
   list(FILTER sources EXCLUDE REGEX "_test\\.cc$")
@@ -34,8 +36,8 @@ function(velmoran_module name)
   if(tests AND TARGET GTest::gtest_main)
     add_executable(${target}_test ${tests})
     velmoran_own_target(${target}_test)
-    target_link_libraries(${target}_test PRIVATE ${target} velmoran_test_support GTest::gtest_main
-                          GTest::gmock)
+    target_link_libraries(${target}_test PRIVATE ${target} ${M_TEST_DEPS} velmoran_test_support
+                          GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()

@@ -22,8 +22,7 @@ std::string statement_file_text(const std::string& path) {
 
 Result<void> run_statement_list(LoginSession& session, std::string_view source) {
   for (std::string_view statement : split_statements(source)) {
-    TRY(client_query(session.client, session.graph_id, statement, session.session_id,
-                     session.batch_size, /*collect=*/false));
+    TRY(client_query(session.client, statement, session_query_options(session)));
   }
   (void)client_logout(session.client, session.session_id);
   return {};

@@ -58,8 +58,7 @@ Result<void> log_in_again(LoginSession& session) {
 }
 
 Result<QueryRows> run_statement(LoginSession& session, std::string_view statement) {
-  return client_query(session.client, session.graph_id, statement, session.session_id,
-                      session.batch_size, /*collect=*/false);
+  return client_query(session.client, statement, session_query_options(session));
 }
 
 // Fails only when a new login after a lost or killed session fails.

@@ -1,11 +1,22 @@
-// What the batches of one statement share while they are shown or gathered.
+// What the batches of one statement share while they are shown or gathered, and the texts
+// gathered.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "common/client_lib/output_sink.h"
-#include "common/client_lib/query_rows.h"
 #include "common/data_type/schema_labels.h"
 
 namespace velmoran {
+
+// The texts of a statement's result, gathered only in collect mode.
+struct QueryRows {
+  std::vector<std::string> header;             // the column names
+  std::vector<std::vector<std::string>> rows;  // one text per cell
+
+  friend bool operator==(const QueryRows&, const QueryRows&) = default;
+};
 
 struct BatchContext {
   // Gather the texts into `rows` and print nothing on `out`.

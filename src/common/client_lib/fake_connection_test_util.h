@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "common/client_lib/grpc_call.h"
+#include "common/client_lib/grpc_query_service_client.h"
 #include "fake_server/fake_server.h"
 
 namespace velmoran {

@@ -8,7 +8,6 @@
 
 #include "common/client_lib/grpc_channel.h"
 #include "common/error/grpc_status.h"
-#include "common/proto/messages_query.h"
 #include "common/text/result.h"
 
 namespace velmoran {
@@ -30,26 +29,5 @@ using GrpcMessageSink = std::function<std::optional<std::string>(std::string_vie
 //  - 13 "Missing response message." when the answer holds no message.
 Result<void, GrpcStatus> grpc_call(GrpcChannel& channel, std::string_view path,
                                    std::string_view body, const GrpcMessageSink& sink);
-
-// The client of query.QueryService over the one channel of a session. Each call borrows
-// it exclusively, so the calls of a session never overlap. The first answer message is the
-// reply; further messages are decoded and dropped.
-class QueryServiceClient {
- public:
-  explicit QueryServiceClient(GrpcChannel channel);
-  QueryServiceClient(QueryServiceClient&&) noexcept = default;
-  QueryServiceClient& operator=(QueryServiceClient&&) noexcept = default;
-  QueryServiceClient(const QueryServiceClient&) = delete;
-  QueryServiceClient& operator=(const QueryServiceClient&) = delete;
-
-  Result<LoginResponse, GrpcStatus> login(const LoginRequest& request);
-  Result<ClientResponse, GrpcStatus> query(const ClientRequest& request);
-  Result<LogoutResponse, GrpcStatus> logout(const LogoutRequest& request);
-
-  GrpcChannel& channel() { return channel_; }
-
- private:
-  GrpcChannel channel_;
-};
 
 }  // namespace velmoran

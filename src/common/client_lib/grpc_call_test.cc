@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "common/client_lib/grpc_query_service_client.h"
 #include "common/proto/messages_decode.h"
 #include "fake_server/fake_server.h"
 

@@ -1,3 +1,8 @@
+#include "common/client_lib/grpc_query_service_client.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/client_lib/grpc_call.h"

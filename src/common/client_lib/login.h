@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/client_lib/client_config.h"
-#include "common/client_lib/grpc_call.h"
+#include "common/client_lib/grpc_query_service_client.h"
 #include "common/client_lib/output_sink.h"
 #include "common/error/error_code.h"
 #include "common/text/result.h"

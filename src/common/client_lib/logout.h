@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/client_lib/grpc_call.h"
+#include "common/client_lib/grpc_query_service_client.h"
 #include "common/error/error_code.h"
 #include "common/text/result.h"
 

@@ -4,10 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "common/client_lib/batch_context.h"
+#include "common/client_lib/arrow_batch.h"
 #include "common/client_lib/batch_lines.h"
 #include "common/client_lib/elapsed_timer.h"
-#include "common/client_lib/show_batch.h"
+#include "common/client_lib/msgpack_batch.h"
+#include "common/client_lib/protobuf_batch.h"
 #include "common/error/error_into.h"
 #include "common/proto/messages_query.h"
 #include "common/proto/state.h"
@@ -15,24 +16,39 @@
 namespace velmoran {
 namespace {
 
-ClientRequest batch_request(std::uint32_t graph_id, std::string_view statement,
-                            std::uint64_t session_id, std::int64_t batch_size,
+ClientRequest batch_request(std::string_view statement, const QueryOptions& options,
                             std::optional<std::uint64_t> previous_stmt_id) {
   ClientRequest request;
-  request.graph_id = graph_id;
+  request.graph_id = options.graph_id;
   request.statement = std::string(statement);
-  request.session_id = session_id;
+  request.session_id = options.session_id;
   request.query_option = 0;
-  request.batch_size = static_cast<std::uint64_t>(batch_size);
+  request.batch_size = static_cast<std::uint64_t>(options.batch_size);
   request.stmt_id = previous_stmt_id;
   return request;
 }
 
 }  // namespace
 
-Result<QueryRows> client_query(QueryServiceClient& client, std::uint32_t graph_id,
-                               std::string_view statement, std::uint64_t session_id,
-                               std::int64_t batch_size, bool collect, const OutputSink& out) {
+QueryOptions session_query_options(const LoginSession& session) {
+  QueryOptions options;
+  options.graph_id = session.graph_id;
+  options.session_id = session.session_id;
+  options.batch_size = session.batch_size;
+  return options;
+}
+
+Result<std::uint64_t> show_batch(ClientResponse response, BatchContext& context) {
+  if (response.result) return show_protobuf_batch(*response.result, context);
+  if (!response.meta) return show_msgpack_batch(std::move(response.data), context);
+  return show_arrow_batch(std::move(response.data), std::move(*response.meta), response.client_info,
+                          context);
+}
+
+Result<QueryRows> client_query(QueryServiceClient& client, std::string_view statement,
+                               const QueryOptions& options) {
+  const bool collect = options.collect;
+  const OutputSink& out = options.out;
   BatchContext context;
   context.collect = collect;
   context.out = out;
@@ -44,7 +60,7 @@ Result<QueryRows> client_query(QueryServiceClient& client, std::uint32_t graph_i
   for (;;) {
     const ElapsedTimer batch_timer = timer_new();
     Result<ClientResponse, GrpcStatus> answer =
-        client.query(batch_request(graph_id, statement, session_id, batch_size, previous_stmt_id));
+        client.query(batch_request(statement, options, previous_stmt_id));
     if (!answer.ok()) {
       if (!collect) out.write(error_line(answer.error().message));
       return fail(error_code_from_status(answer.error()));

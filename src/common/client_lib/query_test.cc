@@ -66,7 +66,13 @@ FakeConnection connect_to(const std::vector<fake::Answer>& answers) {
 }
 
 Result<QueryRows> run(FakeConnection& connected, std::string& out, bool collect = false) {
-  return client_query(connected.client, 2, "RETURN 1", 5, 32, collect, OutputSink(out));
+  QueryOptions options;
+  options.graph_id = 2;
+  options.session_id = 5;
+  options.batch_size = 32;
+  options.collect = collect;
+  options.out = OutputSink(out);
+  return client_query(connected.client, "RETURN 1", options);
 }
 
 TEST(Query, OneBatchPrintsTableAndTotal) {
@@ -135,7 +141,10 @@ TEST(Query, ErrorAndUnknownStatesEndTheStatement) {
 TEST(Query, RequestCarriesBatchSizeAsSent) {
   FakeConnection connected = connect_to({reply(bytes_from_hex("08 03 12 00"))});
   std::string out;
-  ASSERT_TRUE(client_query(connected.client, 0, "", 0, -1, false, OutputSink(out)).ok());
+  QueryOptions options;
+  options.batch_size = -1;
+  options.out = OutputSink(out);
+  ASSERT_TRUE(client_query(connected.client, "", options).ok());
   EXPECT_EQ(query_bodies(connected),
             std::vector<std::string>{"28 00 30 ff ff ff ff ff ff ff ff ff 01"});
 }

@@ -6,7 +6,7 @@
 
 #include "common/data_type/data_set.h"
 #include "common/data_type/schema_labels.h"
-#include "common/proto/text_table.h"
+#include "common/text/text_table.h"
 
 namespace velmoran {
 

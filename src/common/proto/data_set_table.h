@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/proto/messages_common.h"
-#include "common/proto/text_table.h"
+#include "common/text/text_table.h"
 
 namespace velmoran {
 

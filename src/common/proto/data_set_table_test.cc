@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "common/proto/table_lines_test_util.h"
+#include "support/table_lines_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::table_lines;
 
 ValueMsg str(std::string text) {
   return ValueMsg{Object(std::in_place_index<kValueStr>, std::move(text))};
@@ -134,9 +136,9 @@ TEST(DataSetTableTest, InvalidUtf8IsShownLossily) {
 
 TEST(DataSetTableTest, PrintWritesTheTable) {
   DataSetMsg set = data_set({"a"}, {{i32(1)}});
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   print_data_set(set, true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), render_data_set(set, true));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), render_data_set(set, true));
 }
 
 TEST(DataSetTableTest, DisplayRowsKeepEveryValue) {

@@ -9,10 +9,12 @@
 
 #include "common/codec/protobuf_wire.h"
 #include "common/proto/data_set_table.h"
-#include "common/proto/table_lines_test_util.h"
+#include "support/table_lines_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::table_lines;
 
 // "12 0a ff" -> the three bytes.
 std::string hex(std::string_view text) {

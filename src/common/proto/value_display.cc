@@ -3,7 +3,7 @@
 #include <optional>
 #include <variant>
 
-#include "common/proto/integer_text.h"
+#include "common/text/integer_text.h"
 #include "common/proto/message_debug_internal.h"
 #include "common/proto/print_nesting.h"
 #include "common/text/float_text.h"

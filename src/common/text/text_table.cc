@@ -1,4 +1,4 @@
-#include "common/proto/text_table.h"
+#include "common/text/text_table.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,14 +1,16 @@
-#include "common/proto/text_table.h"
+#include "common/text/text_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/proto/table_lines_test_util.h"
+#include "support/table_lines_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::table_lines;
 
 TEST(TextTableTest, TitleAndRows) {
   TextTable table;
@@ -88,7 +90,7 @@ TEST(TextTableTest, LineSplitting) {
   for (const Case& c : cases) {
     TextTable table;
     table.add_row(cells_from_texts({c.text}));
-    EXPECT_EQ(table.render(), c.expected) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(table.render(), c.expected) << ::testing::PrintToString(std::string(c.text));
   }
 }
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace velmoran {
+namespace velmoran::testing {
 
 // Every line ended by a line feed, as the table printer writes them.
 inline std::string table_lines(std::initializer_list<const char*> all) {
@@ -13,4 +13,4 @@ inline std::string table_lines(std::initializer_list<const char*> all) {
   return out;
 }
 
-}  // namespace velmoran
+}  // namespace velmoran::testing
