@@ -1,5 +1,6 @@
 #include "common/codec/msgpack_input.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace velmoran {
@@ -160,6 +161,13 @@ MpResult<std::uint32_t> MsgpackInput::enter_container(Marker marker) {
   TRY_ASSIGN(const std::uint32_t count, read_length(marker));
   TRY(enter_level());
   return count;
+}
+
+std::size_t MsgpackInput::claim_reservation(std::size_t wanted, std::size_t element_size) {
+  const std::size_t claimed =
+      std::min({wanted, remaining(), reservation_budget_ / std::max<std::size_t>(element_size, 1)});
+  reservation_budget_ -= claimed * element_size;
+  return claimed;
 }
 
 MpResult<void> MsgpackInput::enter_variant_chain() {

@@ -46,9 +46,10 @@ class MsgpackInput {
  public:
   static constexpr std::uint16_t kNestingBudget = 1024;
 
-  explicit MsgpackInput(std::string_view bytes) : bytes_(bytes) {}
+  explicit MsgpackInput(std::string_view bytes)
+      : bytes_(bytes), reservation_budget_(bytes.size()) {}
   explicit MsgpackInput(std::span<const std::uint8_t> bytes)
-      : bytes_(reinterpret_cast<const char*>(bytes.data()), bytes.size()) {}
+      : MsgpackInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) {}
 
   // The held-back marker if there is one, else the next byte.
   MpResult<Marker> take_marker();
@@ -72,6 +73,14 @@ class MsgpackInput {
   MpResult<std::uint32_t> enter_container(Marker marker);
   void leave_level() { ++budget_; }
 
+  // How many of `wanted` elements of `element_size` bytes a list whose count was just read
+  // may reserve ahead: at most one per byte left, since every element takes one at least, and
+  // at most what is left of the document's reservation budget, which it spends. The budget is
+  // the document's own size in bytes, so the lists open at any time (each nested in the
+  // first element of the one before) reserve no more than the input's size together; beyond
+  // it a list grows only as its elements are read.
+  std::size_t claim_reservation(std::size_t wanted, std::size_t element_size);
+
   // Chains of enumerations nested through one-entry maps take no level of the budget, so
   // they are bounded by a counter of their own with the same limit.
   MpResult<void> enter_variant_chain();
@@ -86,6 +95,7 @@ class MsgpackInput {
   std::string_view bytes_;
   std::size_t position_ = 0;
   std::optional<Marker> held_;
+  std::size_t reservation_budget_;
   std::uint16_t budget_ = kNestingBudget;
   std::uint16_t chain_budget_ = kNestingBudget;
 };

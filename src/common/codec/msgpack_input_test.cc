@@ -61,6 +61,29 @@ TEST(MsgpackInput, StrPayloadIsAViewIntoTheBuffer) {
   EXPECT_EQ(text->data(), bytes.data() + 1);
 }
 
+// A 10-byte document: the first claim is bounded by the 9 bytes left after the marker, the
+// later ones by what the earlier claims left of the budget of 10 bytes.
+TEST(MsgpackInput, ReservationsAreBoundedByTheBytesLeftAndShareOneBudget) {
+  const std::string bytes(10, '\0');
+  MsgpackInput input(bytes);
+  ASSERT_TRUE(input.take_marker().ok());
+  const struct {
+    std::size_t wanted;
+    std::size_t element_size;
+    std::size_t claimed;
+  } claims[] = {
+      {1000, 1, 9},  // one element per byte left
+      {1000, 1, 1},  // the budget's last byte
+      {1000, 1, 0},  // the budget is spent
+  };
+  for (const auto& c : claims) EXPECT_EQ(input.claim_reservation(c.wanted, c.element_size), c.claimed);
+
+  MsgpackInput wide(bytes);
+  EXPECT_EQ(wide.claim_reservation(3, 4), 2u);  // 8 of the 10 budget bytes
+  EXPECT_EQ(wide.claim_reservation(3, 2), 1u);
+  EXPECT_EQ(wide.claim_reservation(3, 4), 0u);
+}
+
 // 1023 arrays open at once are accepted; one more is refused.
 TEST(MsgpackInput, NestingBudgetAllowsOneLessThanItsSize) {
   for (const std::size_t depth : {std::size_t{1023}, std::size_t{1024}}) {

@@ -1,6 +1,7 @@
 // Lists in MessagePack: an array of elements, or a bin whose bytes are the elements. An
-// announced count is never trusted for memory: at most 1 MiB of elements is reserved ahead
-// and the list grows only as elements arrive.
+// announced count is never trusted for memory: at most 1 MiB of elements, no more than the
+// bytes left and no more than the document's reservation budget (MsgpackInput) is reserved
+// ahead, and the list grows only as elements arrive.
 #pragma once
 
 #include <algorithm>
@@ -35,7 +36,7 @@ MpResult<std::vector<T>> read_array_elements(MsgpackInput& input, Marker marker,
   MpResult<std::uint32_t> count = input.enter_container(marker);
   if (!count.ok()) return failed<std::vector<T>>(std::move(count).error());
   std::vector<T> list;
-  list.reserve(list_reservation<T>(*count));
+  list.reserve(input.claim_reservation(list_reservation<T>(*count), sizeof(T)));
   for (std::uint32_t i = 0; i < *count; ++i) {
     MpResult<T> element = read_element(input);
     if (!element.ok()) return failed<std::vector<T>>(std::move(element).error());

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "common/data_type/big_integer_text.h"
+
 namespace velmoran {
 namespace {
 
@@ -76,7 +78,8 @@ bool read_exponent(std::string_view text, std::int64_t& exponent) {
 
 void append_big_decimal_text(std::string& out, const BigDecimal& decimal) {
   if (decimal.unscaled < 0) out.push_back('-');
-  const std::string digits = cpp_int(abs(decimal.unscaled)).str();
+  std::string digits;
+  append_integer_digits(digits, abs(decimal.unscaled));
   const auto digit_count = static_cast<std::int64_t>(digits.size());
   const std::int64_t scale = decimal.scale;
   // Written so that neither comparison can overflow for any scale.
@@ -128,11 +131,8 @@ Result<BigDecimal, std::string> parse_big_decimal(std::string_view text) {
   if (exponent < 0 && fraction_digits > std::numeric_limits<std::int64_t>::max() + exponent) {
     return fail(failure());
   }
-  // The integer reader takes a leading zero for an octal prefix, so the zeros go first.
-  const std::size_t first_significant = digits.find_first_not_of('0');
-  digits.erase(0, first_significant == std::string::npos ? digits.size() - 1 : first_significant);
   BigDecimal decimal;
-  decimal.unscaled = cpp_int(digits);
+  decimal.unscaled = integer_from_digits(digits);
   if (negative) decimal.unscaled = -decimal.unscaled;
   decimal.scale = fraction_digits - exponent;
   return decimal;

@@ -1,0 +1,139 @@
+#include "common/data_type/big_integer_text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velmoran {
+namespace {
+
+using boost::multiprecision::cpp_int;
+
+// Numbers of up to twice this many digits are converted by the integer type itself, whose
+// quadratic conversion is the fastest at that size.
+constexpr std::size_t kDirectDigits = 256;
+// Reciprocals of up to this many bits are computed by one division.
+constexpr std::size_t kDirectReciprocalBits = 4096;
+
+std::size_t bit_length(const cpp_int& value) {
+  return value == 0 ? 0 : static_cast<std::size_t>(boost::multiprecision::msb(value)) + 1;
+}
+
+// floor(2^(2 * bits) / divisor), give or take a few units, for a divisor of exactly `bits`
+// bits: by Newton's iteration from the reciprocal of its upper half, so that it costs a few
+// multiplications of its size. divide() mends the few units.
+cpp_int reciprocal(const cpp_int& divisor, std::size_t bits) {
+  if (bits <= kDirectReciprocalBits) return (cpp_int(1) << (2 * bits)) / divisor;
+  const std::size_t half = bits / 2 + 1;
+  const std::size_t dropped = bits - half;
+  // x = 2^(2 * bits) / divisor from y = 2^(2 * half) / upper: x is about y * 2^dropped, and one
+  // step x' = 2x - divisor * x^2 / 2^(2 * bits) doubles its correct bits. Kept in terms of the
+  // short y, the step multiplies numbers of half the size.
+  const cpp_int upper = divisor >> dropped;
+  const cpp_int y = reciprocal(upper, half);
+  return ((2 * y) << dropped) - ((divisor * (y * y)) >> (2 * bits - 2 * dropped));
+}
+
+// A power of ten, 10^(kDirectDigits * 2^level), with what division by it needs.
+struct TenPower {
+  cpp_int value;
+  std::size_t bits = 0;  // value < 2^bits
+  cpp_int inverse;       // about 2^(2 * bits) / value, filled when the power divides
+  std::size_t digits = 0;
+};
+
+// The powers 10^(kDirectDigits * 2^level) for level 0 up to the first one whose square reaches
+// `digit_count` digits.
+std::vector<TenPower> ten_powers(std::size_t digit_count, bool for_division) {
+  std::vector<TenPower> powers;
+  TenPower power;
+  power.value = boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(kDirectDigits));
+  power.digits = kDirectDigits;
+  while (true) {
+    power.bits = bit_length(power.value);
+    if (for_division) power.inverse = reciprocal(power.value, power.bits);
+    powers.push_back(power);
+    if (2 * power.digits >= digit_count) return powers;
+    TenPower next;
+    next.value = power.value * power.value;
+    next.digits = 2 * power.digits;
+    power = std::move(next);
+  }
+}
+
+// (quotient, remainder) of `value` by `power`, for a value below 2^(2 * power.bits).
+std::pair<cpp_int, cpp_int> divide(const cpp_int& value, const TenPower& power) {
+  // The low bits of the value move the estimate by less than one unit: dropping them halves
+  // the multiplication.
+  const std::size_t dropped = power.bits - 2;
+  cpp_int quotient = ((value >> dropped) * power.inverse) >> (2 * power.bits - dropped);
+  cpp_int remainder = value - quotient * power.value;
+  while (remainder < 0) {
+    --quotient;
+    remainder += power.value;
+  }
+  while (remainder >= power.value) {
+    ++quotient;
+    remainder -= power.value;
+  }
+  return {std::move(quotient), std::move(remainder)};
+}
+
+// Appends `value`, below 10^(2 * powers[level].digits), padded with leading zeros to exactly
+// that many digits when `padded`.
+void append_digits(std::string& out, const cpp_int& value, const std::vector<TenPower>& powers,
+                   std::size_t level, bool padded) {
+  const std::size_t width = 2 * powers[level].digits;
+  if (width <= 2 * kDirectDigits) {
+    const std::string digits = value.str();
+    if (padded) out.append(width - digits.size(), '0');
+    out.append(digits);
+    return;
+  }
+  const auto [high, low] = divide(value, powers[level]);
+  if (padded || high != 0) {
+    append_digits(out, high, powers, level - 1, padded);
+    append_digits(out, low, powers, level - 1, true);
+  } else {
+    append_digits(out, low, powers, level - 1, false);
+  }
+}
+
+// The integer type reads a leading zero as an octal prefix, so zeros never reach it.
+cpp_int direct_from_digits(std::string_view digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) return 0;
+  return cpp_int(std::string(digits.substr(first)));
+}
+
+// `digits` holds at most 2 * powers[level].digits digits.
+cpp_int from_digits(std::string_view digits, const std::vector<TenPower>& powers,
+                    std::size_t level) {
+  if (digits.size() <= 2 * kDirectDigits) return direct_from_digits(digits);
+  while (level > 0 && powers[level].digits >= digits.size()) --level;
+  const TenPower& power = powers[level];
+  const std::size_t split = digits.size() - power.digits;
+  cpp_int high = from_digits(digits.substr(0, split), powers, level);
+  return high * power.value + from_digits(digits.substr(split), powers, level);
+}
+
+}  // namespace
+
+void append_integer_digits(std::string& out, const cpp_int& magnitude) {
+  // An upper bound of the digit count: log10(2) < 0.30103.
+  const std::size_t digit_bound = bit_length(magnitude) * 30103 / 100000 + 1;
+  if (digit_bound <= 2 * kDirectDigits) {
+    out.append(magnitude.str());
+    return;
+  }
+  const std::vector<TenPower> powers = ten_powers(digit_bound, true);
+  append_digits(out, magnitude, powers, powers.size() - 1, false);
+}
+
+cpp_int integer_from_digits(std::string_view digits) {
+  if (digits.size() <= 2 * kDirectDigits) return direct_from_digits(digits);
+  const std::vector<TenPower> powers = ten_powers(digits.size(), false);
+  return from_digits(digits, powers, powers.size() - 1);
+}
+
+}  // namespace velmoran

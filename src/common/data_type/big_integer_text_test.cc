@@ -1,0 +1,54 @@
+#include "common/data_type/big_integer_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+
+namespace velmoran {
+namespace {
+
+using boost::multiprecision::cpp_int;
+
+// Digit texts around the sizes where the conversions split (512 digits and its doublings),
+// with the runs of zeros and nines that carry across a split.
+std::vector<std::string> digit_texts() {
+  std::vector<std::string> texts = {"0", "7", "10", std::string(512, '9'), "1" + std::string(512, '0')};
+  std::mt19937 random(17);
+  constexpr std::size_t kSizes[] = {511, 513, 1024, 1025, 2049, 5000, 20000};
+  for (const std::size_t size : kSizes) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text += static_cast<char>('0' + random() % 10);
+    text[0] = '1';
+    texts.push_back(text);
+    // Zeros across the low half, where a lost padding would show.
+    std::string zeros = text;
+    zeros.replace(1, size / 2, size / 2, '0');
+    texts.push_back(zeros);
+    texts.push_back("1" + std::string(size, '0'));
+    texts.push_back(std::string(size, '9'));
+  }
+  return texts;
+}
+
+TEST(BigIntegerText, DigitsRoundTripAndMatchTheIntegerTypesOwnConversion) {
+  for (const std::string& text : digit_texts()) {
+    const cpp_int value = integer_from_digits(text);
+    EXPECT_EQ(value.str(), text) << text.size();
+    std::string written;
+    append_integer_digits(written, value);
+    EXPECT_EQ(written, text) << text.size();
+  }
+}
+
+TEST(BigIntegerText, LeadingZerosAreNoPrefix) {
+  EXPECT_EQ(integer_from_digits("0089"), 89);
+  EXPECT_EQ(integer_from_digits("000"), 0);
+  EXPECT_EQ(integer_from_digits(std::string(600, '0') + "12"), 12);
+  std::string padded = std::string(300, '0') + std::string(700, '7');
+  EXPECT_EQ(integer_from_digits(padded).str(), std::string(700, '7'));
+}
+
+}  // namespace
+}  // namespace velmoran
