@@ -50,8 +50,13 @@ $(batches_directive "$1" "$2")
 logout
   text status: 0
 SCENARIO
+  serve_scenario "$scratch/scenario"
+}
+
+# Starts the fake server on the scenario file FILE; sets $port.
+serve_scenario() {
   : >"$scratch/port"
-  "$server" "$scratch/scenario" >"$scratch/port" &
+  "$server" "$1" >"$scratch/port" &
   server_pid=$!
   tries=0
   until [ -s "$scratch/port" ]; do
@@ -70,6 +75,16 @@ SCENARIO
 # BATCHES batches of ENCODING to the null device.
 measure_client() {
   start_server "$1" "$2"
+  measure_served_client
+}
+
+# The same for the scenario file FILE.
+measure_scenario() {
+  serve_scenario "$1"
+  measure_served_client
+}
+
+measure_served_client() {
   # From the scratch folder, so that no configuration file of the machine is read.
   line=$(cd "$scratch" && "$measure" "$client" -u bench -p bench -e "127.0.0.1:$port" \
     --config-path none.toml --batch-size 1000 -q "match (n) return n")

@@ -32,6 +32,13 @@ for encoding in $(bench_encodings); do
 done
 [ "$flat" = yes ] && echo "peak memory is flat in every encoding (1000 batches at most 1.2x of 10)"
 
+# A 64 KB answer of one tall cell beside one wide cell, whose table is a gigabyte: the
+# client's peak memory is to follow its output buffer (below 64 MiB), not the table.
+python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/tall_beside_wide"
+line=$(measure_scenario "$scratch/tall_beside_wide")
+echo "tall beside wide (64 KB answer, 1 GB table): wall_ms=$(field "$line" elapsed_ms)" \
+  "peak_rss_kib=$(field "$line" peak_rss_kib) exit=$(field "$line" exit)"
+
 for program in "$build"/bench/velmoran_*_benchmark; do
   if [ -x "$program" ]; then "$program" --benchmark_min_time=0.2; fi
 done

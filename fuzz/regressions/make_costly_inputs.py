@@ -2,7 +2,8 @@
 """Writes the regression inputs whose cost once grew faster than their size: nested lists
 that each announced a huge count, one cell of a million decimal digits, and a tall cell
 beside a wide one. Each must decode or fail cleanly, with memory bounded by its size. Run
-from any directory; it rewrites them. `make bench` measures their cost."""
+from any directory; it rewrites them. `make bench` measures their cost; given a file name, the
+script writes there the fake-server scenario of the benchmark's tall-and-wide answer instead."""
 
 import os
 import struct
@@ -17,11 +18,12 @@ def text(data):
 
 
 def one_cell_rows(*cells):
-    """A data set {column names, rows} whose first row holds `cells`; the second row, empty,
-    is where a result batch keeps its schema row."""
+    """A data set {column names, rows} whose first row holds `cells`; the second is the schema
+    row that the first batch of a result ends with, here of no schema."""
     header = bytes([0x90 | len(cells)]) + b"".join(b"\xa1" + bytes([ord("a") + i]) for i in range(len(cells)))
     row = b"\x92" + bytes([0x90 | len(cells)]) + b"".join(cells) + b"\x00"
-    return b"\x92" + header + b"\x92" + row + b"\x92\x90\x00"
+    schema_row = b"\x92\x96" + b"\x81\xa6Vector\x90" * 6 + b"\x00"
+    return b"\x92" + header + b"\x92" + row + schema_row
 
 
 def string_value(data):
@@ -47,16 +49,36 @@ INPUTS = {
 }
 
 
+def varint(value):
+    out = bytearray()
+    while value >= 0x80:
+        out.append((value & 0x7F) | 0x80)
+        value >>= 7
+    out.append(value)
+    return bytes(out)
+
+
+def bench_scenario(data_set):
+    """A fake-server scenario whose one query answer (the last batch, state 3) carries the
+    MessagePack data set."""
+    answer = b"\x08\x03" + b"\x22" + varint(len(data_set)) + data_set
+    return ("login\n  text success: true session_id: 7 graph_id: 1\n"
+            f"query\n  message {answer.hex()}\n"
+            "logout\n  text status: 0\n")
+
+
 def main():
+    # The full-size tall-and-wide answer, a gigabyte of table from 64 KB, is for the benchmark
+    # only: given a file name, the script writes its scenario there and nothing else.
+    if len(sys.argv) == 2:
+        with open(sys.argv[1], "w") as out:
+            out.write(bench_scenario(tall_beside_wide(32000, 32000)))
+        return
     for name, data in INPUTS.items():
         path = os.path.join(HERE, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as out:
             out.write(data)
-    # The full-size tall-and-wide answer (a gigabyte of table) is for the benchmark only.
-    if len(sys.argv) == 2:
-        with open(sys.argv[1], "wb") as out:
-            out.write(tall_beside_wide(32000, 32000))
 
 
 if __name__ == "__main__":

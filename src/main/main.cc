@@ -1,10 +1,13 @@
 // The process entry of velmoran-client.
 #include <csignal>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/error/immediate_stop.h"
+#include "main/password_argument.h"
 #include "main/program_entry.h"
 #include "main/standard_streams.h"
 
@@ -23,7 +26,11 @@ int main(int argc, char** argv) {
   const velmoran::MissingStandardStreams missing = velmoran::reopen_missing_standard_streams();
   // A closed output pipe must fail a write, not kill the process before its exit status.
   std::signal(SIGPIPE, SIG_IGN);
-  const std::vector<std::string_view> command_line(argv, argv + argc);
+  // The run reads its own copy of the command line, so that the password can leave the
+  // process's argument memory before anything else happens.
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const std::vector<std::string_view> command_line(arguments.begin(), arguments.end());
+  velmoran::hide_password_argument(std::span<char*>(argv, static_cast<std::size_t>(argc)));
   try {
     return velmoran::run_program(command_line, missing);
   } catch (const velmoran::ImmediateStop& stop) {

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <future>
+#include <limits>
 #include <thread>
 
+#include "common/client_lib/grpc_channel_internal.h"
 #include "common/client_lib/grpc_query_service_client.h"
 #include "common/proto/messages_decode.h"
 #include "fake_server/fake_server.h"
@@ -327,6 +329,34 @@ TEST(GrpcChannelTest, ZeroTimeoutNeverConnects) {
   ASSERT_NE(server, nullptr);
   GrpcChannel channel = GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server->port()));
   EXPECT_FALSE(channel.connect(0));
+}
+
+// The integer setting `key` of the channel arguments, or -1.
+int channel_setting(const grpc::ChannelArguments& arguments, std::string_view key) {
+  const grpc_channel_args settings = arguments.c_channel_args();
+  for (std::size_t i = 0; i < settings.num_args; ++i) {
+    if (settings.args[i].key == key) return settings.args[i].value.integer;
+  }
+  return -1;
+}
+
+TEST(GrpcChannelTest, AConnectTimeoutAboveGrpcsOwnRaisesTheAttemptDeadlineAndBackOff) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const struct {
+    std::uint32_t timeout_seconds;
+    int attempt_ms;
+    int back_off_ms;
+  } cases[] = {
+      {0, 20000, 120000},      {10, 20000, 120000},     {40, 40000, 120000},
+      {200, 200000, 200000},   {4294967295u, kMost, kMost},
+  };
+  for (const auto& c : cases) {
+    const grpc::ChannelArguments arguments = channel_arguments(c.timeout_seconds);
+    EXPECT_EQ(channel_setting(arguments, GRPC_ARG_MIN_RECONNECT_BACKOFF_MS), c.attempt_ms)
+        << c.timeout_seconds;
+    EXPECT_EQ(channel_setting(arguments, GRPC_ARG_MAX_RECONNECT_BACKOFF_MS), c.back_off_ms)
+        << c.timeout_seconds;
+  }
 }
 
 TEST(GrpcChannelTest, TargetNamesTheDnsSchemeHostAndPort) {

@@ -6,7 +6,10 @@
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "common/client_lib/grpc_channel_internal.h"
@@ -17,7 +20,19 @@ namespace {
 // gRPC writes its own diagnostics on stderr, which belongs to the user's output.
 void discard_grpc_log(gpr_log_func_args*) {}
 
-grpc::ChannelArguments channel_arguments() {
+// gRPC milliseconds in an int.
+int capped_milliseconds(std::uint32_t seconds) {
+  return static_cast<int>(std::min<std::int64_t>(std::int64_t{seconds} * 1000,
+                                                 std::numeric_limits<int>::max()));
+}
+
+bool has_failed(grpc_connectivity_state state) {
+  return state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN;
+}
+
+}  // namespace
+
+grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds) {
   grpc::ChannelArguments args;
   // A channel of its own: a later login never shares a connection with an earlier one.
   args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
@@ -28,22 +43,24 @@ grpc::ChannelArguments channel_arguments() {
   // Requests go uncompressed, and only identity is offered for answers.
   args.SetCompressionAlgorithm(GRPC_COMPRESS_NONE);
   args.SetInt(GRPC_COMPRESSION_CHANNEL_ENABLED_ALGORITHMS_BITSET, 1 << GRPC_COMPRESS_NONE);
+  // gRPC ends a connection attempt after its minimum connect time-out (20 s) or the current
+  // back-off, whichever is longer; a longer configured time-out raises both, so that it holds.
+  const int timeout_ms = capped_milliseconds(connect_timeout_seconds);
+  args.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS,
+              std::max(timeout_ms, capped_milliseconds(kGrpcMinConnectTimeoutSeconds)));
+  args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS,
+              std::max(timeout_ms, capped_milliseconds(kGrpcMaxReconnectBackoffSeconds)));
   return args;
 }
 
-bool has_failed(grpc_connectivity_state state) {
-  return state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN;
-}
-
-}  // namespace
-
-GrpcChannel GrpcChannel::open(std::string_view host, std::uint16_t port) {
+GrpcChannel GrpcChannel::open(std::string_view host, std::uint16_t port,
+                              std::uint32_t connect_timeout_seconds) {
   gpr_set_log_function(discard_grpc_log);
   auto impl = std::make_unique<Impl>();
   // An explicit scheme, so that a host such as "unix" is never read as another one.
   impl->target = "dns:///" + std::string(host) + ":" + std::to_string(port);
   impl->channel = grpc::CreateCustomChannel(impl->target, grpc::InsecureChannelCredentials(),
-                                            channel_arguments());
+                                            channel_arguments(connect_timeout_seconds));
   return GrpcChannel(std::move(impl));
 }
 

@@ -15,8 +15,10 @@ class GrpcChannel {
   // Creates the channel to `host` and `port` without connecting. `host` is written as in
   // the authority of a URI (an IPv6 literal keeps its brackets). The channel has no proxy,
   // no retries, no service-config lookup, no receive size limit and identity encoding
-  // only; gRPC's own logging is silenced.
-  static GrpcChannel open(std::string_view host, std::uint16_t port);
+  // only; gRPC's own logging is silenced. A connection attempt may last as long as
+  // `connect_timeout_seconds`, also beyond gRPC's own 20 s.
+  static GrpcChannel open(std::string_view host, std::uint16_t port,
+                          std::uint32_t connect_timeout_seconds = 0);
 
   GrpcChannel(GrpcChannel&&) noexcept;
   GrpcChannel& operator=(GrpcChannel&&) noexcept;

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <grpcpp/channel.h>
+#include <grpcpp/support/channel_arguments.h>
+
+#include <cstdint>
 
 #include <memory>
 #include <string>
@@ -9,6 +12,13 @@
 #include "common/client_lib/grpc_channel.h"
 
 namespace velmoran {
+
+// gRPC's own defaults of the connection attempt.
+inline constexpr std::uint32_t kGrpcMinConnectTimeoutSeconds = 20;
+inline constexpr std::uint32_t kGrpcMaxReconnectBackoffSeconds = 120;
+
+// The settings of every channel, for a connection attempt of `connect_timeout_seconds`.
+grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds);
 
 struct GrpcChannel::Impl {
   std::string target;

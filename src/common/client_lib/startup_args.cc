@@ -123,6 +123,9 @@ class Parser {
     return args_;
   }
 
+  // The value taken for --password, a view into the command line; empty when none was taken.
+  std::optional<std::string_view> password_text() const { return password_text_; }
+
  private:
   std::optional<ArgsOutcome> take(std::string_view token) {
     if (options_ended_) return reject_bare_word(token);
@@ -218,6 +221,7 @@ class Parser {
         return reject(fmt::format("invalid UTF-8 in the value of '{}'", shown));
       }
       args_.** field = std::string(value);
+      if (*field == &ClientArgs::password) password_text_ = value;
       return std::nullopt;
     }
     if (const SignedField* field = std::get_if<SignedField>(&rule.target)) {
@@ -254,12 +258,20 @@ class Parser {
   bool options_ended_ = false;  // after "--", every token is a bare word
   std::array<bool, kOptions.size()> seen_{};
   ClientArgs args_;
+  std::optional<std::string_view> password_text_;
 };
 
 }  // namespace
 
 ArgsOutcome parse_client_args(std::span<const std::string_view> command_line) {
   return Parser(command_line).run();
+}
+
+std::optional<std::string_view> password_in_command_line(
+    std::span<const std::string_view> command_line) {
+  Parser parser(command_line);
+  parser.run();
+  return parser.password_text();
 }
 
 }  // namespace velmoran

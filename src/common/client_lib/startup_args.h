@@ -58,4 +58,10 @@ using ArgsOutcome = std::variant<ClientArgs, ArgsHelp, ArgsRejected>;
 // the process: the caller acts on the outcome.
 ArgsOutcome parse_client_args(std::span<const std::string_view> command_line);
 
+// Where the parser takes the value of --password from: a view into the element of
+// `command_line` that holds it, so that the caller can overwrite it there. Nothing when no
+// password is taken, also when the command line is rejected before one.
+std::optional<std::string_view> password_in_command_line(
+    std::span<const std::string_view> command_line);
+
 }  // namespace velmoran
