@@ -10,6 +10,9 @@ import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "..", "corpus"))
+from make_client_response_seeds import delimited, vint  # noqa: E402
 
 
 def text(data):
@@ -49,19 +52,10 @@ INPUTS = {
 }
 
 
-def varint(value):
-    out = bytearray()
-    while value >= 0x80:
-        out.append((value & 0x7F) | 0x80)
-        value >>= 7
-    out.append(value)
-    return bytes(out)
-
-
 def bench_scenario(data_set):
     """A fake-server scenario whose one query answer (the last batch, state 3) carries the
     MessagePack data set."""
-    answer = b"\x08\x03" + b"\x22" + varint(len(data_set)) + data_set
+    answer = vint(1, 3) + delimited(4, data_set)
     return ("login\n  text success: true session_id: 7 graph_id: 1\n"
             f"query\n  message {answer.hex()}\n"
             "logout\n  text status: 0\n")
