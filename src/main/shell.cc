@@ -65,16 +65,16 @@ Result<QueryRows> run_statement(LoginSession& session, std::string_view statemen
 Result<void> run_piece(LoginSession& session, std::string_view piece, const OutputSink& out) {
   Result<QueryRows> ran = run_statement(session, piece);
   if (ran.ok()) return {};
-  switch (reconnection_for(error_code_to_string(ran.error()))) {
-    case Reconnection::kNone:
+  switch (reconnection_for(ran.error())) {
+    case Reconnection::None:
       return {};
-    case Reconnection::kRetryOnce:
+    case Reconnection::RetryOnce:
       out.write("try again...\n");
       TRY(log_in_again(session));
       // Once only: a session lost again must not make the shell loop on the server.
       (void)run_statement(session, piece);
       return {};
-    case Reconnection::kLoginOnly:
+    case Reconnection::LoginOnly:
       out.write("Attempting to reconnect...\n");
       return log_in_again(session);
   }

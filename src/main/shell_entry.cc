@@ -31,10 +31,11 @@ std::vector<std::string_view> split_entry(std::string_view entry) {
   return pieces;
 }
 
-Reconnection reconnection_for(std::string_view error_text) {
-  if (error_text.find(kSessionLost) != std::string_view::npos) return Reconnection::kRetryOnce;
-  if (error_text.find(kSessionKilled) != std::string_view::npos) return Reconnection::kLoginOnly;
-  return Reconnection::kNone;
+Reconnection reconnection_for(const ErrorCode& error) {
+  const std::string text = error_code_to_string(error);
+  if (text.find(kSessionLost) != std::string::npos) return Reconnection::RetryOnce;
+  if (text.find(kSessionKilled) != std::string::npos) return Reconnection::LoginOnly;
+  return Reconnection::None;
 }
 
 }  // namespace velmoran

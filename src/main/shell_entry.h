@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/error/error_code.h"
+
 namespace velmoran {
 
 inline constexpr std::string_view kEditorPrompt = ">> ";
@@ -23,12 +25,13 @@ bool is_entry_complete(std::string_view buffer);
 std::vector<std::string_view> split_entry(std::string_view entry);
 
 enum class Reconnection {
-  kNone,       // the error stands
-  kRetryOnce,  // the session was lost: log in again and run the statement once more
-  kLoginOnly,  // the session was killed: log in again, the statement is not run again
+  None,       // the error stands
+  RetryOnce,  // the session was lost: log in again and run the statement once more
+  LoginOnly,  // the session was killed: log in again, the statement is not run again
 };
 
-// Decided on the display text of a statement's error.
-Reconnection reconnection_for(std::string_view error_text);
+// Decided on the display text of a statement's error, whatever its kind: the server tells a
+// lost or killed session only in the words of its message.
+Reconnection reconnection_for(const ErrorCode& error);
 
 }  // namespace velmoran

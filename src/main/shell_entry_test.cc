@@ -44,12 +44,25 @@ TEST(ShellEntry, SplitAtSemicolonAndLineFeed) {
 }
 
 TEST(ShellEntry, ReconnectionOnTheDisplayText) {
-  EXPECT_EQ(reconnection_for("gRPC: Session not found. (id 5)"), Reconnection::kRetryOnce);
-  EXPECT_EQ(reconnection_for("The current session has been killed. Session not found."),
-            Reconnection::kRetryOnce);
-  EXPECT_EQ(reconnection_for("x: The current session has been killed."), Reconnection::kLoginOnly);
-  EXPECT_EQ(reconnection_for("session not found."), Reconnection::kNone);
-  EXPECT_EQ(reconnection_for("Session not found"), Reconnection::kNone);
+  struct Case {
+    ErrorCode error;
+    Reconnection expected;
+  };
+  const Case cases[] = {
+      {ErrorCode::UnknownError("gRPC: Session not found. (id 5)"), Reconnection::RetryOnce},
+      {ErrorCode::UnknownError("The current session has been killed. Session not found."),
+       Reconnection::RetryOnce},
+      {ErrorCode::UnknownError("x: The current session has been killed."),
+       Reconnection::LoginOnly},
+      {ErrorCode::UnknownError("session not found."), Reconnection::None},
+      {ErrorCode::UnknownError("Session not found, id 5"), Reconnection::None},
+      // The display text of a kind counts, not only the message.
+      {ErrorCode::UnknownError("Session not found"), Reconnection::RetryOnce},
+      {ErrorCode::SessionNotFound("5"), Reconnection::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reconnection_for(c.error), c.expected) << error_code_to_string(c.error);
+  }
 }
 
 }  // namespace

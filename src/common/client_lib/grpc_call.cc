@@ -108,9 +108,9 @@ Result<void, GrpcStatus> grpc_call(GrpcChannel& channel, std::string_view path,
     }
   }
   grpc::Status status = call.finish();
-  if (decode_failure) return fail(GrpcStatus{13, std::move(*decode_failure)});
+  if (decode_failure) return fail(GrpcStatus{kGrpcStatusInternal, std::move(*decode_failure)});
   if (!status.ok()) return fail(status_of(status));
-  if (!any_message) return fail(GrpcStatus{13, "Missing response message."});
+  if (!any_message) return fail(GrpcStatus{kGrpcStatusInternal, "Missing response message."});
   return {};
 }
 

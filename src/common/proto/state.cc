@@ -9,8 +9,8 @@ namespace velmoran {
 State state_from_i32(std::int32_t number) {
   if (static_cast<std::uint32_t>(number) <= 3) return static_cast<State>(number);
   // The server speaks a newer protocol than ours; say so but end the statement cleanly.
-  fmt::print(stderr, "Unknown query response state number: {}, and return State::KError\n", number);
-  return State::KError;
+  fmt::print(stderr, "Unknown query response state number: {}, and return State::Error\n", number);
+  return State::Error;
 }
 
 }  // namespace velmoran

@@ -6,19 +6,19 @@
 namespace velmoran {
 
 enum class State : std::uint8_t {
-  KError = 0,    // ends the statement
-  KMore = 1,     // asks for the next batch
-  KMoreAlt = 2,  // asks for the next batch, exactly as KMore
-  KLast = 3,     // ends the statement
+  Error = 0,    // ends the statement
+  More = 1,     // asks for the next batch
+  MoreAlt = 2,  // asks for the next batch, exactly as More
+  Last = 3,     // ends the statement
 };
 
 // Maps the `state` number of an answer; any number outside 0..3 is reported on the standard
-// error stream and becomes KError.
+// error stream and becomes Error.
 State state_from_i32(std::int32_t number);
 
 // True for the states after which the next batch is asked for.
 constexpr bool state_asks_for_more(State state) {
-  return state == State::KMore || state == State::KMoreAlt;
+  return state == State::More || state == State::MoreAlt;
 }
 
 }  // namespace velmoran

@@ -17,14 +17,14 @@ TEST(StateTest, Mapping) {
     std::string warning;
   };
   const std::vector<Case> cases = {
-      {0, State::KError, ""},
-      {1, State::KMore, ""},
-      {2, State::KMoreAlt, ""},
-      {3, State::KLast, ""},
-      {4, State::KError, "Unknown query response state number: 4, and return State::KError\n"},
-      {-1, State::KError, "Unknown query response state number: -1, and return State::KError\n"},
-      {std::numeric_limits<std::int32_t>::min(), State::KError,
-       "Unknown query response state number: -2147483648, and return State::KError\n"},
+      {0, State::Error, ""},
+      {1, State::More, ""},
+      {2, State::MoreAlt, ""},
+      {3, State::Last, ""},
+      {4, State::Error, "Unknown query response state number: 4, and return State::Error\n"},
+      {-1, State::Error, "Unknown query response state number: -1, and return State::Error\n"},
+      {std::numeric_limits<std::int32_t>::min(), State::Error,
+       "Unknown query response state number: -2147483648, and return State::Error\n"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
@@ -35,10 +35,10 @@ TEST(StateTest, Mapping) {
 }
 
 TEST(StateTest, AsksForMore) {
-  EXPECT_FALSE(state_asks_for_more(State::KError));
-  EXPECT_TRUE(state_asks_for_more(State::KMore));
-  EXPECT_TRUE(state_asks_for_more(State::KMoreAlt));
-  EXPECT_FALSE(state_asks_for_more(State::KLast));
+  EXPECT_FALSE(state_asks_for_more(State::Error));
+  EXPECT_TRUE(state_asks_for_more(State::More));
+  EXPECT_TRUE(state_asks_for_more(State::MoreAlt));
+  EXPECT_FALSE(state_asks_for_more(State::Last));
 }
 
 }  // namespace

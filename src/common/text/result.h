@@ -92,8 +92,11 @@ class [[nodiscard]] Result<void, E> {
       return ::velmoran::fail(std::move(velmoran_try_result_).error()); \
   } while (false)
 
-// Declares or assigns `lhs` from the value of `expr`, or returns its failure.
-#define TRY_ASSIGN(lhs, expr) TRY_ASSIGN_IMPL(VELMORAN_CONCAT(velmoran_try_, __LINE__), lhs, expr)
+// Declares or assigns `lhs` from the value of `expr`, or returns its failure. It expands to
+// several statements, not one: never use it as the body of an unbraced if, else or loop. The
+// hidden temporary is named by __COUNTER__, so two on one line do not collide.
+#define TRY_ASSIGN(lhs, expr) \
+  TRY_ASSIGN_IMPL(VELMORAN_CONCAT(velmoran_try_, __COUNTER__), lhs, expr)
 #define TRY_ASSIGN_IMPL(tmp, lhs, expr)                           \
   auto tmp = (expr);                                              \
   if (!tmp.ok()) return ::velmoran::fail(std::move(tmp).error()); \
