@@ -1,8 +1,7 @@
-// The structural debug forms: records as "Name { field: value, ... }", one-field wrappers as
-// "Name(field)", lists as "[a, b]".
-#include <fmt/format.h>
-
-#include <iterator>
+// The structural debug forms of values, written through the same DebugWriter as the message
+// debug forms (plain, on one line).
+#include <string>
+#include <string_view>
 
 #include "common/data_type/array_value.h"
 #include "common/data_type/big_decimal.h"
@@ -12,221 +11,307 @@
 #include "common/data_type/uuid_value.h"
 #include "common/data_type/value_debug_internal.h"
 #include "common/data_type/value_text.h"
+#include "common/proto/debug_writer.h"
 #include "common/proto/message_debug.h"
 #include "common/proto/messages.h"
-#include "common/text/debug_escape.h"
-#include "common/text/float_text.h"
 
 namespace velmoran {
 namespace {
 
-template <typename Integer>
-void debug_element(std::string& out, Integer value) {
-  fmt::format_to(std::back_inserter(out), "{}", value);
-}
-void debug_element(std::string& out, float value) { append_float_debug(out, value); }
-void debug_element(std::string& out, const std::string& value) { append_debug_quoted(out, value); }
-void debug_element(std::string& out, const Value& value) { append_debug_value(out, value); }
+void write_value(DebugWriter& writer, const Value& value);
+
+void write_item(DebugWriter& writer, std::uint8_t value) { writer.number(std::uint64_t{value}); }
+void write_item(DebugWriter& writer, std::int32_t value) { writer.number(std::int64_t{value}); }
+void write_item(DebugWriter& writer, std::int64_t value) { writer.number(value); }
+void write_item(DebugWriter& writer, std::uint32_t value) { writer.number(std::uint64_t{value}); }
+void write_item(DebugWriter& writer, std::uint64_t value) { writer.number(value); }
+void write_item(DebugWriter& writer, bool value) { writer.boolean(value); }
+void write_item(DebugWriter& writer, float value) { writer.float32(value); }
+void write_item(DebugWriter& writer, double value) { writer.float64(value); }
+void write_item(DebugWriter& writer, const std::string& value) { writer.text(value); }
+void write_item(DebugWriter& writer, const Value& value) { write_value(writer, value); }
 
 template <typename T>
-void debug_list(std::string& out, const std::vector<T>& elements) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0) out.append(", ");
-    debug_element(out, elements[i]);
+void write_list(DebugWriter& writer, const std::vector<T>& elements) {
+  writer.begin_list();
+  for (const T& element : elements) {
+    writer.element();
+    write_item(writer, element);
   }
-  out.push_back(']');
+  writer.end_list();
 }
 
-void debug_vertex_key(std::string& out, VertexKey key) {
-  fmt::format_to(std::back_inserter(out), "VertexKey({})", key.id);
+// «Name(text)» for the payloads whose debug form is a text of their own.
+void write_wrapped(DebugWriter& writer, std::string_view name, std::string_view text) {
+  writer.begin_tuple(name);
+  writer.word(text);
+  writer.end_tuple();
 }
 
-void debug_edge_key(std::string& out, const EdgeKey& key) {
-  out.append("EdgeKey { src_vertex_key: ");
-  debug_vertex_key(out, key.src_vertex_key);
-  out.append(", dst_vertex_key: ");
-  debug_vertex_key(out, key.dst_vertex_key);
-  fmt::format_to(std::back_inserter(out), ", combined_ts: {} }}", key.combined_ts);
+void write_vertex_key(DebugWriter& writer, VertexKey key) {
+  writer.begin_tuple("VertexKey");
+  writer.number(key.id);
+  writer.end_tuple();
 }
 
-void debug_vertex(std::string& out, const Vertex& vertex) {
-  out.append("Vertex { vid: ");
-  debug_vertex_key(out, vertex.vid);
-  out.append(", properties: ");
-  debug_list(out, vertex.properties);
-  out.append(" }");
+void write_edge_key(DebugWriter& writer, const EdgeKey& key) {
+  writer.begin_record("EdgeKey");
+  writer.field("src_vertex_key");
+  write_vertex_key(writer, key.src_vertex_key);
+  writer.field("dst_vertex_key");
+  write_vertex_key(writer, key.dst_vertex_key);
+  writer.field("combined_ts");
+  writer.number(key.combined_ts);
+  writer.end_record();
 }
 
-void debug_edge(std::string& out, const Edge& edge) {
-  out.append("Edge { edge_id: ");
-  debug_edge_key(out, edge.edge_id);
-  out.append(", properties: ");
-  debug_list(out, edge.properties);
-  out.append(" }");
+void write_vertex(DebugWriter& writer, const Vertex& vertex) {
+  writer.begin_record("Vertex");
+  writer.field("vid");
+  write_vertex_key(writer, vertex.vid);
+  writer.field("properties");
+  write_list(writer, vertex.properties);
+  writer.end_record();
 }
 
-void debug_path(std::string& out, const Path& path) {
-  out.append("Path { source_vertex_id: ");
-  debug_vertex_key(out, path.source_vertex_id);
-  out.append(", sub_paths: [");
-  for (std::size_t i = 0; i < path.sub_paths.size(); ++i) {
-    if (i > 0) out.append(", ");
-    out.append("SubPath { eid: ");
-    debug_edge_key(out, path.sub_paths[i].eid);
-    out.append(", dst_vid: ");
-    debug_vertex_key(out, path.sub_paths[i].dst_vid);
-    out.append(" }");
+void write_edge(DebugWriter& writer, const Edge& edge) {
+  writer.begin_record("Edge");
+  writer.field("edge_id");
+  write_edge_key(writer, edge.edge_id);
+  writer.field("properties");
+  write_list(writer, edge.properties);
+  writer.end_record();
+}
+
+void write_path(DebugWriter& writer, const Path& path) {
+  writer.begin_record("Path");
+  writer.field("source_vertex_id");
+  write_vertex_key(writer, path.source_vertex_id);
+  writer.field("sub_paths");
+  writer.begin_list();
+  for (const SubPath& sub_path : path.sub_paths) {
+    writer.element();
+    writer.begin_record("SubPath");
+    writer.field("eid");
+    write_edge_key(writer, sub_path.eid);
+    writer.field("dst_vid");
+    write_vertex_key(writer, sub_path.dst_vid);
+    writer.end_record();
   }
-  out.append("] }");
+  writer.end_list();
+  writer.end_record();
 }
 
-void debug_path_with_property(std::string& out, const PathWithProperty& path) {
-  out.append("PathWithProperty { path: ");
-  debug_path(out, path.path);
-  out.append(", properties: ");
-  debug_list(out, path.properties);
-  out.append(" }");
+void write_path_with_property(DebugWriter& writer, const PathWithProperty& path) {
+  writer.begin_record("PathWithProperty");
+  writer.field("path");
+  write_path(writer, path.path);
+  writer.field("properties");
+  write_list(writer, path.properties);
+  writer.end_record();
+}
+
+void write_blob(DebugWriter& writer, const BlobValue& blob) {
+  if (const auto* inline_blob = std::get_if<InlineBlobValue>(&blob.blob)) {
+    writer.begin_tuple("Inline");
+    writer.begin_tuple("InlineBlobValue");
+    write_list(writer, inline_blob->bytes);
+    writer.end_tuple();
+    writer.end_tuple();
+    return;
+  }
+  writer.begin_tuple("Locator");
+  writer.begin_record("BlobLocator");
+  writer.field("guid");
+  writer.number(std::get<BlobLocator>(blob.blob).guid);
+  writer.end_record();
+  writer.end_tuple();
+}
+
+template <typename T>
+void write_array_value(DebugWriter& writer, const ArrayValue<T>& array) {
+  writer.begin_record("ArrayValue");
+  writer.field("vals");
+  write_list(writer, array.vals);
+  writer.end_record();
+}
+
+// The payloads written as texts of their own; apart, so that the frames of the recursion
+// through nested values hold no strings.
+[[gnu::noinline]] void write_text_payload(DebugWriter& writer, const Value& value) {
+  std::string text;
+  std::string_view name;
+  switch (value.kind()) {
+    case ValueKind::Uuid:
+      name = "UuidValue";
+      append_uuid_text(text, value.get<ValueKind::Uuid>().uuid);
+      break;
+    case ValueKind::Json:
+      name = "JsonValue";
+      append_json_compact(text, value.get<ValueKind::Json>().document);
+      break;
+    case ValueKind::Geometry:
+      name = "GeometryValue";
+      append_geometry_geojson(text, value.get<ValueKind::Geometry>().geometry);
+      break;
+    case ValueKind::BigDecimal:
+      name = "BigDecimalValue";
+      append_big_decimal_text(text, value.get<ValueKind::BigDecimal>().decimal);
+      break;
+    default:
+      return;
+  }
+  write_wrapped(writer, name, text);
+}
+
+// The catalog records, in the message debug form.
+template <ValueKind K>
+[[gnu::noinline]] void write_message_payload(DebugWriter& writer, const Value& value) {
+  writer.word(message_debug(value.get<K>(), /*pretty=*/false));
+}
+
+void write_payload(DebugWriter& writer, const Value& value) {
+  switch (value.kind()) {
+    case ValueKind::None:
+      return;
+    case ValueKind::Byte:
+      return write_item(writer, value.get<ValueKind::Byte>());
+    case ValueKind::Boolean:
+      return write_item(writer, value.get<ValueKind::Boolean>());
+    case ValueKind::Int64:
+      return write_item(writer, value.get<ValueKind::Int64>());
+    case ValueKind::Int32:
+      return write_item(writer, value.get<ValueKind::Int32>());
+    case ValueKind::UInt64:
+      return write_item(writer, value.get<ValueKind::UInt64>());
+    case ValueKind::UInt32:
+      return write_item(writer, value.get<ValueKind::UInt32>());
+    case ValueKind::Float:
+      return write_item(writer, value.get<ValueKind::Float>());
+    case ValueKind::Double:
+      return write_item(writer, value.get<ValueKind::Double>());
+    case ValueKind::String:
+      return write_item(writer, value.get<ValueKind::String>());
+    case ValueKind::Text:
+      return write_item(writer, value.get<ValueKind::Text>());
+    case ValueKind::Vector:
+      return write_list(writer, value.get<ValueKind::Vector>());
+    case ValueKind::VertexKey:
+      return write_vertex_key(writer, value.get<ValueKind::VertexKey>());
+    case ValueKind::Vertex:
+      return write_vertex(writer, value.get<ValueKind::Vertex>());
+    case ValueKind::EdgeKey:
+      return write_edge_key(writer, value.get<ValueKind::EdgeKey>());
+    case ValueKind::Edge:
+      return write_edge(writer, value.get<ValueKind::Edge>());
+    case ValueKind::Path:
+      return write_path(writer, value.get<ValueKind::Path>());
+    case ValueKind::PathWithProperty:
+      return write_path_with_property(writer, value.get<ValueKind::PathWithProperty>());
+    case ValueKind::Blob:
+      return write_blob(writer, value.get<ValueKind::Blob>());
+    case ValueKind::Timestamp:
+      return write_item(writer, value.get<ValueKind::Timestamp>());
+    case ValueKind::Binary:
+      return write_list(writer, value.get<ValueKind::Binary>());
+    case ValueKind::Date:
+      return write_item(writer, value.get<ValueKind::Date>());
+    case ValueKind::Time:
+      return write_item(writer, value.get<ValueKind::Time>());
+    case ValueKind::DateTime:
+      return write_item(writer, value.get<ValueKind::DateTime>());
+    case ValueKind::Uuid:
+    case ValueKind::Json:
+    case ValueKind::Geometry:
+    case ValueKind::BigDecimal:
+      return write_text_payload(writer, value);
+    case ValueKind::ArrayF32:
+      return write_array_value(writer, value.get<ValueKind::ArrayF32>());
+    case ValueKind::ArrayInt32:
+      return write_array_value(writer, value.get<ValueKind::ArrayInt32>());
+    case ValueKind::ArrayInt64:
+      return write_array_value(writer, value.get<ValueKind::ArrayInt64>());
+    case ValueKind::ArrayString:
+      writer.begin_tuple("StringArrayValue");
+      write_list(writer, value.get<ValueKind::ArrayString>().values);
+      writer.end_tuple();
+      return;
+    case ValueKind::GraphSchema:
+      return write_message_payload<ValueKind::GraphSchema>(writer, value);
+    case ValueKind::VertexSchema:
+      return write_message_payload<ValueKind::VertexSchema>(writer, value);
+    case ValueKind::EdgeSchema:
+      return write_message_payload<ValueKind::EdgeSchema>(writer, value);
+    case ValueKind::IndexSchema:
+      return write_message_payload<ValueKind::IndexSchema>(writer, value);
+    case ValueKind::VertexTypePair:
+      return write_message_payload<ValueKind::VertexTypePair>(writer, value);
+  }
+}
+
+// «Kind(payload)»; the bare name for None.
+void write_value(DebugWriter& writer, const Value& value) {
+  if (value.is<ValueKind::None>()) return writer.word(value_kind_name(value.kind()));
+  writer.begin_tuple(value_kind_name(value.kind()));
+  write_payload(writer, value);
+  writer.end_tuple();
+}
+
+void write_value_type(DebugWriter& writer, const ValueType& type) {
+  const std::string_view name = value_type_kind_name(type.kind());
+  switch (type.kind()) {
+    case ValueTypeKind::Vector:
+      writer.begin_tuple(name);
+      if (type.element() != nullptr) write_value_type(writer, *type.element());
+      writer.end_tuple();
+      return;
+    case ValueTypeKind::BigDecimal:
+      writer.begin_tuple(name);
+      writer.number(std::uint64_t{type.big_decimal_first()});
+      writer.element();
+      writer.number(std::int64_t{type.big_decimal_second()});
+      writer.end_tuple();
+      return;
+    case ValueTypeKind::Geometry:
+      writer.begin_tuple(name);
+      writer.number(std::uint64_t{type.geometry_number()});
+      writer.end_tuple();
+      return;
+    default:
+      writer.word(name);
+      return;
+  }
+}
+
+template <typename T>
+void append_list(std::string& out, const std::vector<T>& elements) {
+  DebugWriter writer(out, /*pretty=*/false);
+  write_list(writer, elements);
 }
 
 }  // namespace
 
 void append_debug_list(std::string& out, const std::vector<float>& elements) {
-  debug_list(out, elements);
+  append_list(out, elements);
 }
 void append_debug_list(std::string& out, const std::vector<std::int32_t>& elements) {
-  debug_list(out, elements);
+  append_list(out, elements);
 }
 void append_debug_list(std::string& out, const std::vector<std::int64_t>& elements) {
-  debug_list(out, elements);
+  append_list(out, elements);
 }
 void append_debug_list(std::string& out, const std::vector<std::string>& elements) {
-  debug_list(out, elements);
+  append_list(out, elements);
 }
 
 void append_debug_blob(std::string& out, const BlobValue& blob) {
-  if (const auto* inline_blob = std::get_if<InlineBlobValue>(&blob.blob)) {
-    out.append("Inline(InlineBlobValue(");
-    debug_list(out, inline_blob->bytes);
-    out.append("))");
-  } else {
-    fmt::format_to(std::back_inserter(out), "Locator(BlobLocator {{ guid: {} }})",
-                   std::get<BlobLocator>(blob.blob).guid);
-  }
+  DebugWriter writer(out, /*pretty=*/false);
+  write_blob(writer, blob);
 }
-
-namespace {
-
-template <typename T>
-void debug_array_value(std::string& out, const ArrayValue<T>& array) {
-  out.append("ArrayValue { vals: ");
-  debug_list(out, array.vals);
-  out.append(" }");
-}
-
-void debug_payload(std::string& out, const Value& value) {
-  switch (value.kind()) {
-    case ValueKind::None:
-      return;
-    case ValueKind::Byte:
-      return debug_element(out, value.get<ValueKind::Byte>());
-    case ValueKind::Boolean:
-      out.append(value.get<ValueKind::Boolean>() ? "true" : "false");
-      return;
-    case ValueKind::Int64:
-      return debug_element(out, value.get<ValueKind::Int64>());
-    case ValueKind::Int32:
-      return debug_element(out, value.get<ValueKind::Int32>());
-    case ValueKind::UInt64:
-      return debug_element(out, value.get<ValueKind::UInt64>());
-    case ValueKind::UInt32:
-      return debug_element(out, value.get<ValueKind::UInt32>());
-    case ValueKind::Float:
-      return append_float_debug(out, value.get<ValueKind::Float>());
-    case ValueKind::Double:
-      return append_float_debug(out, value.get<ValueKind::Double>());
-    case ValueKind::String:
-      return append_debug_quoted(out, value.get<ValueKind::String>());
-    case ValueKind::Text:
-      return append_debug_quoted(out, value.get<ValueKind::Text>());
-    case ValueKind::Vector:
-      return debug_list(out, value.get<ValueKind::Vector>());
-    case ValueKind::VertexKey:
-      return debug_vertex_key(out, value.get<ValueKind::VertexKey>());
-    case ValueKind::Vertex:
-      return debug_vertex(out, value.get<ValueKind::Vertex>());
-    case ValueKind::EdgeKey:
-      return debug_edge_key(out, value.get<ValueKind::EdgeKey>());
-    case ValueKind::Edge:
-      return debug_edge(out, value.get<ValueKind::Edge>());
-    case ValueKind::Path:
-      return debug_path(out, value.get<ValueKind::Path>());
-    case ValueKind::PathWithProperty:
-      return debug_path_with_property(out, value.get<ValueKind::PathWithProperty>());
-    case ValueKind::Uuid:
-      out.append("UuidValue(");
-      append_uuid_text(out, value.get<ValueKind::Uuid>().uuid);
-      out.push_back(')');
-      return;
-    case ValueKind::Blob:
-      return append_debug_blob(out, value.get<ValueKind::Blob>());
-    case ValueKind::Timestamp:
-      return debug_element(out, value.get<ValueKind::Timestamp>());
-    case ValueKind::Binary:
-      return debug_list(out, value.get<ValueKind::Binary>());
-    case ValueKind::Date:
-      return debug_element(out, value.get<ValueKind::Date>());
-    case ValueKind::Time:
-      return debug_element(out, value.get<ValueKind::Time>());
-    case ValueKind::DateTime:
-      return debug_element(out, value.get<ValueKind::DateTime>());
-    case ValueKind::Json:
-      out.append("JsonValue(");
-      append_json_compact(out, value.get<ValueKind::Json>().document);
-      out.push_back(')');
-      return;
-    case ValueKind::Geometry:
-      out.append("GeometryValue(");
-      append_geometry_geojson(out, value.get<ValueKind::Geometry>().geometry);
-      out.push_back(')');
-      return;
-    case ValueKind::ArrayF32:
-      return debug_array_value(out, value.get<ValueKind::ArrayF32>());
-    case ValueKind::ArrayInt32:
-      return debug_array_value(out, value.get<ValueKind::ArrayInt32>());
-    case ValueKind::ArrayInt64:
-      return debug_array_value(out, value.get<ValueKind::ArrayInt64>());
-    case ValueKind::ArrayString:
-      out.append("StringArrayValue(");
-      debug_list(out, value.get<ValueKind::ArrayString>().values);
-      out.push_back(')');
-      return;
-    case ValueKind::GraphSchema:
-      return append_message_debug(out, value.get<ValueKind::GraphSchema>(), false);
-    case ValueKind::VertexSchema:
-      return append_message_debug(out, value.get<ValueKind::VertexSchema>(), false);
-    case ValueKind::EdgeSchema:
-      return append_message_debug(out, value.get<ValueKind::EdgeSchema>(), false);
-    case ValueKind::IndexSchema:
-      return append_message_debug(out, value.get<ValueKind::IndexSchema>(), false);
-    case ValueKind::VertexTypePair:
-      return append_message_debug(out, value.get<ValueKind::VertexTypePair>(), false);
-    case ValueKind::BigDecimal:
-      out.append("BigDecimalValue(");
-      append_big_decimal_text(out, value.get<ValueKind::BigDecimal>().decimal);
-      out.push_back(')');
-      return;
-  }
-}
-
-}  // namespace
 
 void append_debug_value(std::string& out, const Value& value) {
-  out.append(value_kind_name(value.kind()));
-  if (value.is<ValueKind::None>()) return;
-  out.push_back('(');
-  debug_payload(out, value);
-  out.push_back(')');
+  DebugWriter writer(out, /*pretty=*/false);
+  write_value(writer, value);
 }
 
 std::string debug_value(const Value& value) {
@@ -236,23 +321,8 @@ std::string debug_value(const Value& value) {
 }
 
 void append_debug_value_type(std::string& out, const ValueType& type) {
-  out.append(value_type_kind_name(type.kind()));
-  switch (type.kind()) {
-    case ValueTypeKind::Vector:
-      out.push_back('(');
-      if (type.element() != nullptr) append_debug_value_type(out, *type.element());
-      out.push_back(')');
-      return;
-    case ValueTypeKind::BigDecimal:
-      fmt::format_to(std::back_inserter(out), "({}, {})", type.big_decimal_first(),
-                     type.big_decimal_second());
-      return;
-    case ValueTypeKind::Geometry:
-      fmt::format_to(std::back_inserter(out), "({})", type.geometry_number());
-      return;
-    default:
-      return;
-  }
+  DebugWriter writer(out, /*pretty=*/false);
+  write_value_type(writer, type);
 }
 
 std::string debug_value_type(const ValueType& type) {
