@@ -13,10 +13,10 @@ namespace {
 using ::velmoran::testing::table_lines;
 
 ValueMsg str(std::string text) {
-  return ValueMsg{Object(std::in_place_index<kValueStr>, std::move(text))};
+  return ValueMsg{Object(std::in_place_index<ObjectTag::ValueStr>, std::move(text))};
 }
 ValueMsg i32(std::int32_t number) {
-  return ValueMsg{Object(std::in_place_index<kValueI32>, number)};
+  return ValueMsg{Object(std::in_place_index<ObjectTag::ValueI32>, number)};
 }
 const ValueMsg unset{};
 
@@ -94,7 +94,7 @@ TEST(DataSetTableTest, MultiLineSchemaCell) {
   GraphMsg schema;
   schema.graph_id = 1;
   schema.graph_name = "g";
-  ValueMsg graph{Object(std::in_place_index<kValueGraphSchema>, schema)};
+  ValueMsg graph{Object(std::in_place_index<ObjectTag::ValueGraphSchema>, schema)};
   EXPECT_EQ(render_data_set(data_set({"id", "schema"}, {{i32(7), graph}}), true),
             table_lines({
                 "+----+--------------------------+",

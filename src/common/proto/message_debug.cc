@@ -55,7 +55,7 @@ class DebugPrinter {
 
   // The `object` of a ValueMsg, set or not.
   void item(const Object& value) {
-    if (value.index() == kObjectUnset) return writer_.word("None");
+    if (value.index() == ObjectTag::Unset) return writer_.word("None");
     writer_.begin_tuple("Some");
     object(value);
     writer_.end_tuple();
@@ -64,7 +64,7 @@ class DebugPrinter {
   // The variant as a tuple of its name around its payload; the bytes of ValueStr as a list
   // of numbers, since they need not be text.
   void object(const Object& value) {
-    if (value.index() == kObjectUnset) return writer_.word("None");
+    if (value.index() == ObjectTag::Unset) return writer_.word("None");
     writer_.begin_tuple(object_variant_name(value.index()));
     std::visit([&](const auto& payload) { object_payload(payload); }, value);
     writer_.end_tuple();
@@ -119,7 +119,7 @@ void append_debug(std::string& out, const Message& message, bool pretty,
 
 }  // namespace
 
-#define VELMORAN_DEFINE_DEBUG(message)                                               \
+#define VELMORAN_DEFINE_DEBUG(message)                                           \
   void append_message_debug(std::string& out, const message& msg, bool pretty) { \
     append_debug(out, msg, pretty);                                              \
   }

@@ -45,12 +45,13 @@ TEST(MessageDebugTest, VertexTypePair) {
 }
 
 TEST(MessageDebugTest, ValueStrIsAListOfBytes) {
-  EXPECT_EQ(value_object_debug(Object(std::in_place_index<kValueStr>, "hi"), false),
+  EXPECT_EQ(value_object_debug(Object(std::in_place_index<ObjectTag::ValueStr>, "hi"), false),
             "ValueStr([104, 105])");
-  EXPECT_EQ(value_object_debug(Object(std::in_place_index<kValueStr>, ""), false), "ValueStr([])");
-  EXPECT_EQ(value_object_debug(Object(std::in_place_index<kValueStr>, "\xff"), false),
+  EXPECT_EQ(value_object_debug(Object(std::in_place_index<ObjectTag::ValueStr>, ""), false),
+            "ValueStr([])");
+  EXPECT_EQ(value_object_debug(Object(std::in_place_index<ObjectTag::ValueStr>, "\xff"), false),
             "ValueStr([255])");
-  EXPECT_EQ(message_debug(value(Object(std::in_place_index<kValueStr>, "hi")), true),
+  EXPECT_EQ(message_debug(value(Object(std::in_place_index<ObjectTag::ValueStr>, "hi")), true),
             lines({
                 "ValueMsg {",
                 "    object: Some(",
@@ -71,8 +72,8 @@ TEST(MessageDebugTest, EmptyArray) {
 }
 
 TEST(MessageDebugTest, ArrayOfValuesPlain) {
-  ArrayMsg array{{value(Object(std::in_place_index<kValueI32>, -3)), ValueMsg{},
-                  value(Object(std::in_place_index<kValueBool>, true))}};
+  ArrayMsg array{{value(Object(std::in_place_index<ObjectTag::ValueI32>, -3)), ValueMsg{},
+                  value(Object(std::in_place_index<ObjectTag::ValueBool>, true))}};
   EXPECT_EQ(message_debug(array, false),
             "ArrayMsg { value: [ValueMsg { object: Some(ValueI32(-3)) }, ValueMsg { object: None "
             "}, ValueMsg { object: Some(ValueBool(true)) }] }");
@@ -84,29 +85,29 @@ TEST(MessageDebugTest, ScalarVariants) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {Object(std::in_place_index<kValueBool>, false), "ValueBool(false)"},
-      {Object(std::in_place_index<kValueI32>, std::numeric_limits<std::int32_t>::min()),
+      {Object(std::in_place_index<ObjectTag::ValueBool>, false), "ValueBool(false)"},
+      {Object(std::in_place_index<ObjectTag::ValueI32>, std::numeric_limits<std::int32_t>::min()),
        "ValueI32(-2147483648)"},
-      {Object(std::in_place_index<kValueI64>, std::int64_t{5}), "ValueI64(5)"},
-      {Object(std::in_place_index<kValueU64>, std::numeric_limits<std::uint64_t>::max()),
+      {Object(std::in_place_index<ObjectTag::ValueI64>, std::int64_t{5}), "ValueI64(5)"},
+      {Object(std::in_place_index<ObjectTag::ValueU64>, std::numeric_limits<std::uint64_t>::max()),
        "ValueU64(18446744073709551615)"},
-      {Object(std::in_place_index<kValueU32>, std::uint32_t{7}), "ValueU32(7)"},
-      {Object(std::in_place_index<kValueDouble>, 1e16), "ValueDouble(1e16)"},
-      {Object(std::in_place_index<kValueDouble>, 0.0001), "ValueDouble(0.0001)"},
-      {Object(std::in_place_index<kValueDouble>, 0.00001), "ValueDouble(1e-5)"},
-      {Object(std::in_place_index<kValueDouble>, 3.0), "ValueDouble(3.0)"},
-      {Object(std::in_place_index<kValueDouble>, -0.0), "ValueDouble(-0.0)"},
-      {Object(std::in_place_index<kValueDouble>, std::nan("")), "ValueDouble(NaN)"},
-      {Object(std::in_place_index<kValueFloat>, 0.1f), "ValueFloat(0.1)"},
-      {Object(std::in_place_index<kValueFloat>, 1.5e20f), "ValueFloat(1.5e20)"},
-      {Object(std::in_place_index<kValueFloat>, -std::numeric_limits<float>::infinity()),
+      {Object(std::in_place_index<ObjectTag::ValueU32>, std::uint32_t{7}), "ValueU32(7)"},
+      {Object(std::in_place_index<ObjectTag::ValueDouble>, 1e16), "ValueDouble(1e16)"},
+      {Object(std::in_place_index<ObjectTag::ValueDouble>, 0.0001), "ValueDouble(0.0001)"},
+      {Object(std::in_place_index<ObjectTag::ValueDouble>, 0.00001), "ValueDouble(1e-5)"},
+      {Object(std::in_place_index<ObjectTag::ValueDouble>, 3.0), "ValueDouble(3.0)"},
+      {Object(std::in_place_index<ObjectTag::ValueDouble>, -0.0), "ValueDouble(-0.0)"},
+      {Object(std::in_place_index<ObjectTag::ValueDouble>, std::nan("")), "ValueDouble(NaN)"},
+      {Object(std::in_place_index<ObjectTag::ValueFloat>, 0.1f), "ValueFloat(0.1)"},
+      {Object(std::in_place_index<ObjectTag::ValueFloat>, 1.5e20f), "ValueFloat(1.5e20)"},
+      {Object(std::in_place_index<ObjectTag::ValueFloat>, -std::numeric_limits<float>::infinity()),
        "ValueFloat(-inf)"},
       {Object(), "None"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(value_object_debug(c.object, false), c.expected);
   }
-  EXPECT_EQ(value_object_debug(Object(std::in_place_index<kValueDouble>, 2.5), true),
+  EXPECT_EQ(value_object_debug(Object(std::in_place_index<ObjectTag::ValueDouble>, 2.5), true),
             lines({"ValueDouble(", "    2.5,", ")"}));
 }
 
@@ -139,7 +140,7 @@ TEST(MessageDebugTest, OptionalSubMessages) {
 
 TEST(MessageDebugTest, PropertyWithDefaultValue) {
   PropertyMsg property;
-  property.default_value = value(Object(std::in_place_index<kValueI64>, std::int64_t{5}));
+  property.default_value = value(Object(std::in_place_index<ObjectTag::ValueI64>, std::int64_t{5}));
   EXPECT_EQ(message_debug(property, true), lines({
                                                "PropertyMsg {",
                                                "    property_id: 0,",
@@ -226,7 +227,7 @@ TEST(MessageDebugTest, GraphElementsPlain) {
             "PathMsg { src_vid: Some(VidMsg { id_int: 1, label: \"a\" }), sub_paths: [SubPathMsg "
             "{ eid: Some(EidMsg { src_vid: None, dst_vid: None, label: \"\", ts: 0 }), dst_vid: "
             "Some(VidMsg { id_int: 2, label: \"b\" }) }] }");
-  VertexMsg vertex{std::nullopt, {value(Object(std::in_place_index<kValueU32>, 1u))}};
+  VertexMsg vertex{std::nullopt, {value(Object(std::in_place_index<ObjectTag::ValueU32>, 1u))}};
   EXPECT_EQ(message_debug(vertex, false),
             "VertexMsg { vid: None, properties: [ValueMsg { object: Some(ValueU32(1)) }] }");
   EXPECT_EQ(message_debug(EdgeMsg{}, false), "EdgeMsg { eid: None, properties: [] }");
@@ -238,12 +239,12 @@ TEST(MessageDebugTest, MessageVariantsNest) {
   GraphMsg schema;
   schema.graph_id = 1;
   schema.version = -2;
-  Object graph(std::in_place_index<kValueGraphSchema>, schema);
+  Object graph(std::in_place_index<ObjectTag::ValueGraphSchema>, schema);
   EXPECT_EQ(value_object_debug(graph, false),
             "ValueGraphSchema(GraphMsg { graph_id: 1, graph_name: \"\", charset_name: \"\", "
             "collate_name: \"\", comment: \"\", create_time: 0, partition_number: 0, "
             "replica_number: 0, status: \"\", version: -2 })");
-  Object vid(std::in_place_index<kValueVid>, VidMsg{3, "x"});
+  Object vid(std::in_place_index<ObjectTag::ValueVid>, VidMsg{3, "x"});
   EXPECT_EQ(value_object_debug(vid, true), lines({"ValueVid(", "    VidMsg {", "        id_int: 3,",
                                                   "        label: \"x\",", "    },", ")"}));
 }
@@ -255,7 +256,7 @@ TEST(MessageDebugTest, DeepNestingIsCut) {
   for (int i = 0; i < 300; ++i) {
     ArrayMsg array;
     array.value.push_back(std::move(deep));
-    deep = value(Object(std::in_place_index<kValueArray>, std::move(array)));
+    deep = value(Object(std::in_place_index<ObjectTag::ValueArray>, std::move(array)));
   }
   std::string plain = message_debug(deep, false);
   EXPECT_NE(plain.find("ValueMsg { object: Some(ValueArray(..."), std::string::npos);

@@ -11,17 +11,19 @@ namespace {
 
 ValueMsg array_of(std::int32_t element) {
   ArrayMsg array;
-  array.value.push_back(ValueMsg{Object(std::in_place_index<kValueI32>, element)});
-  return ValueMsg{Object(std::in_place_index<kValueArray>, std::move(array))};
+  array.value.push_back(ValueMsg{Object(std::in_place_index<ObjectTag::ValueI32>, element)});
+  return ValueMsg{Object(std::in_place_index<ObjectTag::ValueArray>, std::move(array))};
 }
 
 TEST(BoxTest, CopiesArePrivate) {
   const ValueMsg original = array_of(1);
   ValueMsg copy = original;
   EXPECT_EQ(copy, original);
-  std::get<kValueArray>(copy.object)->value[0] = array_of(2);
+  std::get<ObjectTag::ValueArray>(copy.object)->value[0] = array_of(2);
   EXPECT_NE(copy, original);
-  EXPECT_EQ(std::get<kValueI32>(std::get<kValueArray>(original.object)->value[0].object), 1);
+  EXPECT_EQ(std::get<ObjectTag::ValueI32>(
+                std::get<ObjectTag::ValueArray>(original.object)->value[0].object),
+            1);
 }
 
 TEST(BoxTest, AssignmentCopiesThePayload) {
@@ -38,9 +40,9 @@ TEST(BoxTest, AssignmentCopiesThePayload) {
 TEST(BoxTest, DefaultHoldsADefaultPayload) {
   const Box<GraphMsg> box;
   EXPECT_EQ(*box, GraphMsg{});
-  EXPECT_EQ(object_variant_name(kValuePathWithProperty), "ValuePathWithProperty");
-  EXPECT_EQ(object_variant_name(kValueU32), "ValueU32");
-  EXPECT_EQ(object_variant_name(kObjectUnset), "");
+  EXPECT_EQ(object_variant_name(ObjectTag::ValuePathWithProperty), "ValuePathWithProperty");
+  EXPECT_EQ(object_variant_name(ObjectTag::ValueU32), "ValueU32");
+  EXPECT_EQ(object_variant_name(ObjectTag::Unset), "");
 }
 
 }  // namespace

@@ -132,29 +132,32 @@ using Object = std::variant<std::monostate,          // 0: unset
                             Box<VertexTypePairMsg>,  // 19: ValueVertexTypePair
                             std::uint32_t>;          // 20: ValueU32
 
-// Variant indexes of `Object`, equal to the tags on the wire: std::get<kValueI64>(object).
-enum ObjectTag : std::size_t {
-  kObjectUnset = 0,
-  kValueBool = 1,
-  kValueStr = 2,
-  kValueFloat = 3,
-  kValueDouble = 4,
-  kValueI32 = 5,
-  kValueI64 = 6,
-  kValueU64 = 7,
-  kValueArray = 8,
-  kValueVid = 9,
-  kValueVertex = 10,
-  kValueEdge = 11,
-  kValueEid = 12,
-  kValuePath = 13,
-  kValuePathWithProperty = 14,
-  kValueGraphSchema = 15,
-  kValueVertexSchema = 16,
-  kValueEdgeSchema = 17,
-  kValueIndexSchema = 18,
-  kValueVertexTypePair = 19,
-  kValueU32 = 20,
+// Variant indexes of `Object`, equal to the tags on the wire:
+// std::get<ObjectTag::ValueI64>(object).
+struct ObjectTag {
+  enum : std::size_t {
+    Unset = 0,
+    ValueBool = 1,
+    ValueStr = 2,
+    ValueFloat = 3,
+    ValueDouble = 4,
+    ValueI32 = 5,
+    ValueI64 = 6,
+    ValueU64 = 7,
+    ValueArray = 8,
+    ValueVid = 9,
+    ValueVertex = 10,
+    ValueEdge = 11,
+    ValueEid = 12,
+    ValuePath = 13,
+    ValuePathWithProperty = 14,
+    ValueGraphSchema = 15,
+    ValueVertexSchema = 16,
+    ValueEdgeSchema = 17,
+    ValueIndexSchema = 18,
+    ValueVertexTypePair = 19,
+    ValueU32 = 20,
+  };
 };
 
 // "ValueBool" ... "ValueU32" for the tags 1-20; the empty text for the unset oneof.
@@ -164,7 +167,7 @@ std::span<const std::string_view> object_variant_names();
 
 struct ValueMsg {
   Object object;
-  bool has_object() const { return object.index() != kObjectUnset; }
+  bool has_object() const { return object.index() != ObjectTag::Unset; }
   friend bool operator==(const ValueMsg&, const ValueMsg&) = default;
 };
 

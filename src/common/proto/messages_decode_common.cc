@@ -8,9 +8,9 @@
 
 namespace velmoran {
 
-#define VELMORAN_DEFINE_MERGE(message)                                                      \
+#define VELMORAN_DEFINE_MERGE(message)                                                             \
   DecodeResult<void> merge_field(message& msg, ProtobufReader& reader, FieldKey key, int budget) { \
-    return merge_catalog_field(msg, reader, key, budget);                                       \
+    return merge_catalog_field(msg, reader, key, budget);                                          \
   }
 VELMORAN_CATALOG_MESSAGES(VELMORAN_DEFINE_MERGE)
 #undef VELMORAN_DEFINE_MERGE
@@ -31,7 +31,7 @@ namespace {
 template <std::size_t Tag, typename Payload>
 DecodeResult<void> merge_payload(ProtobufReader& reader, WireType type, int budget,
                                  Payload& payload) {
-  if constexpr (Tag == kValueStr) {
+  if constexpr (Tag == ObjectTag::ValueStr) {
     return merge_bytes(reader, type, payload);
   } else {
     return merge_value(reader, type, budget, payload);

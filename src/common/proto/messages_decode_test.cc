@@ -204,14 +204,14 @@ TEST(DecodeValueTest, LastVariantOnTheWireWins) {
   const auto decoded = decode_client_response(single_cell(hex("08 01 a0 01 07")));
   ASSERT_TRUE(decoded.ok());
   const ValueMsg& value = cell_of(*decoded);
-  ASSERT_EQ(value.object.index(), kValueU32);
-  EXPECT_EQ(std::get<kValueU32>(value.object), 7u);
+  ASSERT_EQ(value.object.index(), ObjectTag::ValueU32);
+  EXPECT_EQ(std::get<ObjectTag::ValueU32>(value.object), 7u);
 }
 
 TEST(DecodeValueTest, SameScalarVariantIsReplaced) {
   const auto decoded = decode_client_response(single_cell(hex("12 02 61 62 12 01 63")));
   ASSERT_TRUE(decoded.ok());
-  EXPECT_EQ(std::get<kValueStr>(cell_of(*decoded).object), "c");
+  EXPECT_EQ(std::get<ObjectTag::ValueStr>(cell_of(*decoded).object), "c");
 }
 
 TEST(DecodeValueTest, SameMessageVariantMerges) {
@@ -219,17 +219,17 @@ TEST(DecodeValueTest, SameMessageVariantMerges) {
   const auto decoded =
       decode_client_response(single_cell(hex("42 04 0a 02 28 01 42 04 0a 02 28 02")));
   ASSERT_TRUE(decoded.ok());
-  const ArrayMsg& array = *std::get<kValueArray>(cell_of(*decoded).object);
+  const ArrayMsg& array = *std::get<ObjectTag::ValueArray>(cell_of(*decoded).object);
   ASSERT_EQ(array.value.size(), 2u);
-  EXPECT_EQ(std::get<kValueI32>(array.value[0].object), 1);
-  EXPECT_EQ(std::get<kValueI32>(array.value[1].object), 2);
+  EXPECT_EQ(std::get<ObjectTag::ValueI32>(array.value[0].object), 1);
+  EXPECT_EQ(std::get<ObjectTag::ValueI32>(array.value[1].object), 2);
 }
 
 TEST(DecodeValueTest, SameMessageVariantMergesItsSingularFields) {
   // ValueVid {id_int 1, label "a"} then ValueVid {id_int 2}.
   const auto decoded = decode_client_response(single_cell(hex("4a 05 08 01 12 01 61 4a 02 08 02")));
   ASSERT_TRUE(decoded.ok());
-  EXPECT_EQ(*std::get<kValueVid>(cell_of(*decoded).object), (VidMsg{2, "a"}));
+  EXPECT_EQ(*std::get<ObjectTag::ValueVid>(cell_of(*decoded).object), (VidMsg{2, "a"}));
 }
 
 TEST(DecodeValueTest, ReadsScalarPayloads) {
@@ -239,15 +239,15 @@ TEST(DecodeValueTest, ReadsScalarPayloads) {
   };
   const std::vector<Case> cases = {
       {"", Object()},
-      {"08 02", Object(std::in_place_index<kValueBool>, true)},
-      {"08 00", Object(std::in_place_index<kValueBool>, false)},
-      {"12 02 ff fe", Object(std::in_place_index<kValueStr>, hex("ff fe"))},
-      {"1d 00 00 c0 3f", Object(std::in_place_index<kValueFloat>, 1.5f)},
-      {"21 00 00 00 00 00 00 f8 bf", Object(std::in_place_index<kValueDouble>, -1.5)},
-      {"28 ff ff ff ff ff ff ff ff ff 01", Object(std::in_place_index<kValueI32>, -1)},
-      {"30 fe ff ff ff ff ff ff ff ff 01", Object(std::in_place_index<kValueI64>, -2)},
-      {"38 ff ff ff ff ff ff ff ff ff 01", Object(std::in_place_index<kValueU64>, ~0ull)},
-      {"a0 01 ff ff ff ff 1f", Object(std::in_place_index<kValueU32>, 0xFFFFFFFFu)},
+      {"08 02", Object(std::in_place_index<ObjectTag::ValueBool>, true)},
+      {"08 00", Object(std::in_place_index<ObjectTag::ValueBool>, false)},
+      {"12 02 ff fe", Object(std::in_place_index<ObjectTag::ValueStr>, hex("ff fe"))},
+      {"1d 00 00 c0 3f", Object(std::in_place_index<ObjectTag::ValueFloat>, 1.5f)},
+      {"21 00 00 00 00 00 00 f8 bf", Object(std::in_place_index<ObjectTag::ValueDouble>, -1.5)},
+      {"28 ff ff ff ff ff ff ff ff ff 01", Object(std::in_place_index<ObjectTag::ValueI32>, -1)},
+      {"30 fe ff ff ff ff ff ff ff ff 01", Object(std::in_place_index<ObjectTag::ValueI64>, -2)},
+      {"38 ff ff ff ff ff ff ff ff ff 01", Object(std::in_place_index<ObjectTag::ValueU64>, ~0ull)},
+      {"a0 01 ff ff ff ff 1f", Object(std::in_place_index<ObjectTag::ValueU32>, 0xFFFFFFFFu)},
       {"b0 01 05", Object()},  // field 22 is unknown
   };
   for (const Case& test : cases) {
@@ -262,7 +262,7 @@ TEST(DecodeValueTest, SkipsFieldFourOfAnEid) {
   // EidMsg {src_vid {id_int 1}, 4: 9, ts 5}
   const auto decoded = decode_client_response(single_cell(hex("62 08 0a 02 08 01 20 09 28 05")));
   ASSERT_TRUE(decoded.ok());
-  const EidMsg& eid = *std::get<kValueEid>(cell_of(*decoded).object);
+  const EidMsg& eid = *std::get<ObjectTag::ValueEid>(cell_of(*decoded).object);
   EXPECT_EQ(eid.src_vid, (VidMsg{1, ""}));
   EXPECT_FALSE(eid.dst_vid.has_value());
   EXPECT_EQ(eid.ts, 5);
@@ -280,11 +280,11 @@ TEST(DecodeValueTest, ReadsCatalogRecords) {
   expected.vertex_type_pair.push_back(VertexTypePairMsg{1, 0, "", std::nullopt, "b"});
   PropertyMsg property;
   property.property_name = "p";
-  property.default_value = ValueMsg{Object(std::in_place_index<kValueI64>, 5)};
+  property.default_value = ValueMsg{Object(std::in_place_index<ObjectTag::ValueI64>, 5)};
   property.v_index_type = "";
   expected.properties.push_back(property);
   expected.temporal_epoch = 0;
-  EXPECT_EQ(*std::get<kValueEdgeSchema>(cell_of(*decoded).object), expected);
+  EXPECT_EQ(*std::get<ObjectTag::ValueEdgeSchema>(cell_of(*decoded).object), expected);
 }
 
 // A response whose innermost message lies `depth` levels below the response: a data set at
@@ -318,8 +318,8 @@ TEST(DecodeNestingTest, MessagesNestOneHundredLevelsDeep) {
   ASSERT_TRUE(decoded.ok());
   const ValueMsg* value = &cell_of(*decoded);
   int level = 3;
-  while (value->object.index() == kValueArray) {
-    const ArrayMsg& array = *std::get<kValueArray>(value->object);
+  while (value->object.index() == ObjectTag::ValueArray) {
+    const ArrayMsg& array = *std::get<ObjectTag::ValueArray>(value->object);
     ++level;
     if (array.value.empty()) break;
     value = &array.value[0];

@@ -28,57 +28,63 @@ TEST(ValueDisplayTest, Scalars) {
   };
   const std::vector<Case> cases = {
       {ValueMsg{}, "None"},
-      {value<kValueBool>(true), "true"},
-      {value<kValueBool>(false), "false"},
-      {value<kValueStr>("a\nb"), "a\nb"},
-      {value<kValueStr>("ab\xff"
-                        "c"),
+      {value<ObjectTag::ValueBool>(true), "true"},
+      {value<ObjectTag::ValueBool>(false), "false"},
+      {value<ObjectTag::ValueStr>("a\nb"), "a\nb"},
+      {value<ObjectTag::ValueStr>("ab\xff"
+                                  "c"),
        "ab\xEF\xBF\xBD"
        "c"},
-      {value<kValueFloat>(3.0f), "3"},
-      {value<kValueFloat>(0.1f), "0.1"},
-      {value<kValueDouble>(2.5), "2.5"},
-      {value<kValueDouble>(1e20), "100000000000000000000"},
-      {value<kValueDouble>(1e-7), "0.0000001"},
-      {value<kValueDouble>(-0.0), "-0"},
-      {value<kValueDouble>(std::numeric_limits<double>::infinity()), "inf"},
-      {value<kValueDouble>(std::nan("")), "NaN"},
-      {value<kValueI32>(-7), "-7"},
-      {value<kValueI64>(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
-      {value<kValueU64>(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
-      {value<kValueU32>(std::numeric_limits<std::uint32_t>::max()), "4294967295"},
+      {value<ObjectTag::ValueFloat>(3.0f), "3"},
+      {value<ObjectTag::ValueFloat>(0.1f), "0.1"},
+      {value<ObjectTag::ValueDouble>(2.5), "2.5"},
+      {value<ObjectTag::ValueDouble>(1e20), "100000000000000000000"},
+      {value<ObjectTag::ValueDouble>(1e-7), "0.0000001"},
+      {value<ObjectTag::ValueDouble>(-0.0), "-0"},
+      {value<ObjectTag::ValueDouble>(std::numeric_limits<double>::infinity()), "inf"},
+      {value<ObjectTag::ValueDouble>(std::nan("")), "NaN"},
+      {value<ObjectTag::ValueI32>(-7), "-7"},
+      {value<ObjectTag::ValueI64>(std::numeric_limits<std::int64_t>::min()),
+       "-9223372036854775808"},
+      {value<ObjectTag::ValueU64>(std::numeric_limits<std::uint64_t>::max()),
+       "18446744073709551615"},
+      {value<ObjectTag::ValueU32>(std::numeric_limits<std::uint32_t>::max()), "4294967295"},
   };
   for (const Case& c : cases) EXPECT_EQ(value_msg_display(c.value), c.expected);
 }
 
 TEST(ValueDisplayTest, Arrays) {
-  ArrayMsg two{{value<kValueI32>(1), value<kValueI32>(2)}};
-  EXPECT_EQ(value_msg_display(value<kValueArray>(two)), "1, 2");
-  EXPECT_EQ(value_msg_display(value<kValueArray>(ArrayMsg{})), "");
-  ArrayMsg nested{{value<kValueArray>(two), ValueMsg{}, value<kValueStr>("x")}};
-  EXPECT_EQ(value_msg_display(value<kValueArray>(nested)), "1, 2, None, x");
+  ArrayMsg two{{value<ObjectTag::ValueI32>(1), value<ObjectTag::ValueI32>(2)}};
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValueArray>(two)), "1, 2");
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValueArray>(ArrayMsg{})), "");
+  ArrayMsg nested{{value<ObjectTag::ValueArray>(two), ValueMsg{}, value<ObjectTag::ValueStr>("x")}};
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValueArray>(nested)), "1, 2, None, x");
   EXPECT_EQ(join_value_msgs(two.value), "1, 2");
   EXPECT_EQ(join_value_msgs({}), "");
 }
 
 TEST(ValueDisplayTest, GraphElements) {
-  EXPECT_EQ(value_msg_display(value<kValueVid>(VidMsg{1, "a"})), "id: 1, label: a");
-  EXPECT_EQ(value_msg_display(value<kValueEid>(edge_1_to_2())),
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValueVid>(VidMsg{1, "a"})), "id: 1, label: a");
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValueEid>(edge_1_to_2())),
             "src: [id: 1, label: a], dest: [id: 2, label: b], label: e, _ts: 5");
   EXPECT_EQ(eid_msg_display(EidMsg{std::nullopt, std::nullopt, "e", -1}),
             "src: [None], dest: [None], label: e, _ts: -1");
-  EXPECT_EQ(value_msg_display(value<kValueVertex>(VertexMsg{})), "vid: [None], properties: []");
-  EXPECT_EQ(value_msg_display(value<kValueVertex>(VertexMsg{
-                VidMsg{4, "p"}, {value<kValueStr>("x"), value<kValueI64>(std::int64_t{3})}})),
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValueVertex>(VertexMsg{})),
+            "vid: [None], properties: []");
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValueVertex>(VertexMsg{
+                VidMsg{4, "p"},
+                {value<ObjectTag::ValueStr>("x"), value<ObjectTag::ValueI64>(std::int64_t{3})}})),
             "vid: [id: 4, label: p], properties: [x, 3]");
-  EXPECT_EQ(value_msg_display(value<kValueEdge>(EdgeMsg{edge_1_to_2(), {value<kValueBool>(true)}})),
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValueEdge>(
+                EdgeMsg{edge_1_to_2(), {value<ObjectTag::ValueBool>(true)}})),
             "eid: [src: [id: 1, label: a], dest: [id: 2, label: b], label: e, _ts: 5], "
             "properties: [true]");
-  EXPECT_EQ(value_msg_display(value<kValueEdge>(EdgeMsg{})), "eid: [None], properties: []");
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValueEdge>(EdgeMsg{})),
+            "eid: [None], properties: []");
 }
 
 TEST(ValueDisplayTest, Paths) {
-  EXPECT_EQ(value_msg_display(value<kValuePath>(path_a_to_b())),
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValuePath>(path_a_to_b())),
             "Path: [\n"
             "    Vertex id: 1, label: a\n"
             "->  Edge   src: [id: 1, label: a], dest: [id: 2, label: b], label: e, _ts: 5\n"
@@ -87,20 +93,21 @@ TEST(ValueDisplayTest, Paths) {
   EXPECT_EQ(path_msg_display(PathMsg{}), "    Vertex None");
   EXPECT_EQ(path_msg_display(PathMsg{VidMsg{1, "a"}, {SubPathMsg{}}}),
             "    Vertex id: 1, label: a\n->  Edge   None\n->  Vertex None");
-  EXPECT_EQ(value_msg_display(value<kValuePathWithProperty>(
-                PathWithProMsg{PathMsg{VidMsg{1, "a"}, {}}, {value<kValueI32>(9)}})),
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValuePathWithProperty>(
+                PathWithProMsg{PathMsg{VidMsg{1, "a"}, {}}, {value<ObjectTag::ValueI32>(9)}})),
             "PathWithProperty: [\n"
             "path: [\n"
             "    Vertex id: 1, label: a\n"
             "], \n"
             "properties: [9]\n"
             "]");
-  EXPECT_EQ(value_msg_display(value<kValuePathWithProperty>(PathWithProMsg{})),
+  EXPECT_EQ(value_msg_display(value<ObjectTag::ValuePathWithProperty>(PathWithProMsg{})),
             "PathWithProperty: [\npath: [\nNone\n], \nproperties: []\n]");
 }
 
 TEST(ValueDisplayTest, CatalogRecordsShowPrettyDebug) {
-  EXPECT_EQ(value_msg_display(value<kValueVertexTypePair>(VertexTypePairMsg{1, 2, "ok", {}, "b"})),
+  EXPECT_EQ(value_msg_display(
+                value<ObjectTag::ValueVertexTypePair>(VertexTypePairMsg{1, 2, "ok", {}, "b"})),
             "VertexTypePairMsg {\n"
             "    from_id: 1,\n"
             "    to_id: 2,\n"
@@ -112,13 +119,13 @@ TEST(ValueDisplayTest, CatalogRecordsShowPrettyDebug) {
             "}");
   GraphMsg schema;
   schema.graph_name = "g";
-  std::string graph = value_msg_display(value<kValueGraphSchema>(schema));
+  std::string graph = value_msg_display(value<ObjectTag::ValueGraphSchema>(schema));
   EXPECT_TRUE(graph.starts_with("GraphMsg {\n    graph_id: 0,\n    graph_name: \"g\",\n")) << graph;
-  EXPECT_TRUE(value_msg_display(value<kValueVertexSchema>(VertexSchemaMsg{}))
+  EXPECT_TRUE(value_msg_display(value<ObjectTag::ValueVertexSchema>(VertexSchemaMsg{}))
                   .starts_with("VertexSchemaMsg {\n"));
-  EXPECT_TRUE(
-      value_msg_display(value<kValueEdgeSchema>(EdgeSchemaMsg{})).starts_with("EdgeSchemaMsg {\n"));
-  EXPECT_TRUE(value_msg_display(value<kValueIndexSchema>(IndexSchemaMsg{}))
+  EXPECT_TRUE(value_msg_display(value<ObjectTag::ValueEdgeSchema>(EdgeSchemaMsg{}))
+                  .starts_with("EdgeSchemaMsg {\n"));
+  EXPECT_TRUE(value_msg_display(value<ObjectTag::ValueIndexSchema>(IndexSchemaMsg{}))
                   .starts_with("IndexSchemaMsg {\n"));
 }
 
@@ -126,8 +133,8 @@ ValueMsg wrapped_in_arrays(ValueMsg inner, int arrays, bool with_sibling) {
   for (int i = 0; i < arrays; ++i) {
     ArrayMsg array;
     array.value.push_back(std::move(inner));
-    if (with_sibling) array.value.push_back(value<kValueI32>(2));
-    inner = value<kValueArray>(std::move(array));
+    if (with_sibling) array.value.push_back(value<ObjectTag::ValueI32>(2));
+    inner = value<ObjectTag::ValueArray>(std::move(array));
   }
   return inner;
 }
@@ -137,9 +144,10 @@ ValueMsg wrapped_in_arrays(ValueMsg inner, int arrays, bool with_sibling) {
 TEST(ValueDisplayTest, DeepNestingIsCut) {
   std::string expected = "...";
   for (int i = 0; i < 50; ++i) expected += ", 2";
-  EXPECT_EQ(value_msg_display(wrapped_in_arrays(value<kValueI32>(1), 300, true)), expected);
+  EXPECT_EQ(value_msg_display(wrapped_in_arrays(value<ObjectTag::ValueI32>(1), 300, true)),
+            expected);
 
-  const ValueMsg pair = value<kValueVertexTypePair>(VertexTypePairMsg{});
+  const ValueMsg pair = value<ObjectTag::ValueVertexTypePair>(VertexTypePairMsg{});
   EXPECT_TRUE(value_msg_display(wrapped_in_arrays(pair, 49, false)).starts_with("VertexTypePair"));
   EXPECT_EQ(value_msg_display(wrapped_in_arrays(pair, 50, false)), "...");
 }
