@@ -34,7 +34,8 @@ JsonResult<void> read_elements(JsonReader& reader, std::vector<T>& list) {
 // without a position gets the position where the list ends.
 template <typename T, auto ReadElement>
 JsonResult<std::vector<T>> read_json_list(JsonReader& reader) {
-  if (reader.peek_token() != '[') return json_failed<std::vector<T>>(reader.refuse_value("a sequence"));
+  if (reader.peek_token() != '[')
+    return json_failed<std::vector<T>>(reader.refuse_value("a sequence"));
   JsonResult<void> entered = reader.enter_level();
   if (!entered.ok()) return json_failed<std::vector<T>>(std::move(entered).error());
   reader.advance();
@@ -42,7 +43,8 @@ JsonResult<std::vector<T>> read_json_list(JsonReader& reader) {
   JsonResult<void> elements = json_detail::read_elements<T, ReadElement>(reader, list);
   JsonResult<void> closed = reader.close_array();
   reader.leave_level();
-  if (!elements.ok()) return json_failed<std::vector<T>>(reader.placed(std::move(elements).error()));
+  if (!elements.ok())
+    return json_failed<std::vector<T>>(reader.placed(std::move(elements).error()));
   if (!closed.ok()) return json_failed<std::vector<T>>(std::move(closed).error());
   return list;
 }

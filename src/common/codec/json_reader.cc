@@ -59,13 +59,13 @@ char short_escape_byte(int letter) {
 
 }  // namespace
 
-std::string json_number_found_text(const JsonNumber& number) {
+std::string json_number_found_text(const JsonNumberToken& number) {
   switch (number.kind) {
-    case JsonNumber::Kind::Unsigned:
+    case JsonNumberToken::Kind::Unsigned:
       return fmt::format("integer `{}`", number.unsigned_value);
-    case JsonNumber::Kind::Signed:
+    case JsonNumberToken::Kind::Signed:
       return fmt::format("integer `{}`", number.signed_value);
-    case JsonNumber::Kind::Float:
+    case JsonNumberToken::Kind::Float:
       break;
   }
   std::string found = "floating point `";
@@ -161,10 +161,11 @@ JsonResult<void> JsonReader::scan_number(bool& is_float) {
   return {};
 }
 
-JsonResult<JsonNumber> JsonReader::classify_number(std::string_view literal, bool is_float) const {
+JsonResult<JsonNumberToken> JsonReader::classify_number(std::string_view literal,
+                                                        bool is_float) const {
   const char* first = literal.data();
   const char* last = first + literal.size();
-  JsonNumber number;
+  JsonNumberToken number;
   if (!is_float && literal.front() != '-') {
     const auto [end, error] = std::from_chars(first, last, number.unsigned_value);
     if (error == std::errc()) return number;
@@ -172,11 +173,11 @@ JsonResult<JsonNumber> JsonReader::classify_number(std::string_view literal, boo
     const auto [end, error] = std::from_chars(first, last, number.signed_value);
     // "-0" has no integer that keeps its sign.
     if (error == std::errc() && number.signed_value != 0) {
-      number.kind = JsonNumber::Kind::Signed;
+      number.kind = JsonNumberToken::Kind::Signed;
       return number;
     }
   }
-  number.kind = JsonNumber::Kind::Float;
+  number.kind = JsonNumberToken::Kind::Float;
   const auto [end, error] = std::from_chars(first, last, number.float_value);
   if (error == std::errc()) return number;
   // from_chars leaves the value unset out of range; strtod (the process keeps the C locale)
@@ -187,7 +188,7 @@ JsonResult<JsonNumber> JsonReader::classify_number(std::string_view literal, boo
   return number;
 }
 
-JsonResult<JsonNumber> JsonReader::read_number() {
+JsonResult<JsonNumberToken> JsonReader::read_number() {
   const std::size_t start = index_;
   bool is_float = false;
   TRY(scan_number(is_float));
@@ -391,7 +392,7 @@ JsonError JsonReader::refuse_value(std::string_view expected) {
     }
     default: {
       if (c != '-' && !is_digit(c)) return error_at_next("expected value");
-      JsonResult<JsonNumber> number = read_number();
+      JsonResult<JsonNumberToken> number = read_number();
       if (!number.ok()) return std::move(number).error();
       found = json_number_found_text(*number);
       break;

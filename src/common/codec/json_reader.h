@@ -23,7 +23,7 @@ enum class JsonForm : std::uint8_t { Text, Bytes };
 // A JSON number, classified by how it is written: an unsigned integer (no sign, fraction or
 // exponent, at most 18446744073709551615), a signed integer (a minus sign, from -1 down to
 // -9223372036854775808), or else a 64-bit float ("-0" and integers beyond both ranges too).
-struct JsonNumber {
+struct JsonNumberToken {
   enum class Kind : std::uint8_t { Unsigned, Signed, Float };
   Kind kind = Kind::Unsigned;
   std::uint64_t unsigned_value = 0;
@@ -32,7 +32,7 @@ struct JsonNumber {
 };
 
 // "integer `5`", "integer `-1`", "floating point `1.0`" (the float in the JSON writer's form).
-std::string json_number_found_text(const JsonNumber& number);
+std::string json_number_found_text(const JsonNumberToken& number);
 
 // Returned by the peeks at the end of the input.
 inline constexpr int kJsonEnd = -1;
@@ -73,7 +73,7 @@ class JsonReader {
   // A literal ("null", "true", "false") letter by letter.
   JsonResult<void> read_literal(std::string_view literal);
   // A number, classified; beyond the range of a 64-bit float fails ("number out of range").
-  JsonResult<JsonNumber> read_number();
+  JsonResult<JsonNumberToken> read_number();
   // A string, decoded, and from bytes checked for UTF-8. Without escapes the view points into
   // the input; with escapes into the scratch buffer, valid until the next string is read.
   JsonResult<std::string_view> read_string();
@@ -105,7 +105,7 @@ class JsonReader {
  private:
   JsonError error_at(std::size_t count, std::string text) const;
   JsonResult<void> scan_number(bool& is_float);
-  JsonResult<JsonNumber> classify_number(std::string_view literal, bool is_float) const;
+  JsonResult<JsonNumberToken> classify_number(std::string_view literal, bool is_float) const;
   JsonResult<void> read_escape();
   JsonResult<void> skip_escape();
   JsonResult<char32_t> read_code_unit();

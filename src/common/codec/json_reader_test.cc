@@ -27,13 +27,13 @@ std::string outcome(std::string_view input, JsonForm form, Read read, Print prin
   return print(*value);
 }
 
-std::string number_text(const JsonNumber& number) {
+std::string number_text(const JsonNumberToken& number) {
   switch (number.kind) {
-    case JsonNumber::Kind::Unsigned:
+    case JsonNumberToken::Kind::Unsigned:
       return fmt::format("unsigned {}", number.unsigned_value);
-    case JsonNumber::Kind::Signed:
+    case JsonNumberToken::Kind::Signed:
       return fmt::format("signed {}", number.signed_value);
-    case JsonNumber::Kind::Float:
+    case JsonNumberToken::Kind::Float:
       break;
   }
   std::string text = "float ";
@@ -41,7 +41,7 @@ std::string number_text(const JsonNumber& number) {
   return text;
 }
 
-JsonResult<JsonNumber> read_number_token(JsonReader& reader) {
+JsonResult<JsonNumberToken> read_number_token(JsonReader& reader) {
   reader.peek_token();
   return reader.read_number();
 }
@@ -111,8 +111,8 @@ TEST(JsonReader, FloatsAreNamedInTheJsonWritersLayout) {
       {-0.0, "floating point `-0.0`"},
   };
   for (const auto& [value, expected] : cases) {
-    JsonNumber number;
-    number.kind = JsonNumber::Kind::Float;
+    JsonNumberToken number;
+    number.kind = JsonNumberToken::Kind::Float;
     number.float_value = value;
     EXPECT_EQ(json_number_found_text(number), expected);
   }
@@ -153,15 +153,15 @@ TEST(JsonReader, StringsWithEveryEscape) {
 // pass inside a skipped value; text input is UTF-8 by contract and never checks.
 TEST(JsonReader, DecodedStringsFromBytesAreUtf8) {
   const std::string_view invalid[] = {
-      "\"\xff\"",           // a byte that never starts a character
-      "\"\xc3\x28\"",       // a lead byte without its continuation
-      "\"\xc0\xaf\"",       // an overlong form of '/'
-      "\"\xed\xa0\x80\"",   // an encoded surrogate
-      "\"\xc3\\u0041\"",    // broken by an escape: checked after decoding
+      "\"\xff\"",          // a byte that never starts a character
+      "\"\xc3\x28\"",      // a lead byte without its continuation
+      "\"\xc0\xaf\"",      // an overlong form of '/'
+      "\"\xed\xa0\x80\"",  // an encoded surrogate
+      "\"\xc3\\u0041\"",   // broken by an escape: checked after decoding
   };
   for (const std::string_view input : invalid) {
-    const std::string error = fmt::format(R"(Error("invalid unicode code point", line: 1, column: {}))",
-                                          input.size());
+    const std::string error =
+        fmt::format(R"(Error("invalid unicode code point", line: 1, column: {}))", input.size());
     EXPECT_EQ(outcome(input, JsonForm::Bytes, read_string_token, shown), error);
     EXPECT_EQ(outcome(fmt::format("[{}]", input), JsonForm::Bytes, skip, shown_skip), "skipped");
   }
@@ -251,18 +251,18 @@ TEST(JsonReader, ScalarFieldsTakeTheirKindAndRange) {
     return [](JsonReader& reader) { return read_json_number<decltype(zero)>(reader); };
   };
   const auto print = [](auto value) { return fmt::format("ok {}", value); };
-  const auto print_float = [](auto value) {
-    return "ok " + float_debug(value);
-  };
+  const auto print_float = [](auto value) { return "ok " + float_debug(value); };
   EXPECT_EQ(outcome("2147483647", JsonForm::Text, number(std::int32_t{}), print), "ok 2147483647");
   EXPECT_EQ(outcome("2147483648", JsonForm::Text, number(std::int32_t{}), print),
             R"(Error("invalid value: integer `2147483648`, expected i32", line: 1, column: 10))");
   EXPECT_EQ(outcome("-1", JsonForm::Text, number(std::uint64_t{}), print),
             R"(Error("invalid value: integer `-1`, expected u64", line: 1, column: 2))");
-  EXPECT_EQ(outcome("9223372036854775808", JsonForm::Text, number(std::int64_t{}), print),
-            R"(Error("invalid value: integer `9223372036854775808`, expected i64", line: 1, column: 19))");
-  EXPECT_EQ(outcome("18446744073709551616", JsonForm::Text, number(std::int64_t{}), print),
-            R"(Error("invalid type: floating point `1.8446744073709552e19`, expected i64", line: 1, column: 20))");
+  EXPECT_EQ(
+      outcome("9223372036854775808", JsonForm::Text, number(std::int64_t{}), print),
+      R"(Error("invalid value: integer `9223372036854775808`, expected i64", line: 1, column: 19))");
+  EXPECT_EQ(
+      outcome("18446744073709551616", JsonForm::Text, number(std::int64_t{}), print),
+      R"(Error("invalid type: floating point `1.8446744073709552e19`, expected i64", line: 1, column: 20))");
   EXPECT_EQ(outcome("1e2", JsonForm::Text, number(std::uint8_t{}), print),
             R"(Error("invalid type: floating point `100.0`, expected u8", line: 1, column: 3))");
   EXPECT_EQ(outcome("-0", JsonForm::Text, number(std::int32_t{}), print),
@@ -305,7 +305,8 @@ TEST(JsonReader, ListSeparatorsAndBytes) {
       {"[-1]", R"(Error("invalid value: integer `-1`, expected u8", line: 1, column: 3))"},
       {"[1.0]", R"(Error("invalid type: floating point `1.0`, expected u8", line: 1, column: 4))"},
       {"[true]", R"(Error("invalid type: boolean `true`, expected u8", line: 1, column: 5))"},
-      {R"("hi")", R"(Error("invalid type: string \"hi\", expected a sequence", line: 1, column: 4))"},
+      {R"("hi")",
+       R"(Error("invalid type: string \"hi\", expected a sequence", line: 1, column: 4))"},
       {"null", R"(Error("invalid type: null, expected a sequence", line: 1, column: 4))"},
       {"[1,]", R"(Error("trailing comma", line: 1, column: 4))"},
       {"[1 2]", R"(Error("expected `,` or `]`", line: 1, column: 4))"},

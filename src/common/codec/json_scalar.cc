@@ -13,8 +13,8 @@ namespace velmoran {
 namespace {
 
 template <typename T>
-bool in_range(const JsonNumber& number) {
-  if (number.kind == JsonNumber::Kind::Unsigned) {
+bool in_range(const JsonNumberToken& number) {
+  if (number.kind == JsonNumberToken::Kind::Unsigned) {
     return number.unsigned_value <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
   }
   if constexpr (std::is_unsigned_v<T>) {
@@ -25,13 +25,13 @@ bool in_range(const JsonNumber& number) {
 }
 
 template <typename T>
-T float_of(const JsonNumber& number) {
+T float_of(const JsonNumberToken& number) {
   switch (number.kind) {
-    case JsonNumber::Kind::Unsigned:
+    case JsonNumberToken::Kind::Unsigned:
       return static_cast<T>(number.unsigned_value);
-    case JsonNumber::Kind::Signed:
+    case JsonNumberToken::Kind::Signed:
       return static_cast<T>(number.signed_value);
-    case JsonNumber::Kind::Float:
+    case JsonNumberToken::Kind::Float:
       break;
   }
   if constexpr (std::is_same_v<T, float>) {
@@ -53,19 +53,21 @@ JsonResult<bool> read_json_bool(JsonReader& reader) {
 }
 
 template <typename T>
-JsonResult<T> json_number_as(const JsonReader& reader, const JsonNumber& number) {
+JsonResult<T> json_number_as(const JsonReader& reader, const JsonNumberToken& number) {
   if constexpr (std::is_floating_point_v<T>) {
     return float_of<T>(number);
   } else {
     const std::string_view expected = scalar_name<T>();
-    if (number.kind == JsonNumber::Kind::Float) {
-      return fail(reader.error_at_last(invalid_type_text(json_number_found_text(number), expected)));
+    if (number.kind == JsonNumberToken::Kind::Float) {
+      return fail(
+          reader.error_at_last(invalid_type_text(json_number_found_text(number), expected)));
     }
     if (!in_range<T>(number)) {
       return fail(
           reader.error_at_last(invalid_value_text(json_number_found_text(number), expected)));
     }
-    if (number.kind == JsonNumber::Kind::Unsigned) return static_cast<T>(number.unsigned_value);
+    if (number.kind == JsonNumberToken::Kind::Unsigned)
+      return static_cast<T>(number.unsigned_value);
     return static_cast<T>(number.signed_value);
   }
 }
@@ -74,7 +76,7 @@ template <typename T>
 JsonResult<T> read_json_number(JsonReader& reader) {
   const int c = reader.peek_token();
   if (c != '-' && (c < '0' || c > '9')) return fail(reader.refuse_value(scalar_name<T>()));
-  TRY_ASSIGN(const JsonNumber number, reader.read_number());
+  TRY_ASSIGN(const JsonNumberToken number, reader.read_number());
   return json_number_as<T>(reader, number);
 }
 
@@ -88,9 +90,9 @@ JsonResult<std::string> read_json_string(JsonReader& reader) {
   return std::string(text);
 }
 
-#define VELMORAN_JSON_NUMBER(T)                                                          \
-  template JsonResult<T> read_json_number<T>(JsonReader & reader);                      \
-  template JsonResult<T> json_number_as<T>(const JsonReader& reader, const JsonNumber& number);
+#define VELMORAN_JSON_NUMBER(T)                                    \
+  template JsonResult<T> read_json_number<T>(JsonReader & reader); \
+  template JsonResult<T> json_number_as<T>(const JsonReader& reader, const JsonNumberToken& number);
 VELMORAN_JSON_NUMBER(float)
 VELMORAN_JSON_NUMBER(double)
 VELMORAN_JSON_NUMBER(std::uint8_t)

@@ -21,7 +21,7 @@ JsonResult<T> read_json_number(JsonReader& reader);
 
 // The number already read, under the same rules; failures point at its last digit.
 template <typename T>
-JsonResult<T> json_number_as(const JsonReader& reader, const JsonNumber& number);
+JsonResult<T> json_number_as(const JsonReader& reader, const JsonNumberToken& number);
 
 // A string: the view lives until the next string is read (see JsonReader::read_string).
 JsonResult<std::string_view> read_json_str(JsonReader& reader);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/codec/msgpack_input.h"
+#include "common/codec/variant_head.h"
 
 namespace velmoran {
 
@@ -21,17 +22,6 @@ std::string variant_index_text(std::size_t count);
 // the count. Everything else is an invalid type expecting "variant identifier".
 MpResult<std::size_t> read_variant_identifier(MsgpackInput& input,
                                               std::span<const std::string_view> names);
-
-// Which form the variant came in.
-enum class VariantForm : std::uint8_t {
-  Entry,  // a one-entry map: the payload follows
-  Bare,   // the identifier alone: nothing follows
-};
-
-struct VariantHead {
-  std::size_t index = 0;
-  VariantForm form = VariantForm::Bare;
-};
 
 // Reads the first marker of an enumeration and its identifier. A map of other than one
 // entry is a CountMismatch carrying its count.

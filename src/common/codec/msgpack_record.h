@@ -16,6 +16,7 @@
 #include "common/codec/msgpack_input.h"
 #include "common/codec/msgpack_scalar.h"
 #include "common/codec/msgpack_text.h"
+#include "common/codec/record_member.h"
 
 namespace velmoran {
 
@@ -77,7 +78,8 @@ MpResult<std::size_t> read_entry_key(MsgpackInput& input, const RecordSpec<R>& l
     TRY(skip_value(input));
     return kNoField;
   }
-  if ((seen >> field) & 1) return fail(MessagePackError::duplicate_field(layout.fields[field].name));
+  if ((seen >> field) & 1)
+    return fail(MessagePackError::duplicate_field(layout.fields[field].name));
   return field;
 }
 
@@ -187,15 +189,6 @@ MpResult<std::optional<T>> read_optional(MsgpackInput& input, Reader&& read) {
   TRY_ASSIGN(T value, read(input));
   return std::optional<T>(std::move(value));
 }
-
-// Field helpers for the tables: the class and type of a data member.
-template <typename M>
-struct MemberOf;
-template <typename C, typename T>
-struct MemberOf<T C::*> {
-  using Class = C;
-  using Type = T;
-};
 
 // Reads a member with `Reader` (a function of the input giving an MpResult of the member).
 template <auto Member, auto Reader>

@@ -2,330 +2,126 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-#include <iterator>
-#include <optional>
-#include <system_error>
 #include <unordered_map>
+#include <utility>
 
+#include "common/codec/json_list.h"
+#include "common/codec/msgpack_text.h"
 #include "common/text/float_text.h"
-#include "common/text/utf8.h"
 
 namespace velmoran {
 namespace {
 
-// A recursive-descent reader whose depth is bounded by kJsonNestingLimit.
-class JsonParser {
- public:
-  explicit JsonParser(std::string_view text) : text_(text) {}
+// Arrays, objects and their members recurse through these small readers, each array and
+// object taking a level of the document's own nesting budget.
+JsonResult<JsonNode> read_node(JsonReader& reader);
 
-  Result<JsonValue, std::string> parse_document() {
-    skip_whitespace();
-    JsonValue value;
-    if (!parse_node(value.document, 0)) return fail(std::move(failure_));
-    skip_whitespace();
-    if (position_ < text_.size()) return fail(failure_at("trailing characters"));
-    return value;
+JsonResult<JsonNode> read_array_node(JsonReader& reader) {
+  JsonResult<JsonArray> elements = read_json_list<JsonNode, read_node>(reader);
+  if (!elements.ok()) return json_failed<JsonNode>(std::move(elements).error());
+  return JsonNode{std::move(elements).value()};
+}
+
+// A repeated name keeps its first place and takes the later value; past a few members the
+// places are looked up in a map, so that a long object stays linear.
+class MemberPlaces {
+ public:
+  JsonMember* find(JsonObject& members, const std::string& name) {
+    if (members.size() < kLinearLimit) {
+      for (JsonMember& member : members) {
+        if (member.name == name) return &member;
+      }
+      return nullptr;
+    }
+    if (places_.empty()) {
+      for (std::size_t i = 0; i < members.size(); ++i) places_.try_emplace(members[i].name, i);
+    }
+    const auto place = places_.find(name);
+    return place == places_.end() ? nullptr : &members[place->second];
+  }
+  void added(const JsonObject& members) {
+    if (!places_.empty()) places_.try_emplace(members.back().name, members.size() - 1);
   }
 
  private:
-  bool parse_node(JsonNode& node, std::size_t depth) {
-    if (position_ >= text_.size()) return stop("EOF while parsing a value");
-    switch (text_[position_]) {
-      case 'n':
-        return parse_literal("null", node, nullptr);
-      case 't':
-        return parse_literal("true", node, true);
-      case 'f':
-        return parse_literal("false", node, false);
-      case '"': {
-        std::string text;
-        if (!parse_string(text)) return false;
-        node.node = std::move(text);
-        return true;
-      }
-      case '[':
-        return parse_array(node, depth + 1);
-      case '{':
-        return parse_object(node, depth + 1);
-      default:
-        return parse_number(node);
-    }
-  }
-
-  template <typename T>
-  bool parse_literal(std::string_view literal, JsonNode& node, T value) {
-    for (char expected : literal) {
-      if (position_ >= text_.size()) return stop("EOF while parsing a value");
-      if (text_[position_] != expected) return stop("expected value");
-      ++position_;
-    }
-    node.node = value;
-    return true;
-  }
-
-  bool parse_array(JsonNode& node, std::size_t depth) {
-    if (depth > kJsonNestingLimit) return stop("recursion limit exceeded");
-    ++position_;
-    JsonArray elements;
-    skip_whitespace();
-    if (consume(']')) {
-      node.node = std::move(elements);
-      return true;
-    }
-    while (true) {
-      skip_whitespace();
-      if (!parse_node(elements.emplace_back(), depth)) return false;
-      skip_whitespace();
-      if (consume(']')) break;
-      if (position_ >= text_.size()) return stop("EOF while parsing a list");
-      if (!consume(',')) return stop("expected `,` or `]`");
-    }
-    node.node = std::move(elements);
-    return true;
-  }
-
-  bool parse_object(JsonNode& node, std::size_t depth) {
-    if (depth > kJsonNestingLimit) return stop("recursion limit exceeded");
-    ++position_;
-    JsonObject members;
-    // A repeated name keeps its first place and takes the later value.
-    std::unordered_map<std::string, std::size_t> places;
-    skip_whitespace();
-    if (consume('}')) {
-      node.node = std::move(members);
-      return true;
-    }
-    while (true) {
-      skip_whitespace();
-      if (position_ >= text_.size()) return stop("EOF while parsing an object");
-      if (text_[position_] != '"') return stop("key must be a string");
-      std::string name;
-      if (!parse_string(name)) return false;
-      skip_whitespace();
-      if (position_ >= text_.size()) return stop("EOF while parsing an object");
-      if (!consume(':')) return stop("expected `:`");
-      skip_whitespace();
-      JsonNode member;
-      if (!parse_node(member, depth)) return false;
-      const auto [place, inserted] = places.try_emplace(name, members.size());
-      if (inserted) {
-        members.push_back(JsonMember{std::move(name), std::move(member)});
-      } else {
-        members[place->second].value = std::move(member);
-      }
-      skip_whitespace();
-      if (consume('}')) break;
-      if (position_ >= text_.size()) return stop("EOF while parsing an object");
-      if (!consume(',')) return stop("expected `,` or `}`");
-    }
-    node.node = std::move(members);
-    return true;
-  }
-
-  bool parse_string(std::string& out) {
-    ++position_;  // the opening quote
-    while (true) {
-      if (position_ >= text_.size()) return stop("EOF while parsing a string");
-      const char c = text_[position_];
-      if (c == '"') {
-        ++position_;
-        break;
-      }
-      if (static_cast<unsigned char>(c) < 0x20) {
-        return stop("control character (\\u0000-\\u001F) found while parsing a string");
-      }
-      ++position_;
-      if (c != '\\') {
-        out.push_back(c);
-        continue;
-      }
-      if (!parse_escape(out)) return false;
-    }
-    if (!is_valid_utf8(out)) return stop("invalid unicode code point");
-    return true;
-  }
-
-  bool parse_escape(std::string& out) {
-    if (position_ >= text_.size()) return stop("EOF while parsing a string");
-    const char c = text_[position_++];
-    switch (c) {
-      case '"':
-      case '\\':
-      case '/':
-        out.push_back(c);
-        return true;
-      case 'b':
-        out.push_back('\b');
-        return true;
-      case 'f':
-        out.push_back('\f');
-        return true;
-      case 'n':
-        out.push_back('\n');
-        return true;
-      case 'r':
-        out.push_back('\r');
-        return true;
-      case 't':
-        out.push_back('\t');
-        return true;
-      case 'u':
-        return parse_unicode_escape(out);
-      default:
-        return stop("invalid escape");
-    }
-  }
-
-  bool parse_unicode_escape(std::string& out) {
-    char32_t first = 0;
-    if (!parse_hex4(first)) return false;
-    if (first >= 0xDC00 && first <= 0xDFFF) return stop("lone leading surrogate in hex escape");
-    if (first < 0xD800 || first > 0xDBFF) {
-      append_utf8(out, first);
-      return true;
-    }
-    if (position_ + 1 >= text_.size() || text_[position_] != '\\' || text_[position_ + 1] != 'u') {
-      return stop("unexpected end of hex escape");
-    }
-    position_ += 2;
-    char32_t second = 0;
-    if (!parse_hex4(second)) return false;
-    if (second < 0xDC00 || second > 0xDFFF) return stop("lone leading surrogate in hex escape");
-    append_utf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
-    return true;
-  }
-
-  bool parse_hex4(char32_t& code) {
-    for (int i = 0; i < 4; ++i) {
-      if (position_ >= text_.size()) return stop("EOF while parsing a string");
-      const char c = text_[position_++];
-      int digit = -1;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      if (digit < 0) return stop("invalid escape");
-      code = code * 16 + static_cast<char32_t>(digit);
-    }
-    return true;
-  }
-
-  bool parse_number(JsonNode& node) {
-    const std::size_t start = position_;
-    consume('-');
-    if (position_ >= text_.size()) return stop("EOF while parsing a value");
-    if (consume('0')) {
-      // no further integer digits after a leading zero
-    } else if (is_digit_here()) {
-      skip_digits();
-    } else {
-      return stop("expected value");
-    }
-    bool is_integer = true;
-    if (consume('.')) {
-      is_integer = false;
-      if (!is_digit_here()) return stop_or_eof("invalid number");
-      skip_digits();
-    }
-    if (consume('e') || consume('E')) {
-      is_integer = false;
-      if (!consume('+')) consume('-');
-      if (!is_digit_here()) return stop_or_eof("invalid number");
-      skip_digits();
-    }
-    const std::string_view literal = text_.substr(start, position_ - start);
-    if (is_integer && read_integer(literal, node)) return true;
-    const std::optional<double> value = read_double(literal);
-    if (!value) return stop("number out of range");
-    node.node = JsonNumber(*value);
-    return true;
-  }
-
-  // A literal too small for a double reads as a zero of its sign, as JSON readers take it;
-  // only one too large for a double fails.
-  static std::optional<double> read_double(std::string_view literal) {
-    double value = 0;
-    const char* last = literal.data() + literal.size();
-    const auto [end, error] = std::from_chars(literal.data(), last, value);
-    if (error == std::errc() && end == last) return value;
-    if (error != std::errc::result_out_of_range) return std::nullopt;
-    // from_chars leaves the value unset when out of range; strtod (the process keeps the C
-    // locale) tells an underflow, which it rounds to zero, from an overflow to infinity.
-    const double rounded = std::strtod(std::string(literal).c_str(), nullptr);
-    if (std::isinf(rounded)) return std::nullopt;
-    return rounded;
-  }
-
-  static bool read_integer(std::string_view literal, JsonNode& node) {
-    const char* first = literal.data();
-    const char* last = literal.data() + literal.size();
-    if (literal.front() == '-') {
-      std::int64_t value = 0;
-      const auto [end, error] = std::from_chars(first, last, value);
-      if (error != std::errc() || end != last) return false;
-      // -0 has no integer form that keeps its sign, so it becomes the double -0.0.
-      node.node = value == 0 ? JsonNumber(-0.0) : JsonNumber(value);
-      return true;
-    }
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last) return false;
-    node.node = JsonNumber(value);
-    return true;
-  }
-
-  bool is_digit_here() const {
-    return position_ < text_.size() && text_[position_] >= '0' && text_[position_] <= '9';
-  }
-  void skip_digits() {
-    while (is_digit_here()) ++position_;
-  }
-  bool consume(char c) {
-    if (position_ < text_.size() && text_[position_] == c) {
-      ++position_;
-      return true;
-    }
-    return false;
-  }
-  void skip_whitespace() {
-    while (position_ < text_.size()) {
-      const char c = text_[position_];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-      ++position_;
-    }
-  }
-
-  bool stop_or_eof(std::string_view what) {
-    return stop(position_ >= text_.size() ? "EOF while parsing a value" : what);
-  }
-  bool stop(std::string_view what) {
-    failure_ = failure_at(what);
-    return false;
-  }
-
-  // Lines and columns count from 1; the column is that of the last byte read.
-  std::string failure_at(std::string_view what) const {
-    std::size_t line = 1;
-    std::size_t column = 0;
-    const std::size_t end = std::min(position_ + 1, text_.size());
-    for (std::size_t i = 0; i < end; ++i) {
-      if (text_[i] == '\n') {
-        ++line;
-        column = 0;
-      } else {
-        ++column;
-      }
-    }
-    return fmt::format("{} at line {} column {}", what, line, column);
-  }
-
-  std::string_view text_;
-  std::size_t position_ = 0;
-  std::string failure_;
+  static constexpr std::size_t kLinearLimit = 16;
+  std::unordered_map<std::string, std::size_t> places_;
 };
+
+JsonResult<void> read_members(JsonReader& reader, JsonObject& members) {
+  MemberPlaces places;
+  for (bool first = true;; first = false) {
+    TRY_ASSIGN(const bool more, reader.next_key(first));
+    if (!more) return {};
+    TRY_ASSIGN(const std::string_view key, reader.read_string());
+    std::string name(key);
+    TRY(reader.expect_colon());
+    TRY_ASSIGN(JsonNode value, read_node(reader));
+    if (JsonMember* member = places.find(members, name)) {
+      member->value = std::move(value);
+    } else {
+      members.push_back(JsonMember{std::move(name), std::move(value)});
+      places.added(members);
+    }
+  }
+}
+
+JsonResult<JsonNode> read_object_node(JsonReader& reader) {
+  TRY(reader.enter_level());
+  reader.advance();
+  JsonObject members;
+  JsonResult<void> read = read_members(reader, members);
+  JsonResult<void> closed = reader.close_object();
+  reader.leave_level();
+  if (!read.ok()) return json_failed<JsonNode>(std::move(read).error());
+  if (!closed.ok()) return json_failed<JsonNode>(std::move(closed).error());
+  return JsonNode{std::move(members)};
+}
+
+JsonNode number_node(const JsonNumberToken& number) {
+  switch (number.kind) {
+    case JsonNumberToken::Kind::Unsigned:
+      return JsonNode{JsonNumber(number.unsigned_value)};
+    case JsonNumberToken::Kind::Signed:
+      return JsonNode{JsonNumber(number.signed_value)};
+    case JsonNumberToken::Kind::Float:
+      break;
+  }
+  return JsonNode{JsonNumber(number.float_value)};
+}
+
+JsonResult<JsonNode> read_scalar_node(JsonReader& reader, int first) {
+  switch (first) {
+    case 'n':
+      TRY(reader.read_literal("null"));
+      return JsonNode{nullptr};
+    case 't':
+      TRY(reader.read_literal("true"));
+      return JsonNode{true};
+    case 'f':
+      TRY(reader.read_literal("false"));
+      return JsonNode{false};
+    case '"': {
+      TRY_ASSIGN(const std::string_view text, reader.read_string());
+      return JsonNode{std::string(text)};
+    }
+    default:
+      break;
+  }
+  if (first == '-' || (first >= '0' && first <= '9')) {
+    TRY_ASSIGN(const JsonNumberToken number, reader.read_number());
+    return number_node(number);
+  }
+  return fail(
+      reader.error_at_next(first == kJsonEnd ? "EOF while parsing a value" : "expected value"));
+}
+
+JsonResult<JsonNode> read_node(JsonReader& reader) {
+  const int first = reader.peek_token();
+  if (first == '[') return read_array_node(reader);
+  if (first == '{') return read_object_node(reader);
+  return read_scalar_node(reader, first);
+}
 
 void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
@@ -383,8 +179,27 @@ void append_json_double(std::string& out, double value) {
   }
 }
 
-Result<JsonValue, std::string> parse_json_text(std::string_view text) {
-  return JsonParser(text).parse_document();
+JsonResult<JsonValue> parse_json_text(std::string_view text) {
+  JsonReader reader(text, JsonForm::Text);
+  TRY_ASSIGN(JsonNode document, read_node(reader));
+  TRY(reader.expect_end());
+  return JsonValue{std::move(document)};
+}
+
+// The inner failure, with its own position in the string, becomes the text of the outer one,
+// which points at the string's closing quote.
+JsonResult<JsonValue> parse_json_value(JsonReader& reader) {
+  TRY_ASSIGN(const std::string_view text, read_json_str(reader));
+  JsonResult<JsonValue> parsed = parse_json_text(text);
+  if (!parsed.ok()) return fail(reader.error_at_last(json_error_display(parsed.error())));
+  return parsed;
+}
+
+MpResult<JsonValue> parse_json_value(MsgpackInput& input) {
+  TRY_ASSIGN(const std::string_view text, read_text(input));
+  JsonResult<JsonValue> parsed = parse_json_text(text);
+  if (!parsed.ok()) return fail(MessagePackError::invalid(json_error_display(parsed.error())));
+  return std::move(parsed).value();
 }
 
 void append_json_compact(std::string& out, const JsonNode& node) {

@@ -9,7 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "common/text/result.h"
+#include "common/codec/json_reader.h"
+#include "common/codec/json_record.h"
+#include "common/codec/msgpack_input.h"
 
 namespace velmoran {
 
@@ -42,14 +44,20 @@ struct JsonValue {
   friend bool operator==(const JsonValue&, const JsonValue&) = default;
 };
 
-// Arrays and objects nest at most this deep; opening one more level is an error.
-inline constexpr std::size_t kJsonNestingLimit = 127;
+// Parses `text` as one whole JSON document with its own nesting budget: whitespace (space,
+// tab, line feed, carriage return) may stand around it, anything else after it fails
+// ("trailing characters"); arrays and objects nest at most 127 deep ("recursion limit
+// exceeded"). The failure is the scanner's, positioned in `text`.
+JsonResult<JsonValue> parse_json_text(std::string_view text);
 
-// Parses `text` as one whole JSON document: whitespace (space, tab, line feed, carriage
-// return) may stand around it, anything else after it fails ("trailing characters"); a
-// nesting deeper than kJsonNestingLimit fails ("recursion limit exceeded"). The failure is
-// a message with the line and column where reading stopped.
-Result<JsonValue, std::string> parse_json_text(std::string_view text);
+// A JsonValue as the value model carries it: one string, read by the reader at hand, whose
+// content is parsed as one whole document. A failure of the reader passes through unchanged;
+// a content that is no document fails with the inner failure's display text (from JSON
+// pointing at the string's closing quote, from MessagePack as an Invalid failure).
+JsonResult<JsonValue> parse_json_value(JsonReader& reader);
+MpResult<JsonValue> parse_json_value(MsgpackInput& input);
+
+VELMORAN_JSON_READ_OF(JsonValue, parse_json_value);
 
 // Compact JSON: no spaces or line breaks, members in stored order, strings with JSON escapes,
 // doubles in the JSON writer's form, non-finite doubles as null.

@@ -9,7 +9,7 @@ namespace {
 
 std::string round_trip(std::string_view text) {
   const auto parsed = parse_json_text(text);
-  if (!parsed.ok()) return "error: " + parsed.error();
+  if (!parsed.ok()) return "error: " + json_error_display(parsed.error());
   return json_compact_text(parsed->document);
 }
 
@@ -35,16 +35,16 @@ TEST(JsonValueTest, Failures) {
   const std::pair<const char*, const char*> cases[] = {
       {"{", "EOF while parsing an object at line 1 column 1"},
       {"1 2", "trailing characters at line 1 column 3"},
-      {"[1,]", "expected value at line 1 column 4"},
+      {"[1,]", "trailing comma at line 1 column 4"},
       {"", "EOF while parsing a value at line 1 column 0"},
       {"nul", "EOF while parsing a value at line 1 column 3"},
       {"[1\n,x]", "expected value at line 2 column 2"},
       {"{1:2}", "key must be a string at line 1 column 2"},
       {"\"\\ud800\"", "unexpected end of hex escape at line 1 column 8"},
-      {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 8"},
+      {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},
       {"\"a\nb\"",
        "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
-      {"01", "trailing characters at line 1 column 2"},
+      {"01", "invalid number at line 1 column 2"},
       {"1.", "EOF while parsing a value at line 1 column 2"},
       {"1e999", "number out of range at line 1 column 5"},
   };
@@ -58,7 +58,7 @@ TEST(JsonValueTest, NestingLimit) {
   const std::string too_deep = std::string(128, '[') + std::string(128, ']');
   const auto parsed = parse_json_text(too_deep);
   ASSERT_FALSE(parsed.ok());
-  EXPECT_EQ(parsed.error(), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(json_error_display(parsed.error()), "recursion limit exceeded at line 1 column 128");
   std::string nested_objects;
   for (int i = 0; i < 128; ++i) nested_objects += "{\"a\":";
   EXPECT_FALSE(parse_json_text(nested_objects).ok());

@@ -29,14 +29,8 @@ MpResult<std::monostate> read_none_payload(MsgpackInput& input) {
   return std::monostate{};
 }
 
-// A Json payload is a text holding one whole JSON document; a text that is no JSON fails
-// the decode with the JSON reader's message.
-MpResult<JsonValue> read_json_value(MsgpackInput& input) {
-  TRY_ASSIGN(const std::string_view text, read_text(input));
-  Result<JsonValue, std::string> parsed = parse_json_text(text);
-  if (!parsed.ok()) return fail(MessagePackError::invalid(std::move(parsed).error()));
-  return std::move(parsed).value();
-}
+// A Json payload is a text holding one whole JSON document, parsed by the one JSON reader.
+constexpr MpResult<JsonValue> (*read_json_value)(MsgpackInput&) = parse_json_value;
 
 // The catalog messages of the schema kinds have no MessagePack reader in this client yet.
 template <typename Message>

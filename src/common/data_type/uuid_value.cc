@@ -52,4 +52,18 @@ std::optional<Uuid> parse_uuid(std::string_view text) {
   return uuid;
 }
 
+std::optional<Uuid> parse_uuid_text(std::string_view text) {
+  constexpr std::string_view kUrnPrefix = "urn:uuid:";
+  if (text.starts_with(kUrnPrefix)) return parse_uuid(text.substr(kUrnPrefix.size()));
+  if (text.size() == 38 && text.front() == '{' && text.back() == '}') {
+    return parse_uuid(text.substr(1, 36));
+  }
+  if (text.size() != 32) return parse_uuid(text);
+  // The hyphens go in from the back, so that each position is one of the simple form.
+  constexpr std::size_t kHyphenPositions[] = {20, 16, 12, 8};
+  std::string hyphenated(text);
+  for (const std::size_t position : kHyphenPositions) hyphenated.insert(position, 1, '-');
+  return parse_uuid(hyphenated);
+}
+
 }  // namespace velmoran

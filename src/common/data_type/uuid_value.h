@@ -25,5 +25,8 @@ std::string uuid_text(const Uuid& uuid);
 
 // Reads the hyphenated form (either case); anything else gives nothing.
 std::optional<Uuid> parse_uuid(std::string_view text);
+// Reads the textual forms of the UUID standard: hyphenated, simple (32 digits), braced
+// ("{...}") or after the prefix "urn:uuid:"; anything else gives nothing.
+std::optional<Uuid> parse_uuid_text(std::string_view text);
 
 }  // namespace velmoran

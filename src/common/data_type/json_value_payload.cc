@@ -1,0 +1,114 @@
+// The payload readers of the value kinds from JSON: what follows the variant name and its
+// colon in the one-member object of a Value. One line per kind, keyed by kind; the table is
+// generated from value_kinds.def.
+#include <array>
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "common/codec/json_list.h"
+#include "common/codec/json_record.h"
+#include "common/data_type/json_array_blob.h"
+#include "common/data_type/json_catalog_payload.h"
+#include "common/data_type/json_geometry.h"
+#include "common/data_type/json_graph_element.h"
+#include "common/data_type/json_text_payload.h"
+#include "common/data_type/json_value.h"
+#include "common/data_type/json_value_reader.h"
+#include "common/proto/messages.h"
+
+namespace velmoran {
+
+namespace {
+
+// None carries the literal null; anything else is refused as no "unit".
+JsonResult<std::monostate> read_none_payload(JsonReader& reader) {
+  TRY_ASSIGN(const bool null, read_json_null_ahead(reader));
+  if (!null) return fail(reader.refuse_value("unit"));
+  return std::monostate{};
+}
+
+JsonResult<std::vector<Value>> read_value_list(JsonReader& reader) {
+  return read_json_list<Value, deserialize_value_json>(reader);
+}
+
+// A Json payload is a string holding one whole JSON document.
+constexpr JsonResult<JsonValue> (*read_json_document)(JsonReader&) = parse_json_value;
+
+// The reader of each kind's payload, keyed by kind: a kind of value_kinds.def without its
+// line here fails to compile, and a reader must yield exactly the kind's payload type.
+template <ValueKind K>
+struct JsonPayload;
+
+#define VELMORAN_JSON_PAYLOAD(kind, ...)      \
+  template <>                                 \
+  struct JsonPayload<ValueKind::kind> {       \
+    static constexpr auto read = __VA_ARGS__; \
+  };
+VELMORAN_JSON_PAYLOAD(None, read_none_payload)
+VELMORAN_JSON_PAYLOAD(Byte, read_json_number<std::uint8_t>)
+VELMORAN_JSON_PAYLOAD(Boolean, read_json_bool)
+VELMORAN_JSON_PAYLOAD(Int64, read_json_number<std::int64_t>)
+VELMORAN_JSON_PAYLOAD(Int32, read_json_number<std::int32_t>)
+VELMORAN_JSON_PAYLOAD(UInt64, read_json_number<std::uint64_t>)
+VELMORAN_JSON_PAYLOAD(UInt32, read_json_number<std::uint32_t>)
+VELMORAN_JSON_PAYLOAD(Float, read_json_number<float>)
+VELMORAN_JSON_PAYLOAD(Double, read_json_number<double>)
+VELMORAN_JSON_PAYLOAD(String, read_json_string)
+VELMORAN_JSON_PAYLOAD(Vector, read_value_list)
+VELMORAN_JSON_PAYLOAD(VertexKey, deserialize_vertex_key_json)
+VELMORAN_JSON_PAYLOAD(Vertex, deserialize_vertex_json)
+VELMORAN_JSON_PAYLOAD(EdgeKey, deserialize_edge_key_json)
+VELMORAN_JSON_PAYLOAD(Edge, deserialize_edge_json)
+VELMORAN_JSON_PAYLOAD(Path, deserialize_path_json)
+VELMORAN_JSON_PAYLOAD(PathWithProperty, deserialize_path_with_property_json)
+VELMORAN_JSON_PAYLOAD(Text, read_json_string)
+VELMORAN_JSON_PAYLOAD(Uuid, deserialize_uuid_value_json)
+VELMORAN_JSON_PAYLOAD(Blob, deserialize_blob_value_json)
+VELMORAN_JSON_PAYLOAD(Timestamp, read_json_number<std::int64_t>)
+VELMORAN_JSON_PAYLOAD(Binary, read_json_bytes<std::vector<std::uint8_t>>)
+VELMORAN_JSON_PAYLOAD(Date, read_json_number<std::int64_t>)
+VELMORAN_JSON_PAYLOAD(Time, read_json_number<std::int64_t>)
+VELMORAN_JSON_PAYLOAD(DateTime, read_json_number<std::int64_t>)
+VELMORAN_JSON_PAYLOAD(Json, read_json_document)
+VELMORAN_JSON_PAYLOAD(Geometry, deserialize_geometry_value_json)
+VELMORAN_JSON_PAYLOAD(ArrayF32, deserialize_array_value_json<float>)
+VELMORAN_JSON_PAYLOAD(ArrayInt32, deserialize_array_value_json<std::int32_t>)
+VELMORAN_JSON_PAYLOAD(ArrayInt64, deserialize_array_value_json<std::int64_t>)
+VELMORAN_JSON_PAYLOAD(ArrayString, deserialize_string_array_value_json)
+VELMORAN_JSON_PAYLOAD(GraphSchema, read_catalog_payload_json<GraphMsg>)
+VELMORAN_JSON_PAYLOAD(VertexSchema, read_catalog_payload_json<VertexSchemaMsg>)
+VELMORAN_JSON_PAYLOAD(EdgeSchema, read_catalog_payload_json<EdgeSchemaMsg>)
+VELMORAN_JSON_PAYLOAD(IndexSchema, read_catalog_payload_json<IndexSchemaMsg>)
+VELMORAN_JSON_PAYLOAD(VertexTypePair, read_catalog_payload_json<VertexTypePairMsg>)
+VELMORAN_JSON_PAYLOAD(BigDecimal, deserialize_big_decimal_value_json)
+#undef VELMORAN_JSON_PAYLOAD
+
+using JsonPayloadReader = JsonResult<Value> (*)(JsonReader&);
+
+// One small function per kind, so that the recursion through nested values keeps short
+// frames.
+template <ValueKind K>
+JsonResult<Value> payload_of(JsonReader& reader) {
+  static_assert(
+      std::is_same_v<decltype(JsonPayload<K>::read(reader)), JsonResult<ValuePayloadType<K>>>,
+      "a payload reader yields the kind's payload type");
+  auto payload = JsonPayload<K>::read(reader);
+  if (!payload.ok()) return json_failed<Value>(std::move(payload).error());
+  return Value::make<K>(std::move(payload).value());
+}
+
+constexpr std::array<JsonPayloadReader, kValueKindCount> kPayloadReaders = {
+#define VELMORAN_VALUE_KIND(name, payload_type, is_boxed, member) payload_of<ValueKind::name>,
+#include "common/data_type/value_kinds.def"
+#undef VELMORAN_VALUE_KIND
+};
+
+}  // namespace
+
+JsonResult<Value> deserialize_value_payload_json(JsonReader& reader, ValueKind kind) {
+  return kPayloadReaders[static_cast<std::size_t>(kind)](reader);
+}
+
+}  // namespace velmoran
