@@ -205,6 +205,9 @@ TEST(JsonReader, SkippedValuesAreCheckedForSyntaxOnly) {
       {R"(["\q"])", R"(Error("invalid escape", line: 1, column: 4))"},
       {R"(["\u12G4"])", R"(Error("invalid escape", line: 1, column: 8))"},
       {"[01]", R"(Error("invalid number", line: 1, column: 3))"},
+      {"[\"a\x01\"]",
+       R"(Error("control character (\\u0000-\\u001F) found while parsing a string", line: 1, column: 4))"},
+      {R"(["\udc00", "\ud800\u0041"])", "skipped"},
       {"[1] [", R"(Error("trailing characters", line: 1, column: 5))"},
   };
   for (const JsonForm form : kForms) {

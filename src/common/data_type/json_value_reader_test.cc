@@ -212,6 +212,73 @@ TEST(JsonValueReader, GraphElementPayloadsAndRecords) {
   expect_cases(cases);
 }
 
+// Every record of the value model, reached through the payload that holds it ("@" marks the
+// record): both forms give one value, and each record fails alike on the rules of records.
+TEST(JsonValueReader, EveryRecordFollowsTheRecordRules) {
+  struct Record {
+    std::string_view around;
+    std::string_view object_form;
+    std::string_view array_form;
+    std::string_view first_field;
+    std::string_view length_text;
+  };
+  const Record records[] = {
+      {R"({"EdgeKey": @})", R"({"src_vertex_key": 1, "dst_vertex_key": 2, "combined_ts": 3})",
+       "[1, 2, 3]", "src_vertex_key", "struct EdgeKey with 3 elements"},
+      {R"({"Vertex": @})", R"({"vid": 1, "properties": ["None"]})", R"([1, ["None"]])", "vid",
+       "struct Vertex with 2 elements"},
+      {R"({"Edge": @})", R"({"edge_id": [1, 2, 3], "properties": []})", "[[1, 2, 3], []]",
+       "edge_id", "struct Edge with 2 elements"},
+      {R"({"Path": [1, [@]]})", R"({"eid": [1, 2, 3], "dst_vid": 4})", "[[1, 2, 3], 4]", "eid",
+       "struct SubPath with 2 elements"},
+      {R"({"Path": @})", R"({"source_vertex_id": 1, "sub_paths": []})", "[1, []]",
+       "source_vertex_id", "struct Path with 2 elements"},
+      {R"({"PathWithProperty": @})", R"({"path": [1, []], "properties": []})", "[[1, []], []]",
+       "path", "struct PathWithProperty with 2 elements"},
+      {R"({"ArrayInt64": @})", R"({"vals": [1]})", "[[1]]", "vals",
+       "struct ArrayValue with 1 element"},
+      {R"({"Blob": {"Locator": @}})", R"({"guid": 7})", "[7]", "guid",
+       "struct BlobLocator with 1 element"},
+      {R"({"Geometry": {"Point": @}})", R"({"x": 1, "y": 2})", "[1, 2]", "x",
+       "struct Coord with 2 elements"},
+      {R"({"Geometry": {"Line": @}})", R"({"start": [0, 0], "end": [1, 1]})", "[[0, 0], [1, 1]]",
+       "start", "struct Line with 2 elements"},
+      {R"({"Geometry": {"Polygon": @}})", R"({"exterior": [[0, 0]], "interiors": []})",
+       "[[[0, 0]], []]", "exterior", "struct Polygon with 2 elements"},
+      {R"({"Geometry": {"Rect": @}})", R"({"min": [0, 0], "max": [1, 1]})", "[[0, 0], [1, 1]]",
+       "min", "struct Rect with 2 elements"},
+  };
+  const auto placed = [](std::string_view around, std::string_view record) {
+    std::string text(around);
+    text.replace(text.find('@'), 1, record);
+    return text;
+  };
+  // The error's text alone; the positions are covered case by case above.
+  const auto failure = [](const std::string& text) {
+    const JsonResult<Value> value = decode_json_text<Value>(text, JsonForm::Text);
+    return value.ok() ? std::string("ok") : value.error().text;
+  };
+  for (const Record& r : records) {
+    const std::string object = std::string(r.object_form);
+    const std::string expected = decode(placed(r.around, object));
+    EXPECT_EQ(expected.find("Error("), std::string::npos) << expected;
+    EXPECT_EQ(decode(placed(r.around, r.array_form)), expected);
+    const std::string unknown_first = R"({"zz": [1, {"a": null}], )" + object.substr(1);
+    EXPECT_EQ(decode(placed(r.around, unknown_first)), expected);
+    const std::string first_key = fmt::format(R"("{}")", r.first_field);
+    const std::string duplicated = object.substr(0, object.size() - 1) + ", " + first_key + ": 0}";
+    EXPECT_EQ(failure(placed(r.around, duplicated)),
+              fmt::format("duplicate field `{}`", r.first_field));
+    EXPECT_EQ(failure(placed(r.around, "{}")), fmt::format("missing field `{}`", r.first_field));
+    EXPECT_EQ(failure(placed(r.around, "[]")),
+              fmt::format("invalid length 0, expected {}", r.length_text));
+    std::string longer(r.array_form);
+    longer.insert(longer.size() - 1, ", 0");
+    EXPECT_EQ(failure(placed(r.around, longer)), "trailing characters");
+    EXPECT_EQ(failure(placed(r.around, "null")).substr(0, 20), "invalid type: null, ");
+  }
+}
+
 TEST(JsonValueReader, BlobAndGeometryPayloads) {
   const Case cases[] = {
       {R"({"Blob": {"Inline": [104, 105]}})", "Blob(Inline(InlineBlobValue([104, 105])))"},
