@@ -11,8 +11,13 @@ namespace {
 
 MpResult<std::size_t> match_variant_name(std::string_view name, bool from_bin,
                                          std::span<const std::string_view> names) {
+  // Looked up for every value of a result: the first byte rules out most names cheaply.
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return i;
+    const std::string_view candidate = names[i];
+    if (candidate.size() == name.size() && (name.empty() || candidate[0] == name[0]) &&
+        candidate == name) {
+      return i;
+    }
   }
   if (from_bin) return fail(MessagePackError::unknown_variant(utf8_lossy(name), names));
   return fail(MessagePackError::unknown_variant(name, names));

@@ -5,8 +5,9 @@
 
 namespace velmoran {
 
-MarkerClass Marker::kind() const {
-  const std::uint8_t b = byte;
+namespace {
+
+constexpr MarkerClass marker_class(std::uint8_t b) {
   if (b <= 0x7f || (b >= 0xcc && b <= 0xcf)) return MarkerClass::Unsigned;
   if (b >= 0xe0 || (b >= 0xd0 && b <= 0xd3)) return MarkerClass::Signed;
   if (b <= 0x8f || b == 0xde || b == 0xdf) return MarkerClass::Map;
@@ -33,6 +34,18 @@ MarkerClass Marker::kind() const {
       return MarkerClass::Ext;  // 0xc7-0xc9, 0xd4-0xd8
   }
 }
+
+constexpr std::array<MarkerClass, 256> marker_classes() {
+  std::array<MarkerClass, 256> classes{};
+  for (std::size_t b = 0; b < classes.size(); ++b) {
+    classes[b] = marker_class(static_cast<std::uint8_t>(b));
+  }
+  return classes;
+}
+
+}  // namespace
+
+constinit const std::array<MarkerClass, 256> kMarkerClasses = marker_classes();
 
 bool Marker::is_scalar() const {
   switch (kind()) {
@@ -70,30 +83,17 @@ std::size_t Marker::number_width() const {
   }
 }
 
-MpResult<Marker> MsgpackInput::take_marker() {
-  if (held_) {
-    const Marker marker = *held_;
-    held_.reset();
-    return marker;
-  }
-  if (position_ >= bytes_.size()) return fail(MessagePackError::end_of_input(true));
-  return Marker{static_cast<std::uint8_t>(bytes_[position_++])};
+MpResult<Marker> MsgpackInput::no_marker_left() {
+  return fail(MessagePackError::end_of_input(true));
 }
 
 void MsgpackInput::put_back(Marker marker) {
-  assert(!held_);
+  assert(!holding_);
   held_ = marker;
+  holding_ = true;
 }
 
-MpResult<std::uint64_t> MsgpackInput::read_big_endian(std::size_t width) {
-  if (remaining() < width) return fail(MessagePackError::end_of_input());
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < width; ++i) {
-    value = (value << 8) | static_cast<std::uint8_t>(bytes_[position_ + i]);
-  }
-  position_ += width;
-  return value;
-}
+MpResult<std::uint64_t> MsgpackInput::input_ended() { return fail(MessagePackError::end_of_input()); }
 
 MpResult<std::string_view> MsgpackInput::take_bytes(std::uint64_t length) {
   if (remaining() < length) return fail(MessagePackError::end_of_input());

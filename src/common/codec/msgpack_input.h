@@ -3,6 +3,7 @@
 // check the end of the input, and str/bin payloads handed out as views without copying.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,10 +32,13 @@ enum class MarkerClass : std::uint8_t {
   Reserved,  // 0xc1, never used by the format
 };
 
+// The class of every marker byte, looked up rather than worked out for each value.
+extern const std::array<MarkerClass, 256> kMarkerClasses;
+
 struct Marker {
   std::uint8_t byte = 0;
 
-  MarkerClass kind() const;
+  MarkerClass kind() const { return kMarkerClasses[byte]; }
   // Nil, booleans, integers and floats.
   bool is_scalar() const;
   // The payload width of a uint/int/float marker (0 for fixints, nil and booleans).
@@ -52,12 +56,27 @@ class MsgpackInput {
       : MsgpackInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) {}
 
   // The held-back marker if there is one, else the next byte.
-  MpResult<Marker> take_marker();
+  MpResult<Marker> take_marker() {
+    if (holding_) {
+      holding_ = false;
+      return held_;
+    }
+    if (position_ >= bytes_.size()) return no_marker_left();
+    return Marker{static_cast<std::uint8_t>(bytes_[position_++])};
+  }
   // Hands a taken marker back to the next reader; at most one is held at a time.
   void put_back(Marker marker);
 
   // `width` (1, 2, 4 or 8) bytes as one big-endian unsigned number.
-  MpResult<std::uint64_t> read_big_endian(std::size_t width);
+  MpResult<std::uint64_t> read_big_endian(std::size_t width) {
+    if (remaining() < width) return input_ended();
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+      value = (value << 8) | static_cast<std::uint8_t>(bytes_[position_ + i]);
+    }
+    position_ += width;
+    return value;
+  }
   // The next `length` bytes, as a view into the caller's buffer.
   MpResult<std::string_view> take_bytes(std::uint64_t length);
 
@@ -88,13 +107,18 @@ class MsgpackInput {
 
   std::size_t position() const { return position_; }
   std::size_t remaining() const { return bytes_.size() - position_; }
-  bool holds_marker() const { return held_.has_value(); }
+  bool holds_marker() const { return holding_; }
   std::uint16_t budget() const { return budget_; }
 
  private:
+  // The failures of the inline reads above, built out of line.
+  static MpResult<Marker> no_marker_left();
+  static MpResult<std::uint64_t> input_ended();
+
   std::string_view bytes_;
   std::size_t position_ = 0;
-  std::optional<Marker> held_;
+  Marker held_;
+  bool holding_ = false;
   std::size_t reservation_budget_;
   std::uint16_t budget_ = kNestingBudget;
   std::uint16_t chain_budget_ = kNestingBudget;

@@ -40,20 +40,16 @@ std::string_view wire_type_name(WireType type) {
   return "Varint";
 }
 
-DecodeResult<void> expect_wire_type(WireType actual, WireType expected) {
-  if (actual == expected) return {};
+DecodeResult<void> wire_type_mismatch(WireType actual, WireType expected) {
   std::string text = "invalid wire type: ";
   text.append(wire_type_name(actual)).append(" (expected ");
   text.append(wire_type_name(expected)).append(")");
   return failure(std::move(text));
 }
 
-DecodeResult<void> check_nesting_budget(int budget) {
-  if (budget > 0) return {};
-  return failure("recursion limit reached");
-}
+DecodeResult<void> nesting_budget_used_up() { return failure("recursion limit reached"); }
 
-DecodeResult<std::uint64_t> ProtobufReader::read_varint() {
+DecodeResult<std::uint64_t> ProtobufReader::read_long_varint() {
   std::uint64_t value = 0;
   for (std::size_t count = 0; count < kMaxVarintBytes; ++count) {
     if (position_ == buffer_.size()) break;
@@ -68,7 +64,7 @@ DecodeResult<std::uint64_t> ProtobufReader::read_varint() {
   return failure("invalid varint");
 }
 
-DecodeResult<FieldKey> ProtobufReader::read_key() {
+DecodeResult<FieldKey> ProtobufReader::read_long_key() {
   TRY_ASSIGN(const std::uint64_t key, read_varint());
   if (key > 0xFFFFFFFFu) return failure("invalid key value: " + std::to_string(key));
   const std::uint64_t wire_type = key & 7u;
@@ -106,8 +102,7 @@ DecodeResult<std::size_t> ProtobufReader::begin_nested() {
   return position_ + static_cast<std::size_t>(length);
 }
 
-DecodeResult<void> ProtobufReader::end_nested(std::size_t end) const {
-  if (position_ == end) return {};
+DecodeResult<void> ProtobufReader::nested_length_exceeded() {
   return failure("delimited length exceeded");
 }
 

@@ -37,11 +37,21 @@ struct FieldKey {
 // field needs a budget above 0 and passes the budget less one inward.
 inline constexpr int kProtobufNestingBudget = 100;
 
+// The failures of the two checks below, built out of line.
+DecodeResult<void> wire_type_mismatch(WireType actual, WireType expected);
+DecodeResult<void> nesting_budget_used_up();
+
 // "invalid wire type: {actual} (expected {expected})" unless they agree.
-DecodeResult<void> expect_wire_type(WireType actual, WireType expected);
+inline DecodeResult<void> expect_wire_type(WireType actual, WireType expected) {
+  if (actual == expected) return {};
+  return wire_type_mismatch(actual, expected);
+}
 
 // "recursion limit reached" when the budget is used up.
-DecodeResult<void> check_nesting_budget(int budget);
+inline DecodeResult<void> check_nesting_budget(int budget) {
+  if (budget > 0) return {};
+  return nesting_budget_used_up();
+}
 
 class ProtobufReader {
  public:
@@ -51,9 +61,25 @@ class ProtobufReader {
   std::size_t position() const { return position_; }
 
   // At most 10 bytes; the 64 bits must not overflow ("invalid varint").
-  DecodeResult<std::uint64_t> read_varint();
+  DecodeResult<std::uint64_t> read_varint() {
+    // Most varints of a result (keys, lengths, small numbers) are one byte: read inline.
+    if (position_ < buffer_.size() && static_cast<std::uint8_t>(buffer_[position_]) < 0x80) {
+      return std::uint64_t{static_cast<std::uint8_t>(buffer_[position_++])};
+    }
+    return read_long_varint();
+  }
   // A key: "invalid key value: {}", "invalid wire type value: {}", "invalid tag value: 0".
-  DecodeResult<FieldKey> read_key();
+  DecodeResult<FieldKey> read_key() {
+    if (position_ < buffer_.size()) {
+      const auto byte = static_cast<std::uint8_t>(buffer_[position_]);
+      const auto wire_type = static_cast<std::uint8_t>(byte & 7u);
+      if (byte < 0x80 && byte >= 8 && wire_type <= 5) {
+        ++position_;
+        return FieldKey{static_cast<std::uint32_t>(byte >> 3), static_cast<WireType>(wire_type)};
+      }
+    }
+    return read_long_key();
+  }
   // Little-endian fixed-width values ("buffer underflow").
   DecodeResult<std::uint32_t> read_fixed32();
   DecodeResult<std::uint64_t> read_fixed64();
@@ -63,12 +89,18 @@ class ProtobufReader {
   // Reads the length of a nested run and gives the position where it must end.
   DecodeResult<std::size_t> begin_nested();
   // "delimited length exceeded" unless the reader stands exactly at `end`.
-  DecodeResult<void> end_nested(std::size_t end) const;
+  DecodeResult<void> end_nested(std::size_t end) const {
+    if (position_ == end) return {};
+    return nested_length_exceeded();
+  }
 
   // Skips the value of an unknown field by its wire type; a group up to its end-group key.
   DecodeResult<void> skip_field(FieldKey key, int budget);
 
  private:
+  static DecodeResult<void> nested_length_exceeded();
+  DecodeResult<std::uint64_t> read_long_varint();
+  DecodeResult<FieldKey> read_long_key();
   DecodeResult<std::string_view> take(std::uint64_t length);
 
   std::string_view buffer_;

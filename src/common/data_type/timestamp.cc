@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <iterator>
 
 namespace velmoran {
@@ -44,16 +45,39 @@ std::string out_of_range_message(std::int64_t micros) {
       micros, kMinTimestampMicros, kMaxTimestampMicros);
 }
 
+// At least `width` decimal digits of `value`, zero-padded: a cell full of time stamps is
+// formatted without a format string per field.
+void append_padded(std::string& out, unsigned value, std::size_t width) {
+  char digits[16];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (length < width) out.append(width - length, '0');
+  out.append(digits, length);
+}
+
 void append_date(std::string& out, const CivilTime& time) {
-  fmt::format_to(std::back_inserter(out), "{:04}-{:02}-{:02}", time.year, time.month, time.day);
+  if (time.year < 0) {
+    fmt::format_to(std::back_inserter(out), "{:04}", time.year);
+  } else {
+    append_padded(out, static_cast<unsigned>(time.year), 4);
+  }
+  out.push_back('-');
+  append_padded(out, time.month, 2);
+  out.push_back('-');
+  append_padded(out, time.day, 2);
 }
 
 void append_clock(std::string& out, const CivilTime& time) {
-  fmt::format_to(std::back_inserter(out), "{:02}:{:02}:{:02}", time.hour, time.minute, time.second);
+  append_padded(out, time.hour, 2);
+  out.push_back(':');
+  append_padded(out, time.minute, 2);
+  out.push_back(':');
+  append_padded(out, time.second, 2);
 }
 
 void append_milliseconds(std::string& out, const CivilTime& time) {
-  fmt::format_to(std::back_inserter(out), ".{:03}", time.nanosecond / 1000000);
+  out.push_back('.');
+  append_padded(out, time.nanosecond / 1000000, 3);
 }
 
 }  // namespace

@@ -85,10 +85,8 @@ DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget
 template <DecodableMessage M>
 DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget,
                                std::vector<M>& slot) {
-  M element;
-  TRY(merge_value(reader, type, budget, element));
-  slot.push_back(std::move(element));
-  return {};
+  // Merged in place: a failure fails the whole decode, so a partial element is never seen.
+  return merge_value(reader, type, budget, slot.emplace_back());
 }
 
 template <typename T>

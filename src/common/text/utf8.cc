@@ -1,6 +1,9 @@
 #include "common/text/utf8.h"
 
 #include <cstdint>
+#include <cstring>
+
+#include <cstdint>
 
 namespace velmoran {
 namespace {
@@ -65,6 +68,14 @@ Decoded decode(std::string_view bytes) {
 DecodedChar decode_utf8(std::string_view bytes) { return decode(bytes).character; }
 
 bool is_valid_utf8(std::string_view bytes) {
+  // Most texts are ASCII: skip runs of it eight bytes at a time before decoding.
+  while (bytes.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data(), sizeof word);
+    if ((word & 0x8080808080808080u) != 0) break;
+    bytes.remove_prefix(8);
+  }
+  while (!bytes.empty() && static_cast<unsigned char>(bytes.front()) < 0x80) bytes.remove_prefix(1);
   while (!bytes.empty()) {
     const Decoded decoded = decode(bytes);
     if (!decoded.valid) return false;
