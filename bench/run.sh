@@ -36,8 +36,12 @@ done
 # client's peak memory is to follow its output buffer (below 64 MiB), not the table.
 python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/tall_beside_wide"
 line=$(measure_scenario "$scratch/tall_beside_wide")
-echo "tall beside wide (64 KB answer, 1 GB table): wall_ms=$(field "$line" elapsed_ms)" \
-  "peak_rss_kib=$(field "$line" peak_rss_kib) exit=$(field "$line" exit)"
+echo "tall beside wide (64 KB answer, 1 GB table): cpu_ms=$(field "$line" cpu_ms)" \
+  "wall_ms=$(field "$line" elapsed_ms) peak_rss_kib=$(field "$line" peak_rss_kib) exit=$(field "$line" exit)"
+if [ "$(field "$line" peak_rss_kib)" -ge 65536 ]; then
+  echo "tall beside wide: the peak memory is not below 64 MiB" >&2
+  flat=no
+fi
 
 for program in "$build"/bench/velmoran_*_benchmark; do
   if [ -x "$program" ]; then "$program" --benchmark_min_time=0.2; fi

@@ -7,6 +7,7 @@
 
 #include "common/client_lib/output_sink.h"
 #include "common/data_type/schema_labels.h"
+#include "common/text/text_table.h"
 
 namespace velmoran {
 
@@ -28,8 +29,18 @@ struct BatchContext {
   SchemaLabels labels;
   // Filled only in collect mode.
   QueryRows rows;
-  // Where tables go: each table is written with one call.
+  // Where tables go.
   OutputSink out;
+  // The table of the batch being printed and the buffer it is written through: both are
+  // kept from batch to batch, so that their memory is neither given back nor faulted in
+  // again each time.
+  TextTable table;
+  std::string output;
+
+  // Writes `table` on `out` in pieces of a bounded size.
+  void print_table() {
+    table.write_in_pieces(output, [this](std::string_view piece) { out.write(piece); });
+  }
 };
 
 }  // namespace velmoran

@@ -46,7 +46,8 @@ Result<std::uint64_t> show_msgpack_batch(std::string data, BatchContext& context
       context.rows.rows.push_back(row_cell_texts(row, context.labels));
     }
   } else {
-    context.out.write(data_set_to_table(data_set, /*with_header=*/true, context.labels).render());
+    fill_data_set_to_table(data_set, /*with_header=*/true, context.labels, context.table);
+    context.print_table();
   }
   return static_cast<std::uint64_t>(data_set.rows.size());
 }

@@ -11,7 +11,8 @@ std::uint64_t show_protobuf_batch(const DataSetMsg& data_set, BatchContext& cont
     if (context.rows.header.empty()) context.rows.header = data_set.header;
     append_display_rows(data_set, context.rows.rows);
   } else {
-    context.out.write(render_data_set(data_set, /*with_header=*/true));
+    fill_data_set_table(data_set, /*with_header=*/true, context.table);
+    context.print_table();
   }
   return data_set.row.size();
 }

@@ -4,10 +4,22 @@
 
 namespace velmoran {
 
+void fill_data_set_to_table(const DataSet& data_set, bool with_header, const SchemaLabels& labels,
+                            TextTable& table) {
+  table.clear();
+  if (with_header) table.set_title_texts(data_set.column_names);
+  for (const Row& row : data_set.rows) {
+    table.start_row();
+    for (const Value& value : row.data) {
+      append_value_cell_text(table.cell_text(), value, labels);
+      table.end_cell();
+    }
+  }
+}
+
 TextTable data_set_to_table(const DataSet& data_set, bool with_header, const SchemaLabels& labels) {
   TextTable table;
-  if (with_header) table.set_title(cells_from_texts(data_set.column_names));
-  for (const Row& row : data_set.rows) table.add_row(cells_from_texts(row_cell_texts(row, labels)));
+  fill_data_set_to_table(data_set, with_header, labels, table);
   return table;
 }
 

@@ -50,16 +50,11 @@ TEST(MsgpackDataSet, HeaderOnlyTableAndNoHeader) {
   DataSet data_set;
   data_set.column_names = {"a", "b"};
   const SchemaLabels labels;
-  const TextTable header_only = data_set_to_table(data_set, true, labels);
-  ASSERT_TRUE(header_only.title().has_value());
-  EXPECT_EQ(header_only.title()->size(), 2u);
-  EXPECT_TRUE(header_only.rows().empty());
+  EXPECT_EQ(data_set_to_table(data_set, true, labels).render(),
+            "+---+---+\n| a | b |\n+===+===+\n+---+---+\n");
   data_set.rows.push_back(Row{});
   data_set.rows.back().data.push_back(Value::make<ValueKind::Int32>(5));
-  const TextTable table = data_set_to_table(data_set, false, labels);
-  EXPECT_FALSE(table.title().has_value());
-  ASSERT_EQ(table.rows().size(), 1u);
-  EXPECT_EQ(table.rows()[0][0].text, "5");
+  EXPECT_EQ(data_set_to_table(data_set, false, labels).render(), "+---+\n| 5 |\n+---+\n");
 }
 
 std::string data_set_failure(std::string_view hex) {

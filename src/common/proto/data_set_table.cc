@@ -8,30 +8,41 @@ namespace {
 // The server widens a cell by sending markers after it: each value whose text holds "#skip"
 // adds one column to the cell before it. "null" cells are ordinary cells for this purpose,
 // except that they do not settle markers seen before them.
-TableRow row_cells(const ArrayMsg& row) {
-  TableRow cells;
-  cells.reserve(row.value.size());
+// Numbers and booleans never show the marker; only texts and what holds texts can.
+bool may_show_marker(const ValueMsg& value) {
+  switch (value.object.index()) {
+    case ObjectTag::ValueBool:
+    case ObjectTag::ValueFloat:
+    case ObjectTag::ValueDouble:
+    case ObjectTag::ValueI32:
+    case ObjectTag::ValueI64:
+    case ObjectTag::ValueU64:
+    case ObjectTag::ValueU32:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void add_row_cells(const ArrayMsg& row, TextTable& table) {
+  table.start_row();
   std::size_t pending_skips = 0;
-  auto settle = [&] {
-    if (pending_skips == 0 || cells.empty()) return;
-    cells.back().span = pending_skips + 1;
-    pending_skips = 0;
-  };
   for (const ValueMsg& value : row.value) {
     if (!value.has_object()) {
-      cells.push_back({"null", 1});
+      table.cell_text() += "null";
+      table.end_cell();
       continue;
     }
-    std::string text = value_msg_display(value);
-    if (text.find("#skip") != std::string::npos) {
+    append_value_msg_display(table.cell_text(), value);
+    if (may_show_marker(value) && table.open_text().find("#skip") != std::string_view::npos) {
+      table.drop_open_text();
       ++pending_skips;
       continue;
     }
-    settle();
-    cells.push_back({std::move(text), 1});
+    if (pending_skips != 0 && table.set_last_cell_span(pending_skips + 1)) pending_skips = 0;
+    table.end_cell();
   }
-  settle();
-  return cells;
+  if (pending_skips != 0) table.set_last_cell_span(pending_skips + 1);
 }
 
 }  // namespace
@@ -43,11 +54,15 @@ TableRow header_cells(const std::vector<std::string>& header) {
   return cells;
 }
 
+void fill_data_set_table(const DataSetMsg& data_set, bool with_header, TextTable& table) {
+  table.clear();
+  if (with_header) table.set_title_texts(data_set.header);
+  for (const ArrayMsg& row : data_set.row) add_row_cells(row, table);
+}
+
 TextTable data_set_table(const DataSetMsg& data_set, bool with_header) {
   TextTable table;
-  if (with_header) table.set_title(header_cells(data_set.header));
-  table.rows().reserve(data_set.row.size());
-  for (const ArrayMsg& row : data_set.row) table.add_row(row_cells(row));
+  fill_data_set_table(data_set, with_header, table);
   return table;
 }
 

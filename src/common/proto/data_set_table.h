@@ -15,6 +15,8 @@ TableRow header_cells(const std::vector<std::string>& header);
 // The table of a data set. An unset value gives the cell "null"; a value whose display form
 // contains "#skip" gives no cell and widens the cell before it by one column.
 TextTable data_set_table(const DataSetMsg& data_set, bool with_header);
+// The same into `table`, emptied first, so that its memory serves batch after batch.
+void fill_data_set_table(const DataSetMsg& data_set, bool with_header, TextTable& table);
 
 // The rendered table, every line ended by a line feed.
 std::string render_data_set(const DataSetMsg& data_set, bool with_header);

@@ -2,107 +2,153 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string_view>
+#include <limits>
 
 #include "common/text/display_width.h"
 
 namespace velmoran {
 namespace {
 
-struct Line {
-  std::string_view text;
-  std::size_t width;
-};
+// Lines end at line feeds; a carriage return before one is part of the line ending, a final
+// line feed opens no new line, and the empty text has no line at all.
+std::string_view take_line(std::string_view& rest) {
+  const std::size_t end = rest.find('\n');
+  std::string_view line = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
 
-struct LaidCell {
-  std::size_t first_line;
-  std::size_t line_count;
-  std::size_t width;  // of the widest line
-  std::size_t span;
-};
+// Most cells are plain ASCII on one line: measuring them needs no line split and no
+// character table. Written without an early exit, so that the compiler vectorises it.
+bool is_printable_ascii(std::string_view text) {
+  bool outside = false;
+  for (const char c : text) outside |= static_cast<unsigned char>(c - 0x20) >= 0x5f;
+  return !outside;
+}
 
-struct LaidRow {
-  std::size_t first_cell;
-  std::size_t cell_count;
-  std::size_t height;  // text lines printed, at least 1
-};
-
-// Most cells are plain ASCII; measuring them needs no character table.
 std::size_t line_width(std::string_view line) {
-  bool printable_ascii = std::all_of(line.begin(), line.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
-  });
-  return printable_ascii ? line.size() : display_width(line);
+  return is_printable_ascii(line) ? line.size() : display_width(line);
 }
 
 // ⌈(width − 3) / span⌉, and nothing for a cell no wider than the border it swallows.
 std::size_t spanning_share(std::size_t width, std::size_t span) {
   if (width <= 3) return 0;
-  std::size_t excess = width - 3;
+  const std::size_t excess = width - 3;
   return excess / span + (excess % span != 0 ? 1 : 0);
 }
 
-// Every cell split into lines once, with the widths that layout and padding both need.
-class Layout {
+// The rendered text on its way out, written at a cursor into one buffer. Given a writer, the
+// buffer grows to at most one piece and is handed on and reused whenever it is full; without
+// one it grows as needed and keeps the whole text.
+class PieceOutput {
  public:
-  explicit Layout(const TextTable& table) : has_title_(table.title().has_value()) {
-    if (has_title_) add_row(*table.title());
-    for (const TableRow& row : table.rows()) add_row(row);
-    widths_.assign(columns_, 0);
-    for (const LaidRow& row : rows_) widen_columns(row);
+  PieceOutput(std::string& buffer, const TablePieceWriter* write)
+      : buffer_(buffer), write_(write), used_(write != nullptr ? 0 : buffer.size()) {}
+
+  // Room for `count` bytes at the cursor (at most a piece): the caller writes them all.
+  char* take(std::size_t count) {
+    if (used_ + count > buffer_.size()) make_room(count);
+    char* const at = buffer_.data() + used_;
+    used_ += count;
+    return at;
   }
 
-  void render_to(std::string& out) const {
-    out.reserve(out.size() + estimated_size());
-    append_separator(out, '-');
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-      bool title = has_title_ && r == 0;
-      bool first_body_row = r == (has_title_ ? 1 : 0);
-      if (!title && !first_body_row) append_separator(out, '-');
-      append_row(out, rows_[r]);
-      if (title) append_separator(out, '=');
+  void append(std::string_view text) {
+    while (text.size() > kChunk) {
+      append(text.substr(0, kChunk));
+      text.remove_prefix(kChunk);
     }
-    append_separator(out, '-');
+    std::copy(text.begin(), text.end(), take(text.size()));
+  }
+
+  void fill(char c, std::size_t count) {
+    for (; count > kChunk; count -= kChunk) fill(c, kChunk);
+    std::fill_n(take(count), count, c);
+  }
+
+  void finish() {
+    if (write_ == nullptr) {
+      buffer_.resize(used_);
+    } else if (used_ > 0) {
+      flush();
+    }
   }
 
  private:
-  void add_row(const TableRow& row) {
-    LaidRow laid{cells_.size(), row.size(), 1};
-    std::size_t covered = 0;
-    for (const TableCell& cell : row) {
-      LaidCell laid_cell = split_cell(cell);
-      laid.height = std::max(laid.height, laid_cell.line_count);
-      covered += laid_cell.span;
-      cells_.push_back(laid_cell);
-    }
-    columns_ = std::max(columns_, covered);
-    rows_.push_back(laid);
+  // Long runs go in chunks, so that no single take exceeds a piece.
+  static constexpr std::size_t kChunk = 4096;
+
+  [[gnu::noinline]] void make_room(std::size_t count) {
+    if (write_ != nullptr && used_ + count > kTablePieceSize) flush();
+    if (used_ + count <= buffer_.size()) return;
+    std::size_t size = std::max<std::size_t>(buffer_.size(), kChunk);
+    while (size < used_ + count) size *= 2;
+    if (write_ != nullptr) size = std::min(size, kTablePieceSize);
+    buffer_.resize(size);
   }
 
-  // Lines end at line feeds; a carriage return before one is part of the line ending, a final
-  // line feed opens no new line, and the empty text has no line at all.
-  LaidCell split_cell(const TableCell& cell) {
-    LaidCell laid{lines_.size(), 0, 0, std::max<std::size_t>(cell.span, 1)};
-    std::string_view rest = cell.text;
-    while (!rest.empty()) {
-      std::size_t end = rest.find('\n');
-      std::string_view line = rest.substr(0, end);
-      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      std::size_t width = line_width(line);
-      lines_.push_back({line, width});
-      laid.width = std::max(laid.width, width);
-      ++laid.line_count;
+  void flush() {
+    (*write_)(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
+  std::string& buffer_;
+  const TablePieceWriter* write_;
+  std::size_t used_;
+};
+
+}  // namespace
+
+// The column widths of a table and its rendering, line by line.
+class TextTableRenderer {
+ public:
+  explicit TextTableRenderer(const TextTable& table) : table_(table) {
+    for_each_row([&](const TextTable::Row& row) { columns_ = std::max(columns_, covered(row)); });
+    widths_.assign(columns_, 0);
+    for_each_row([&](const TextTable::Row& row) { widen_columns(row); });
+  }
+
+  void render(PieceOutput& out) {
+    append_separator(out, '-');
+    bool first_body_row = true;
+    if (table_.title_) {
+      append_row(out, *table_.title_);
+      append_separator(out, '=');
     }
-    return laid;
+    for (const TextTable::Row& row : table_.rows_) {
+      if (!first_body_row) append_separator(out, '-');
+      first_body_row = false;
+      append_row(out, row);
+    }
+    append_separator(out, '-');
+    out.finish();
+  }
+
+ private:
+  template <typename Visit>
+  void for_each_row(Visit visit) const {
+    if (table_.title_) visit(*table_.title_);
+    for (const TextTable::Row& row : table_.rows_) visit(row);
+  }
+
+  const TextTable::Cell* cells_of(const TextTable::Row& row) const {
+    return table_.cells_.data() + row.first_cell;
+  }
+
+  std::size_t covered(const TextTable::Row& row) const {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < row.cell_count; ++i) columns += cells_of(row)[i].span;
+    return columns;
   }
 
   // A spanning cell shares what it needs beyond the inner borders among its columns.
-  void widen_columns(const LaidRow& row) {
+  void widen_columns(const TextTable::Row& row) {
     std::size_t column = 0;
     for (std::size_t i = 0; i < row.cell_count; ++i) {
-      const LaidCell& cell = cells_[row.first_cell + i];
-      std::size_t share = cell.span == 1 ? cell.width : spanning_share(cell.width, cell.span);
+      const TextTable::Cell& cell = cells_of(row)[i];
+      const std::size_t share =
+          cell.span == 1 ? cell.width : spanning_share(cell.width, cell.span);
       for (std::size_t c = column; c < column + cell.span; ++c) {
         widths_[c] = std::max(widths_[c], share);
       }
@@ -110,66 +156,111 @@ class Layout {
     }
   }
 
-  void append_separator(std::string& out, char fill) const {
-    out += '+';
-    for (std::size_t width : widths_) {
-      out.append(width + 2, fill);
-      out += '+';
+  // "+----+---+" and a line feed, written into the separator line kept for the table.
+  void append_separator(PieceOutput& out, char fill) {
+    if (separator_.empty() || separator_[1] != fill) {
+      separator_.assign(1, '+');
+      for (const std::size_t width : widths_) separator_.append(width + 2, fill).push_back('+');
+      separator_.push_back('\n');
     }
-    out += '\n';
+    out.append(separator_);
   }
 
-  void append_row(std::string& out, const LaidRow& row) const {
-    for (std::size_t line = 0; line < row.height; ++line) {
-      out += '|';
-      std::size_t column = 0;
-      for (std::size_t i = 0; i < row.cell_count; ++i) {
-        const LaidCell& cell = cells_[row.first_cell + i];
-        std::size_t width = 3 * (cell.span - 1);
-        for (std::size_t c = column; c < column + cell.span; ++c) width += widths_[c];
-        append_cell_line(out, cell, line, width);
-        column += cell.span;
+  // The width inside the borders of a cell that starts at `column`.
+  std::size_t inner_width(std::size_t column, std::size_t span) const {
+    std::size_t width = 3 * (span - 1);
+    for (std::size_t c = column; c < column + span; ++c) width += widths_[c];
+    return width;
+  }
+
+  std::string_view text_of(std::size_t begin, std::size_t end) const {
+    return std::string_view(table_.text_).substr(begin, end - begin);
+  }
+
+  void append_row(PieceOutput& out, const TextTable::Row& row) {
+    const TextTable::Cell* cells = cells_of(row);
+    std::size_t height = 1;
+    for (std::size_t i = 0; i < row.cell_count; ++i) height = std::max(height, cells[i].line_count);
+    if (height == 1) {
+      append_first_line(out, row);
+      return;
+    }
+    rests_.clear();
+    for (std::size_t i = 0; i < row.cell_count; ++i) {
+      rests_.push_back(text_of(cells[i].begin, cells[i].end));
+    }
+    for (std::size_t line = 0; line < height; ++line) append_next_line(out, row, line);
+  }
+
+  // Every cell of the row has at most one line.
+  void append_first_line(PieceOutput& out, const TextTable::Row& row) const {
+    const TextTable::Cell* cells = cells_of(row);
+    out.fill('|', 1);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < row.cell_count; ++i) {
+      const TextTable::Cell& cell = cells[i];
+      append_padded(out, text_of(cell.begin, cell.first_end), cell.width,
+                    inner_width(column, cell.span));
+      column += cell.span;
+    }
+    append_rest_of_line(out, column);
+  }
+
+  void append_next_line(PieceOutput& out, const TextTable::Row& row, std::size_t line) {
+    const TextTable::Cell* cells = cells_of(row);
+    out.fill('|', 1);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < row.cell_count; ++i) {
+      const TextTable::Cell& cell = cells[i];
+      const std::size_t width = inner_width(column, cell.span);
+      column += cell.span;
+      if (line >= cell.line_count) {
+        append_padded(out, {}, 0, width);
+        continue;
       }
-      for (; column < columns_; ++column) append_padded(out, {}, 0, widths_[column]);
-      out += '\n';
+      const std::string_view text = take_line(rests_[i]);
+      append_padded(out, text, cell.line_count == 1 ? cell.width : line_width(text), width);
     }
+    append_rest_of_line(out, column);
   }
 
-  void append_cell_line(std::string& out, const LaidCell& cell, std::size_t line,
-                        std::size_t width) const {
-    if (line < cell.line_count) {
-      const Line& text = lines_[cell.first_line + line];
-      append_padded(out, text.text, text.width, width);
-    } else {
-      append_padded(out, {}, 0, width);
-    }
+  // Empty cells for the columns the row does not cover, and the line's end.
+  void append_rest_of_line(PieceOutput& out, std::size_t column) const {
+    for (; column < columns_; ++column) append_padded(out, {}, 0, widths_[column]);
+    out.fill('\n', 1);
   }
 
-  static void append_padded(std::string& out, std::string_view text, std::size_t text_width,
+  // " text   |": the text padded to `width` columns.
+  static void append_padded(PieceOutput& out, std::string_view text, std::size_t text_width,
                             std::size_t width) {
-    out += ' ';
-    out += text;
-    out.append(width - std::min(width, text_width) + 1, ' ');
-    out += '|';
+    const std::size_t padding = width - std::min(width, text_width) + 1;
+    const std::size_t size = text.size() + padding + 2;
+    if (size > kShortCell) return append_long_padded(out, text, padding);
+    char* at = out.take(size);
+    *at++ = ' ';
+    at = std::copy(text.begin(), text.end(), at);
+    at = std::fill_n(at, padding, ' ');
+    *at = '|';
   }
 
-  std::size_t estimated_size() const {
-    std::size_t line_size = 2;
-    for (std::size_t width : widths_) line_size += width + 3;
-    std::size_t line_count = rows_.size() + 2;
-    for (const LaidRow& row : rows_) line_count += row.height;
-    return line_size * line_count;
+  [[gnu::noinline]] static void append_long_padded(PieceOutput& out, std::string_view text,
+                                                   std::size_t padding) {
+    out.fill(' ', 1);
+    out.append(text);
+    out.fill(' ', padding);
+    out.fill('|', 1);
   }
 
-  std::vector<Line> lines_;
-  std::vector<LaidCell> cells_;
-  std::vector<LaidRow> rows_;
-  std::vector<std::size_t> widths_;
+  // Cells up to this size are written with one take.
+  static constexpr std::size_t kShortCell = 256;
+
+  const TextTable& table_;
   std::size_t columns_ = 0;
-  bool has_title_;
+  std::vector<std::size_t> widths_;
+  // The unprinted lines of each cell of a multi-line row.
+  std::vector<std::string_view> rests_;
+  std::string separator_;
 };
-
-}  // namespace
 
 TableRow cells_from_texts(std::vector<std::string> texts) {
   TableRow row;
@@ -178,7 +269,93 @@ TableRow cells_from_texts(std::vector<std::string> texts) {
   return row;
 }
 
-void TextTable::render_to(std::string& out) const { Layout(*this).render_to(out); }
+void TextTable::set_title(const TableRow& title) {
+  start_title();
+  for (const TableCell& cell : title) {
+    text_ += cell.text;
+    end_cell(cell.span);
+  }
+}
+
+void TextTable::add_row(const TableRow& row) {
+  start_row();
+  for (const TableCell& cell : row) {
+    text_ += cell.text;
+    end_cell(cell.span);
+  }
+}
+
+void TextTable::set_title_texts(const std::vector<std::string>& texts) {
+  start_title();
+  for (const std::string& text : texts) {
+    text_ += text;
+    end_cell();
+  }
+}
+
+void TextTable::start_title() { start(true); }
+void TextTable::start_row() { start(false); }
+
+void TextTable::start(bool title) {
+  drop_open_text();
+  const Row row{cells_.size(), 0};
+  if (title) {
+    title_ = row;
+  } else {
+    rows_.push_back(row);
+  }
+  title_open_ = title;
+}
+
+TextTable::Row& TextTable::open_row() { return title_open_ ? *title_ : rows_.back(); }
+
+void TextTable::end_cell(std::size_t span) {
+  const std::string_view text = open_text();
+  Cell cell{open_begin_, text_.size(), text_.size(), std::max<std::size_t>(span, 1), 0, 0};
+  if (is_printable_ascii(text)) {
+    cell.width = text.size();
+    cell.line_count = text.empty() ? 0 : 1;
+  } else {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::string_view line = take_line(rest);
+      if (cell.line_count == 0) cell.first_end = open_begin_ + line.size();
+      cell.width = std::max(cell.width, line_width(line));
+      ++cell.line_count;
+    }
+  }
+  cells_.push_back(cell);
+  ++open_row().cell_count;
+  open_begin_ = text_.size();
+}
+
+std::string_view TextTable::open_text() const {
+  return std::string_view(text_).substr(open_begin_);
+}
+
+void TextTable::drop_open_text() { text_.resize(open_begin_); }
+
+bool TextTable::set_last_cell_span(std::size_t span) {
+  const Row& row = open_row();
+  if (row.cell_count == 0) return false;
+  cells_[row.first_cell + row.cell_count - 1].span = std::max<std::size_t>(span, 1);
+  return true;
+}
+
+void TextTable::clear() {
+  text_.clear();
+  open_begin_ = 0;
+  cells_.clear();
+  rows_.clear();
+  title_.reset();
+  title_open_ = false;
+}
+
+void TextTable::render_to(std::string& out) const {
+  TextTableRenderer renderer(*this);
+  PieceOutput output(out, nullptr);
+  renderer.render(output);
+}
 
 std::string TextTable::render() const {
   std::string out;
@@ -186,10 +363,18 @@ std::string TextTable::render() const {
   return out;
 }
 
+void TextTable::write_in_pieces(std::string& buffer, const TablePieceWriter& write) const {
+  TextTableRenderer renderer(*this);
+  PieceOutput output(buffer, &write);
+  renderer.render(output);
+}
+
 void TextTable::print() const {
-  std::string out = render();
-  // One write through the stream that the rest of the output uses keeps it in order.
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::string buffer;
+  // Through the stream that the rest of the output uses, which keeps it in order.
+  write_in_pieces(buffer, [](std::string_view piece) {
+    std::fwrite(piece.data(), 1, piece.size(), stdout);
+  });
   std::fflush(stdout);
 }
 

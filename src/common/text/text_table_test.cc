@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/table_lines_test_util.h"
@@ -185,6 +186,52 @@ TEST(TextTableTest, RenderAppends) {
   std::string out = "before\n";
   table.render_to(out);
   EXPECT_EQ(out, "before\n" + table.render());
+}
+
+TEST(TextTableTest, RowsBuiltInPlaceMatchWholeRows) {
+  TextTable whole;
+  whole.set_title(cells_from_texts({"a", "b", "c"}));
+  whole.add_row({{"1", 2}, {"x\ny", 1}});
+  whole.add_row(cells_from_texts({"2"}));
+
+  TextTable in_place;
+  in_place.add_row(cells_from_texts({"stale"}));
+  in_place.clear();
+  in_place.start_row();
+  in_place.cell_text() += "dropped";
+  in_place.drop_open_text();
+  EXPECT_FALSE(in_place.set_last_cell_span(2));  // no closed cell yet
+  in_place.cell_text() += "1";
+  in_place.end_cell();
+  EXPECT_EQ(in_place.open_text(), "");
+  in_place.cell_text() += "x\ny";
+  EXPECT_EQ(in_place.open_text(), "x\ny");
+  EXPECT_TRUE(in_place.set_last_cell_span(2));  // widens "1", not the open text
+  in_place.end_cell();
+  in_place.start_row();
+  in_place.cell_text() += "2";
+  in_place.end_cell();
+  in_place.set_title_texts({"a", "b", "c"});  // a title may come after the rows
+  EXPECT_EQ(in_place.render(), whole.render());
+}
+
+// A tall cell beside a wide one renders far more than its cells hold; it is handed out in
+// bounded pieces that together are exactly the rendered table.
+TEST(TextTableTest, WrittenInBoundedPieces) {
+  TextTable table;
+  table.add_row({{std::string(3000, '\n'), 1}, {std::string(3000, 'w'), 1}});
+  std::string buffer;
+  std::string joined;
+  std::size_t pieces = 0;
+  table.write_in_pieces(buffer, [&](std::string_view piece) {
+    EXPECT_LE(piece.size(), kTablePieceSize);
+    joined += piece;
+    ++pieces;
+  });
+  EXPECT_GT(pieces, 1u);
+  EXPECT_LE(buffer.capacity(), 2 * kTablePieceSize);
+  EXPECT_EQ(joined, table.render());
+  EXPECT_EQ(joined.substr(0, 7), "+--+---");
 }
 
 }  // namespace
