@@ -1,5 +1,6 @@
 #include "common/client_lib/msgpack_batch.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,14 @@ Result<DataSet> decode_consumed(std::string data) { return decode_data_set(data)
 }  // namespace
 
 Result<std::uint64_t> show_msgpack_batch(std::string data, BatchContext& context) {
+  // After the first batch no schema row is left to take off: the rows go straight to cells.
+  if (!context.first_batch && !context.collect) {
+    if (const std::optional<std::uint64_t> rows =
+            fill_table_from_data_set_bytes(data, context.labels, context.table)) {
+      context.print_table();
+      return *rows;
+    }
+  }
   TRY_ASSIGN(DataSet data_set, decode_consumed(std::move(data)));
   TRY(take_schema_row(data_set, context));
   if (context.collect) {

@@ -1,8 +1,77 @@
 #include "common/data_type/msgpack_data_set_table.h"
 
+#include "common/codec/msgpack_input.h"
+#include "common/codec/msgpack_scalar.h"
+#include "common/codec/msgpack_text.h"
+#include "common/data_type/msgpack_value.h"
 #include "common/data_type/value_cell.h"
 
 namespace velmoran {
+namespace {
+
+// The count of an array that the full decode would enter the same way: same nesting budget,
+// same failures (which only send the caller to the full decode).
+std::optional<std::uint32_t> enter_array(MsgpackInput& input) {
+  const MpResult<Marker> marker = input.take_marker();
+  if (!marker.ok() || marker->kind() != MarkerClass::Array) return std::nullopt;
+  const MpResult<std::uint32_t> count = input.enter_container(*marker);
+  if (!count.ok()) return std::nullopt;
+  return *count;
+}
+
+// The array form of a two-field record ({column_names, rows}, {data, count}).
+bool enter_pair(MsgpackInput& input) {
+  const std::optional<std::uint32_t> count = enter_array(input);
+  return count && *count == 2;
+}
+
+bool read_title(MsgpackInput& input, TextTable& table) {
+  const std::optional<std::uint32_t> count = enter_array(input);
+  if (!count) return false;
+  table.start_title();
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const MpResult<std::string_view> name = read_text(input);
+    if (!name.ok()) return false;
+    table.cell_text() += *name;
+    table.end_cell();
+  }
+  input.leave_level();
+  return true;
+}
+
+// One row {data, count}: each value read with the full decode's reader and shown at once.
+bool read_row(MsgpackInput& input, const SchemaLabels& labels, TextTable& table) {
+  if (!enter_pair(input)) return false;
+  const std::optional<std::uint32_t> count = enter_array(input);
+  if (!count) return false;
+  table.start_row();
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const MpResult<Value> value = deserialize_value_mp(input);
+    if (!value.ok()) return false;
+    append_value_cell_text(table.cell_text(), *value, labels);
+    table.end_cell();
+  }
+  input.leave_level();
+  if (!read_number<std::int32_t>(input).ok()) return false;
+  input.leave_level();
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> fill_table_from_data_set_bytes(std::string_view bytes,
+                                                            const SchemaLabels& labels,
+                                                            TextTable& table) {
+  table.clear();
+  MsgpackInput input(bytes);
+  if (!enter_pair(input) || !read_title(input, table)) return std::nullopt;
+  const std::optional<std::uint32_t> rows = enter_array(input);
+  if (!rows) return std::nullopt;
+  for (std::uint32_t i = 0; i < *rows; ++i) {
+    if (!read_row(input, labels, table)) return std::nullopt;
+  }
+  return *rows;
+}
 
 void fill_data_set_to_table(const DataSet& data_set, bool with_header, const SchemaLabels& labels,
                             TextTable& table) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/codec/msgpack_test_hex.h"
 #include "common/data_type/msgpack_data_set_table.h"
 #include "common/data_type/msgpack_schema_row.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -156,6 +159,52 @@ TEST(MsgpackClientInfo, EveryFailureGivesAnEmptySchemaList) {
   ASSERT_EQ(info.schemas.size(), 1u);
   EXPECT_EQ(info.schemas[0].schema_name, "e");
   EXPECT_EQ(decode_client_info(hex_bytes("81 a7 73 63 68 65 6d 61 73 90")), ClientInfo{});
+}
+
+// The direct read of later batches either declines or shows exactly what the full decode
+// shows, for every cut and every changed byte of a data set of the usual shape.
+TEST(MsgpackDataSet, DirectReadShowsWhatTheFullDecodeShows) {
+  const std::string good = testing::hex_bytes(R"(
+      92 92 a2 "id" a2 "ts"                       # {column_names, rows}
+      92
+        92 92 81 a5 "Int64" 07  81 a9 "Timestamp" d3 00 05 9b 08 c2 09 82 40  00
+        92 92 81 a6 "String" a2 "ab"  81 a6 "Vector" 92 81 a5 "Int32" 01 00  00
+      c3                                          # ignored after the data set
+  )");
+  const SchemaLabels labels;
+  const auto full = [&](std::string_view bytes) -> std::string {
+    const Result<DataSet> data_set = decode_data_set(bytes);
+    if (!data_set.ok()) return "fails";
+    return data_set_to_table(*data_set, true, labels).render();
+  };
+  TextTable table;
+  ASSERT_EQ(fill_table_from_data_set_bytes(good, labels, table), 2u);
+  EXPECT_EQ(table.render(), full(good));
+  EXPECT_EQ(table.render(),
+            "+----+-------------------------+\n"
+            "| id | ts                      |\n"
+            "+====+=========================+\n"
+            "| 7  | 2020-01-01 00:00:01.000 |\n"
+            "+----+-------------------------+\n"
+            "| ab | [1, null]               |\n"
+            "+----+-------------------------+\n");
+
+  std::vector<std::string> variants;
+  for (std::size_t keep = 0; keep < good.size(); ++keep) variants.push_back(testing::truncated(good, keep));
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (const std::uint8_t mask : {std::uint8_t{0x01}, std::uint8_t{0x10}, std::uint8_t{0x80},
+                                     std::uint8_t{0xff}}) {
+      variants.push_back(testing::flip_byte(good, at, mask));
+    }
+  }
+  for (const std::string& bytes : variants) {
+    const std::optional<std::uint64_t> rows = fill_table_from_data_set_bytes(bytes, labels, table);
+    if (!rows) continue;
+    const Result<DataSet> data_set = decode_data_set(bytes);
+    ASSERT_TRUE(data_set.ok()) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(*rows, data_set->rows.size());
+    EXPECT_EQ(table.render(), full(bytes)) << ::testing::PrintToString(bytes);
+  }
 }
 
 }  // namespace
