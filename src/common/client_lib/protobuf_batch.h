@@ -8,7 +8,7 @@
 
 namespace velmoran {
 
-// Clears `context.first_batch`. Prints the table with its header on `context.out` in one write,
+// Clears `context.first_batch`. Prints the table with its header on `context.out` in pieces,
 // or in collect mode sets `context.rows.header` when it is still empty and appends the display
 // texts of every row ("None" for an unset value, no cell dropped or merged). Gives the number
 // of rows.

@@ -21,7 +21,7 @@ void fill_data_set_table(const DataSetMsg& data_set, bool with_header, TextTable
 // The rendered table, every line ended by a line feed.
 std::string render_data_set(const DataSetMsg& data_set, bool with_header);
 
-// Prints the table on the standard output stream in one write; output errors are ignored.
+// Prints the table on the standard output stream in pieces; output errors are ignored.
 void print_data_set(const DataSetMsg& data_set, bool with_header);
 
 // Appends one list of texts per row of the data set: the display form of every value, with
