@@ -28,8 +28,10 @@ TEST(PasswordArgument, EveryFormOfThePasswordIsOverwrittenAndNothingElse) {
       {{"velmoran-client", "-psecret"}, {"velmoran-client", "-pxxxxxx"}},
       {{"velmoran-client", "-vp=secret"}, {"velmoran-client", "-vp=xxxxxx"}},
       // A rejection after the password still hides it; one before it leaves nothing read.
-      {{"velmoran-client", "-p", "secret", "--nope"}, {"velmoran-client", "-p", "xxxxxx", "--nope"}},
-      {{"velmoran-client", "--nope", "-p", "secret"}, {"velmoran-client", "--nope", "-p", "secret"}},
+      {{"velmoran-client", "-p", "secret", "--nope"},
+       {"velmoran-client", "-p", "xxxxxx", "--nope"}},
+      {{"velmoran-client", "--nope", "-p", "secret"},
+       {"velmoran-client", "--nope", "-p", "secret"}},
       {{"velmoran-client", "-u", "secret"}, {"velmoran-client", "-u", "secret"}},
       {{"velmoran-client", "--password="}, {"velmoran-client", "--password="}},
   };

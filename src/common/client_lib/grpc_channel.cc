@@ -22,8 +22,8 @@ void discard_grpc_log(gpr_log_func_args*) {}
 
 // gRPC milliseconds in an int.
 int capped_milliseconds(std::uint32_t seconds) {
-  return static_cast<int>(std::min<std::int64_t>(std::int64_t{seconds} * 1000,
-                                                 std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::min<std::int64_t>(std::int64_t{seconds} * 1000, std::numeric_limits<int>::max()));
 }
 
 bool has_failed(grpc_connectivity_state state) {

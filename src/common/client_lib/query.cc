@@ -6,6 +6,7 @@
 
 #include "common/client_lib/arrow_batch.h"
 #include "common/client_lib/batch_lines.h"
+#include "common/client_lib/batch_memory.h"
 #include "common/client_lib/elapsed_timer.h"
 #include "common/client_lib/msgpack_batch.h"
 #include "common/client_lib/protobuf_batch.h"
@@ -45,6 +46,32 @@ Result<std::uint64_t> show_batch(ClientResponse response, BatchContext& context)
                           context);
 }
 
+namespace {
+
+// What one batch tells the loop.
+struct BatchDone {
+  State state;
+  std::uint64_t stmt_id = 0;
+  std::uint64_t rows = 0;
+};
+
+// One batch: its call and its rows shown.
+Result<BatchDone> run_batch(QueryServiceClient& client, std::string_view statement,
+                            const QueryOptions& options,
+                            std::optional<std::uint64_t> previous_stmt_id, BatchContext& context) {
+  Result<ClientResponse, GrpcStatus> answer =
+      client.query(batch_request(statement, options, previous_stmt_id));
+  if (!answer.ok()) {
+    if (!options.collect) options.out.write(error_line(answer.error().message));
+    return fail(error_code_from_status(answer.error()));
+  }
+  BatchDone done{state_from_i32(answer->state), answer->stmt_id, 0};
+  TRY_ASSIGN(done.rows, show_batch(std::move(answer).value(), context));
+  return done;
+}
+
+}  // namespace
+
 Result<QueryRows> client_query(QueryServiceClient& client, std::string_view statement,
                                const QueryOptions& options) {
   const bool collect = options.collect;
@@ -59,20 +86,14 @@ Result<QueryRows> client_query(QueryServiceClient& client, std::string_view stat
 
   for (;;) {
     const ElapsedTimer batch_timer = timer_new();
-    Result<ClientResponse, GrpcStatus> answer =
-        client.query(batch_request(statement, options, previous_stmt_id));
-    if (!answer.ok()) {
-      if (!collect) out.write(error_line(answer.error().message));
-      return fail(error_code_from_status(answer.error()));
-    }
-    const State state = state_from_i32(answer->state);
-    const std::uint64_t stmt_id = answer->stmt_id;
-    TRY_ASSIGN(const std::uint64_t rows, show_batch(std::move(answer).value(), context));
-    total_rows += rows;
-    if (!state_asks_for_more(state)) break;
-    if (!collect) out.write(batch_line(batch_number, rows, timer_elapsed_ms(batch_timer)));
+    TRY_ASSIGN(const BatchDone batch, within_batch_memory([&] {
+                 return run_batch(client, statement, options, previous_stmt_id, context);
+               }));
+    total_rows += batch.rows;
+    if (!state_asks_for_more(batch.state)) break;
+    if (!collect) out.write(batch_line(batch_number, batch.rows, timer_elapsed_ms(batch_timer)));
     ++batch_number;
-    previous_stmt_id = stmt_id;
+    previous_stmt_id = batch.stmt_id;
   }
   if (!collect) out.write(total_lines(total_rows, timer_elapsed_ms(statement_timer)));
   return std::move(context.rows);

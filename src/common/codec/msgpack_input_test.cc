@@ -76,7 +76,8 @@ TEST(MsgpackInput, ReservationsAreBoundedByTheBytesLeftAndShareOneBudget) {
       {1000, 1, 1},  // the budget's last byte
       {1000, 1, 0},  // the budget is spent
   };
-  for (const auto& c : claims) EXPECT_EQ(input.claim_reservation(c.wanted, c.element_size), c.claimed);
+  for (const auto& c : claims)
+    EXPECT_EQ(input.claim_reservation(c.wanted, c.element_size), c.claimed);
 
   MsgpackInput wide(bytes);
   EXPECT_EQ(wide.claim_reservation(3, 4), 2u);  // 8 of the 10 budget bytes

@@ -14,7 +14,8 @@ using boost::multiprecision::cpp_int;
 // Digit texts around the sizes where the conversions split (512 digits and its doublings),
 // with the runs of zeros and nines that carry across a split.
 std::vector<std::string> digit_texts() {
-  std::vector<std::string> texts = {"0", "7", "10", std::string(512, '9'), "1" + std::string(512, '0')};
+  std::vector<std::string> texts = {"0", "7", "10", std::string(512, '9'),
+                                    "1" + std::string(512, '0')};
   std::mt19937 random(17);
   constexpr std::size_t kSizes[] = {511, 513, 1024, 1025, 2049, 5000, 20000};
   for (const std::size_t size : kSizes) {
