@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "common/codec/msgpack_test_hex.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::hex_bytes;
 
 // Column "v", one vertex key of type 300, then the schema row naming schema 300 "person".
 constexpr const char* kPersonBatch =

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "common/codec/msgpack_test_hex.h"
 #include "common/codec/msgpack_text.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::hex_bytes;
 
 TEST(MsgpackInput, MarkerClassesKeepTheClassWhateverTheValue) {
   const struct {

@@ -7,10 +7,12 @@
 
 #include "common/codec/msgpack_enum.h"
 #include "common/codec/msgpack_list.h"
-#include "common/codec/msgpack_test_hex.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::hex_bytes;
 
 struct Tag {
   std::uint16_t id = 0;

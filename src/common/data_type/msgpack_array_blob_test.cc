@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "common/codec/msgpack_test_hex.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::hex_bytes;
 
 template <typename Record>
 MpResult<Record> read(MpResult<Record> (*reader)(MsgpackInput&), std::string_view hex) {

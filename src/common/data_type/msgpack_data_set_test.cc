@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "common/codec/msgpack_test_hex.h"
 #include "common/data_type/msgpack_data_set_table.h"
 #include "common/data_type/msgpack_schema_row.h"
 #include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::hex_bytes;
 
 // Column "v", one vertex key (type 300), then the schema row: schema 300 "person", a vertex
 // schema with primary key field 0 and the property "name", epoch 0.

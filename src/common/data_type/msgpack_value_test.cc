@@ -5,13 +5,15 @@
 
 #include <string>
 
-#include "common/codec/msgpack_test_hex.h"
 #include "common/data_type/geometry.h"
 #include "common/data_type/json_value.h"
 #include "common/data_type/value_text.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::hex_bytes;
 
 std::string decode_value(const std::string& bytes) {
   MsgpackInput input(bytes);
