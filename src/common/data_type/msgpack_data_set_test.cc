@@ -9,24 +9,17 @@
 #include "common/data_type/msgpack_data_set_table.h"
 #include "common/data_type/msgpack_schema_row.h"
 #include "support/bytes_test_util.h"
+#include "support/person_data_set_test_util.h"
 
 namespace velmoran {
 namespace {
 
 using ::velmoran::testing::hex_bytes;
-
-// Column "v", one vertex key (type 300), then the schema row: schema 300 "person", a vertex
-// schema with primary key field 0 and the property "name", epoch 0.
-constexpr const char* kPersonDataSet =
-    "92 91 a1 76 92 92 91 81 a9 56 65 72 74 65 78 4b 65 79 cf 96 44 00 00 00 00 30 39 00 92 96 "
-    "81 a6 56 65 63 74 6f 72 91 81 a6 55 49 6e 74 33 32 cd 01 2c 81 a6 56 65 63 74 6f 72 91 81 "
-    "a6 53 74 72 69 6e 67 a6 70 65 72 73 6f 6e 81 a6 56 65 63 74 6f 72 91 81 a6 56 65 63 74 6f "
-    "72 91 81 a6 55 49 6e 74 33 32 00 81 a6 56 65 63 74 6f 72 91 81 a6 56 65 63 74 6f 72 91 81 "
-    "a6 53 74 72 69 6e 67 a4 6e 61 6d 65 81 a6 56 65 63 74 6f 72 91 81 a7 42 6f 6f 6c 65 61 6e "
-    "c3 81 a6 56 65 63 74 6f 72 91 81 a6 55 49 6e 74 36 34 00 00";
+using ::velmoran::testing::kPersonTable;
+using ::velmoran::testing::person_data_set;
 
 TEST(MsgpackDataSet, SchemaRowLabelsTheVertexOfTheTable) {
-  const std::string bytes = hex_bytes(kPersonDataSet);
+  const std::string bytes = person_data_set();
   ASSERT_EQ(bytes.size(), 170u);
   Result<DataSet> data_set = decode_data_set(bytes);
   ASSERT_TRUE(data_set.ok()) << error_code_to_string(data_set.error());
@@ -42,12 +35,7 @@ TEST(MsgpackDataSet, SchemaRowLabelsTheVertexOfTheTable) {
 
   SchemaLabels labels;
   labels.insert_schemas(*schemas);
-  EXPECT_EQ(data_set_to_table(*data_set, true, labels).render(),
-            "+-------------------------------------------+\n"
-            "| v                                         |\n"
-            "+===========================================+\n"
-            "| _oid: 10827779404105527353, label: person |\n"
-            "+-------------------------------------------+\n");
+  EXPECT_EQ(data_set_to_table(*data_set, true, labels).render(), kPersonTable);
 }
 
 TEST(MsgpackDataSet, HeaderOnlyTableAndNoHeader) {
