@@ -19,7 +19,10 @@ namespace {
 // waits for it, so the call is synchronous for its caller.
 class CallSteps {
  public:
-  explicit CallSteps(std::shared_ptr<grpc::Channel> channel) : stub_(std::move(channel)) {}
+  explicit CallSteps(std::shared_ptr<grpc::Channel> channel) : stub_(std::move(channel)) {
+    // The request's headers leave with its body, in one write instead of two.
+    context_.set_initial_metadata_corked(true);
+  }
   ~CallSteps() {
     queue_.Shutdown();
     void* tag;
@@ -31,12 +34,23 @@ class CallSteps {
   bool start(std::string_view path) {
     stream_ = stub_.PrepareCall(&context_, std::string(path), &queue_);
     if (!stream_) return false;
+    // Corked headers start no operation of their own: nothing to wait for.
     stream_->StartCall(this);
-    return wait();
+    return true;
   }
-  bool write_last(const grpc::ByteBuffer& request) {
-    stream_->WriteLast(request, grpc::WriteOptions(), this);
-    return wait();
+  // The request is sent while the first answer is already asked for: one wait less per call.
+  bool write_last_and_read(const grpc::ByteBuffer& request, grpc::ByteBuffer& message) {
+    stream_->WriteLast(request, grpc::WriteOptions(), &write_tag_);
+    stream_->Read(&message, &read_tag_);
+    bool written = false;
+    bool read = false;
+    for (int step = 0; step < 2; ++step) {
+      void* tag = nullptr;
+      bool ok = false;
+      if (!queue_.Next(&tag, &ok)) return false;
+      (tag == &write_tag_ ? written : read) = ok;
+    }
+    return written && read;
   }
   bool read(grpc::ByteBuffer& message) {
     stream_->Read(&message, this);
@@ -58,6 +72,8 @@ class CallSteps {
     return queue_.Next(&tag, &ok) && ok;
   }
 
+  char write_tag_ = 0;
+  char read_tag_ = 0;
   grpc::CompletionQueue queue_;
   grpc::ClientContext context_;
   grpc::GenericStub stub_;
@@ -96,16 +112,16 @@ Result<void, GrpcStatus> grpc_call(GrpcChannel& channel, std::string_view path,
   bool any_message = false;
   std::optional<std::string> decode_failure;
   // A failed step is explained by the status that finish() collects.
-  if (call.start(path) && call.write_last(to_byte_buffer(body))) {
-    grpc::ByteBuffer message;
-    while (call.read(message)) {
+  grpc::ByteBuffer message;
+  if (call.start(path) && call.write_last_and_read(to_byte_buffer(body), message)) {
+    do {
       any_message = true;
       decode_failure = sink(to_bytes(message));
       if (decode_failure) {
         call.cancel();
         break;
       }
-    }
+    } while (call.read(message));
   }
   grpc::Status status = call.finish();
   if (decode_failure) return fail(GrpcStatus{kGrpcStatusInternal, std::move(*decode_failure)});
