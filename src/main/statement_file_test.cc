@@ -6,25 +6,21 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir_test_util.h"
+
 namespace velmoran {
 namespace {
 
-class StatementFile : public testing::Test {
+class StatementFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "statements_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   std::string write(std::string_view content) {
     std::string path = (directory_ / "s.gql").string();
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
 
-  std::filesystem::path directory_;
+  ::velmoran::testing::TempDir temp_;
+  const std::filesystem::path directory_ = temp_.path();
 };
 
 TEST_F(StatementFile, ReadsWholeTextWithItsByteOrderMark) {

@@ -20,9 +20,9 @@ namespace {
 
 using fake::bytes_from_hex;
 using fake::hex_from_bytes;
-using testing::ElementsAre;
-using testing::HasSubstr;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 constexpr const char* kLoginAnswer = "08 01 10 05 18 02";  // success, session 5, graph 2
 
@@ -33,7 +33,7 @@ fake::Answer one_row_answer() {
   return fake::reply(bytes_from_hex("08 03 12 09 0a 01 6e 12 04 0a 02 28 01"));
 }
 
-class Cli : public testing::Test {
+class Cli : public ::testing::Test {
  protected:
   void start(fake::Scenario scenario) {
     server_ = fake::FakeServer::start(std::move(scenario));
@@ -174,7 +174,7 @@ TEST_F(Cli, OptionTable) {
   };
   for (const Case& c : cases) {
     ClientResult result = run_connected(c.extra);
-    EXPECT_EQ(result.exit_code, c.exit_code) << testing::PrintToString(c.extra) << describe(result);
+    EXPECT_EQ(result.exit_code, c.exit_code) << ::testing::PrintToString(c.extra) << describe(result);
     if (c.exit_code == 0) {
       EXPECT_THAT(result.out, HasSubstr("--batch-size"));
       EXPECT_EQ(result.err, "");
@@ -278,7 +278,7 @@ TEST_F(Cli, FailingStatementStopsTheListWithoutLogout) {
   EXPECT_EQ(methods().back(), fake::kQueryMethod);
   EXPECT_THAT(result.out, HasSubstr("total rows 1 spends: "));
   EXPECT_THAT(result.out, HasSubstr("error: boom\n"));
-  EXPECT_THAT(last_line(result.err), testing::StartsWith("Error: "));
+  EXPECT_THAT(last_line(result.err), ::testing::StartsWith("Error: "));
   EXPECT_THAT(last_line(result.err), HasSubstr("boom"));
   EXPECT_EQ(result.err.find("Error: "), result.err.rfind("Error: "));
 }
@@ -309,8 +309,8 @@ TEST_F(Cli, UnreadableFileStopsAfterTheLogin) {
     ClientResult result = run_connected({"-f", file});
     EXPECT_EQ(result.exit_code, 101) << describe(result);
     EXPECT_EQ(result.out, login_lines());
-    EXPECT_THAT(result.err, testing::StartsWith("could not read file: "));
-    EXPECT_THAT(result.err, testing::Not(HasSubstr("Error: ")));
+    EXPECT_THAT(result.err, ::testing::StartsWith("could not read file: "));
+    EXPECT_THAT(result.err, ::testing::Not(HasSubstr("Error: ")));
   }
   EXPECT_THAT(methods(), ElementsAre(fake::kLoginMethod, fake::kLoginMethod));
 }

@@ -128,25 +128,6 @@ int reap(pid_t pid, std::chrono::milliseconds grace, bool& killed) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmoran-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TempDir::write(const std::string& relative,
-                                     const std::string& content) const {
-  std::filesystem::path file = path_ / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
-  return file;
-}
-
 std::string client_path() { return VELMORAN_CLIENT_PATH; }
 
 std::filesystem::path source_dir() { return VELMORAN_SOURCE_DIR; }

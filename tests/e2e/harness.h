@@ -9,24 +9,11 @@
 #include <vector>
 
 #include "fake_server/fake_server.h"
+#include "support/temp_dir_test_util.h"
 
 namespace velmoran::e2e {
 
-// A fresh directory, removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // Writes `content` to `relative` (parent folders created) and gives its full path.
-  std::filesystem::path write(const std::string& relative, const std::string& content) const;
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = ::velmoran::testing::TempDir;
 
 struct ClientRun {
   std::vector<std::string> args;  // without the program name

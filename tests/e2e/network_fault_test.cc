@@ -24,9 +24,9 @@ namespace velmoran::e2e {
 namespace {
 
 using std::chrono::milliseconds;
-using testing::HasSubstr;
-using testing::Not;
-using testing::StartsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 constexpr const char* kTransportErrorLine =
     "Error: GrpcTransportError(\"gRPC error: transport error\")\n";

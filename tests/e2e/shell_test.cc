@@ -27,9 +27,9 @@ namespace {
 
 using fake::bytes_from_hex;
 using fake::hex_from_bytes;
-using testing::ElementsAre;
-using testing::HasSubstr;
-using testing::Not;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kLoginHex = "08 01 10 05 18 02";    // success, session 5, graph 2
 constexpr const char* kReloginHex = "08 01 10 06 18 03";  // success, session 6, graph 3
@@ -60,7 +60,7 @@ Sent sent_by(const std::vector<fake::Request>& requests) {
   return sent;
 }
 
-class Shell : public testing::Test {
+class Shell : public ::testing::Test {
  protected:
   void start(fake::Scenario scenario) {
     server_ = fake::FakeServer::start(std::move(scenario));
@@ -162,7 +162,7 @@ TEST_F(Shell, EntriesEndAtSemicolonOrQuit) {
     ClientResult result = run(c.input);
     EXPECT_EQ(result.exit_code, 0) << describe(result);
     EXPECT_TRUE(result.out.ends_with("bye, root!\n")) << describe(result);
-    EXPECT_EQ(sent().statements, c.statements) << testing::PrintToString(c.input);
+    EXPECT_EQ(sent().statements, c.statements) << ::testing::PrintToString(c.input);
     const bool kept = std::filesystem::exists(history_path());
     EXPECT_EQ(kept ? file_content(history_path()) : "", c.history);
   }
@@ -234,7 +234,7 @@ TEST_F(Shell, FailedLoginAfterALostOrKilledSessionEndsTheRun) {
                        {fake::kLoginMethod, fake::status(16, "no more")}}));
     ClientResult result = run("a;\nb;\nquit\n");
     EXPECT_EQ(result.exit_code, 1) << describe(result);
-    EXPECT_THAT(result.err, testing::StartsWith("Error: "));
+    EXPECT_THAT(result.err, ::testing::StartsWith("Error: "));
     EXPECT_THAT(sent().methods,
                 ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLoginMethod));
   }
@@ -388,7 +388,7 @@ constexpr const char* kShellPrompt = "root@velmoran [2]> ";
 // The first drawing of every line: the prompt and an empty line, the cursor placed after it.
 constexpr const char* kEditorPromptDrawn = "\x1b[J>> \r";
 
-class TerminalShell : public testing::Test {
+class TerminalShell : public ::testing::Test {
  protected:
   // The terminal tests fork, so the server runs in a process of its own rather than on
   // threads of the test's.

@@ -14,9 +14,9 @@
 namespace velmoran::e2e {
 namespace {
 
-using testing::HasSubstr;
+using ::testing::HasSubstr;
 
-class StartUp : public testing::Test {
+class StartUp : public ::testing::Test {
  protected:
   // Answers `runs` runs of the client, each a login and a logout.
   void start_server(int runs = 1) {

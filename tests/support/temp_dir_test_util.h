@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,6 +30,13 @@ class TempDir {
 
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path file(std::string_view name) const { return path_ / name; }
+  // Writes `content` to `relative` (parent folders created) and gives its full path.
+  std::filesystem::path write(std::string_view relative, std::string_view content) const {
+    const std::filesystem::path written = path_ / relative;
+    std::filesystem::create_directories(written.parent_path());
+    std::ofstream(written, std::ios::binary) << content;
+    return written;
+  }
 
  private:
   std::filesystem::path path_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/error/immediate_stop.h"
+#include "support/temp_dir_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -86,22 +87,16 @@ TEST(ConfigFile, ExtensionRule) {
   }
 }
 
-class ConfigFileOnDisk : public testing::Test {
+class ConfigFileOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "config_file_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   std::string write(std::string_view name, std::string_view content) {
     std::string path = (directory_ / name).string();
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
 
-  std::filesystem::path directory_;
+  ::velmoran::testing::TempDir temp_;
+  const std::filesystem::path directory_ = temp_.path();
 };
 
 TEST_F(ConfigFileOnDisk, LoadsByExtension) {
