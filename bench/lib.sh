@@ -14,13 +14,10 @@ bench_init() {
     [ -x "$program" ] || { echo "$0: $program is not built" >&2; exit 1; }
   done
   scratch=$(mktemp -d)
-  server_pid=
+  . "$source_dir/tools/fake_server/serve.sh"
 }
 
-stop_server() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  server_pid=
-}
+stop_server() { stop_fake_server; }
 
 bench_cleanup() {
   stop_server
@@ -55,20 +52,7 @@ SCENARIO
 
 # Starts the fake server on the scenario file FILE; sets $port.
 serve_scenario() {
-  : >"$scratch/port"
-  "$server" "$1" >"$scratch/port" &
-  server_pid=$!
-  tries=0
-  until [ -s "$scratch/port" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 600 ] || ! kill -0 "$server_pid" 2>/dev/null; then
-      echo "$0: the fake server did not start" >&2
-      stop_server
-      exit 1
-    fi
-    sleep 0.1
-  done
-  port=$(head -n 1 "$scratch/port")
+  serve_fake_server "$server" "$1" "$scratch/port" 600 || exit 1
 }
 
 # Prints "elapsed_ms=N cpu_ms=C peak_rss_kib=M exit=S" for one run of the client printing

@@ -10,27 +10,15 @@ for program in "$server" "$client"; do
   [ -x "$program" ] || { echo "run.sh: $program is not built" >&2; exit 1; }
 done
 
+. "$here/../fake_server/serve.sh"
 scratch=$(mktemp -d)
-server_pid=
-stop_server() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+finish() {
+  stop_fake_server
   rm -rf "$scratch"
 }
-trap stop_server EXIT INT TERM
+trap finish EXIT INT TERM
 
-"$server" "$here/demo.scenario" >"$scratch/port" &
-server_pid=$!
-# The server prints its port once it listens.
-tries=0
-until [ -s "$scratch/port" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 100 ] || ! kill -0 "$server_pid" 2>/dev/null; then
-    echo "run.sh: the fake server did not start" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-port=$(head -n 1 "$scratch/port")
+serve_fake_server "$server" "$here/demo.scenario" "$scratch/port" || exit 1
 
 statements='match (p:person) return p.name, p.age, p.city;
 match (a:person)-[k:knows]->(b:person) return a.name, b.name, k.since;
