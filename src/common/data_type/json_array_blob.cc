@@ -1,24 +1,11 @@
 #include "common/data_type/json_array_blob.h"
 
 #include "common/codec/json_enum.h"
+#include "common/data_type/json_value_records_internal.h"
 
 namespace velmoran {
 
 namespace {
-
-template <typename T>
-constexpr JsonField<ArrayValue<T>> kArrayValueFields[] = {
-    json_field<&ArrayValue<T>::vals>("vals"),
-};
-template <typename T>
-constexpr JsonRecordLayout<ArrayValue<T>> kArrayValue{"struct ArrayValue", kArrayValueFields<T>};
-
-constexpr JsonField<BlobLocator> kBlobLocatorFields[] = {
-    json_field<&BlobLocator::guid>("guid"),
-};
-constexpr JsonRecordLayout<BlobLocator> kBlobLocator{"struct BlobLocator", kBlobLocatorFields};
-
-constexpr std::string_view kBlobVariants[] = {"Inline", "Locator"};
 
 JsonResult<BlobValue> read_blob_payload(JsonReader& reader, std::size_t variant) {
   BlobValue value;
@@ -36,7 +23,7 @@ JsonResult<BlobValue> read_blob_payload(JsonReader& reader, std::size_t variant)
 
 template <typename T>
 JsonResult<ArrayValue<T>> deserialize_array_value_json(JsonReader& reader) {
-  return read_json_record(reader, kArrayValue<T>);
+  return read_value_record_json<ArrayValue<T>>(reader);
 }
 template JsonResult<ArrayValue<float>> deserialize_array_value_json(JsonReader&);
 template JsonResult<ArrayValue<std::int32_t>> deserialize_array_value_json(JsonReader&);
@@ -48,12 +35,12 @@ JsonResult<StringArrayValue> deserialize_string_array_value_json(JsonReader& rea
 }
 
 JsonResult<BlobLocator> deserialize_blob_locator_json(JsonReader& reader) {
-  return read_json_record(reader, kBlobLocator);
+  return read_value_record_json<BlobLocator>(reader);
 }
 
 // Both variants carry data, so a bare name fails; a second member fails after the payload.
 JsonResult<BlobValue> deserialize_blob_value_json(JsonReader& reader) {
-  TRY_ASSIGN(const std::size_t variant, read_json_payload_variant(reader, kBlobVariants));
+  TRY_ASSIGN(const std::size_t variant, read_json_payload_variant(reader, kBlobVariantNames));
   TRY_ASSIGN(BlobValue value, read_blob_payload(reader, variant));
   TRY(close_json_variant(reader, JsonVariantEnd::AtOffendingByte));
   return value;

@@ -5,30 +5,13 @@
 #include <algorithm>
 
 #include "common/codec/msgpack_enum.h"
-#include "common/codec/msgpack_list.h"
-#include "common/codec/msgpack_record.h"
-#include "common/codec/msgpack_scalar.h"
 #include "common/data_type/msgpack_data_set.h"
+#include "common/data_type/msgpack_value_records_internal.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {
 
 namespace {
-
-template <typename T>
-const FieldSpec<ArrayValue<T>> kArrayValueFields[] = {
-    {"vals", read_member<&ArrayValue<T>::vals, read_number_list<T>>, nullptr, "a sequence"},
-};
-template <typename T>
-const RecordSpec<ArrayValue<T>> kArrayValue{"struct ArrayValue", kArrayValueFields<T>};
-
-const FieldSpec<BlobLocator> kBlobLocatorFields[] = {
-    {"guid", read_member<&BlobLocator::guid, read_number<std::uint64_t>>,
-     take_byte_member<&BlobLocator::guid>},
-};
-const RecordSpec<BlobLocator> kBlobLocator{"struct BlobLocator", kBlobLocatorFields};
-
-constexpr std::string_view kBlobVariants[] = {"Inline", "Locator"};
 
 UuidValue uuid_from_bytes(std::string_view bytes) {
   UuidValue value;
@@ -40,7 +23,7 @@ UuidValue uuid_from_bytes(std::string_view bytes) {
 
 template <typename T>
 MpResult<ArrayValue<T>> deserialize_array_value_mp(MsgpackInput& input) {
-  return read_record(input, kArrayValue<T>);
+  return read_value_record_mp<ArrayValue<T>>(input);
 }
 template MpResult<ArrayValue<float>> deserialize_array_value_mp(MsgpackInput&);
 template MpResult<ArrayValue<std::int32_t>> deserialize_array_value_mp(MsgpackInput&);
@@ -75,7 +58,7 @@ MpResult<UuidValue> deserialize_uuid_value_mp(MsgpackInput& input) {
 }
 
 MpResult<BlobValue> deserialize_blob_value_mp(MsgpackInput& input) {
-  TRY_ASSIGN(const std::size_t variant, read_payload_variant(input, kBlobVariants));
+  TRY_ASSIGN(const std::size_t variant, read_payload_variant(input, kBlobVariantNames));
   if (variant == 0) {
     TRY_ASSIGN(std::vector<std::uint8_t> bytes, deserialize_byte_list_mp(input));
     return BlobValue{InlineBlobValue{std::move(bytes)}};
@@ -87,7 +70,7 @@ MpResult<BlobValue> deserialize_blob_value_mp(MsgpackInput& input) {
 }
 
 MpResult<BlobLocator> deserialize_blob_locator_mp(MsgpackInput& input) {
-  return read_record(input, kBlobLocator);
+  return read_value_record_mp<BlobLocator>(input);
 }
 
 MpResult<std::vector<std::uint8_t>> deserialize_byte_list_mp(MsgpackInput& input) {

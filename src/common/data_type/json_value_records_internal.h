@@ -1,0 +1,47 @@
+// The JSON readers of the value-model records, walking their one field list
+// (value_records.h): a field's reader follows from the member's type (JsonReadOf).
+#pragma once
+
+#include <array>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "common/codec/json_record.h"
+#include "common/data_type/value_records.h"
+
+namespace velmoran {
+
+namespace json_detail {
+
+template <ValueRecordType R>
+inline constexpr auto kValueFields = std::apply(
+    [](const auto&... field) {
+      return std::array<JsonField<R>, sizeof...(field)>{
+          json_field<std::remove_cvref_t<decltype(field)>::member>(field.name)...};
+    },
+    ValueRecord<R>::fields);
+
+template <ValueRecordType R>
+inline constexpr JsonRecordLayout<R> kValueRecordLayout{
+    ValueRecord<R>::expected, kValueFields<R>, ValueRecord<R>::form == RecordForm::Keyed};
+
+}  // namespace json_detail
+
+template <ValueRecordType R>
+JsonResult<R> read_value_record_json(JsonReader& reader) {
+  return read_json_record(reader, json_detail::kValueRecordLayout<R>);
+}
+
+template <ValueWrapperType W>
+JsonResult<W> read_value_wrapper_json(JsonReader& reader) {
+  constexpr auto member = ValueWrapper<W>::member;
+  using Inner = typename MemberOf<std::remove_const_t<decltype(member)>>::Type;
+  JsonResult<Inner> inner = JsonReadOf<Inner>::read(reader);
+  if (!inner.ok()) return json_failed<W>(std::move(inner).error());
+  W wrapper{};
+  wrapper.*member = std::move(inner).value();
+  return wrapper;
+}
+
+}  // namespace velmoran
