@@ -9,7 +9,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1 mode=$2 amount=$3 jobs=${4:-1}
 smoke_max_len=4096
-long_max_len=1048576
+# Beyond 64 KiB a mutated input costs more than it finds: a regression input of a megabyte
+# (the million decimal digits) took a whole second per run and starved its target.
+long_max_len=65536
 
 seed_folders() {
   local name=$1
