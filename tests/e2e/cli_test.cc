@@ -13,25 +13,17 @@
 
 #include "e2e/harness.h"
 #include "e2e/request_fields.h"
+#include "fake_server/canned_answers.h"
 #include "fake_server/fake_server.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran::e2e {
 namespace {
 
-using fake::bytes_from_hex;
-using fake::hex_from_bytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-constexpr const char* kLoginAnswer = "08 01 10 05 18 02";  // success, session 5, graph 2
-
-fake::Answer login_answer() { return fake::reply(bytes_from_hex(kLoginAnswer)); }
-fake::Answer logout_answer() { return fake::reply(""); }
-// state 3 (last batch), a one-column table with one row holding the 32-bit integer 1.
-fake::Answer one_row_answer() {
-  return fake::reply(bytes_from_hex("08 03 12 09 0a 01 6e 12 04 0a 02 28 01"));
-}
+using ::velmoran::testing::hex_bytes;
 
 class Cli : public ::testing::Test {
  protected:
@@ -79,9 +71,9 @@ class Cli : public ::testing::Test {
 
   fake::Scenario login_logout(int queries = 0) const {
     fake::Scenario scenario;
-    scenario.add(fake::kLoginMethod, login_answer());
-    for (int i = 0; i < queries; ++i) scenario.add(fake::kQueryMethod, one_row_answer());
-    scenario.add(fake::kLogoutMethod, logout_answer());
+    scenario.add(fake::kLoginMethod, fake::login_reply());
+    for (int i = 0; i < queries; ++i) scenario.add(fake::kQueryMethod, fake::one_row_reply());
+    scenario.add(fake::kLogoutMethod, fake::logout_reply());
     return scenario;
   }
 
@@ -104,9 +96,9 @@ TEST_F(Cli, EmptyQueryLogsInAndOut) {
   std::vector<fake::Request> requests = server_->requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].method, fake::kLoginMethod);
-  EXPECT_EQ(hex_from_bytes(requests[0].body), "0a 04 72 6f 6f 74 12 02 70 77 28 01");
+  EXPECT_EQ(requests[0].body, hex_bytes(R"(0a 04 "root" 12 02 "pw" 28 01)"));
   EXPECT_EQ(requests[1].method, fake::kLogoutMethod);
-  EXPECT_EQ(hex_from_bytes(requests[1].body), "08 05");
+  EXPECT_EQ(requests[1].body, hex_bytes("08 05"));
 }
 
 TEST_F(Cli, PasswordWithoutUserIsAValidationError) {
@@ -174,7 +166,8 @@ TEST_F(Cli, OptionTable) {
   };
   for (const Case& c : cases) {
     ClientResult result = run_connected(c.extra);
-    EXPECT_EQ(result.exit_code, c.exit_code) << ::testing::PrintToString(c.extra) << describe(result);
+    EXPECT_EQ(result.exit_code, c.exit_code)
+        << ::testing::PrintToString(c.extra) << describe(result);
     if (c.exit_code == 0) {
       EXPECT_THAT(result.out, HasSubstr("--batch-size"));
       EXPECT_EQ(result.err, "");
@@ -266,11 +259,11 @@ TEST_F(Cli, OnlyWhiteSpaceSendsNoQuery) {
 
 TEST_F(Cli, FailingStatementStopsTheListWithoutLogout) {
   fake::Scenario scenario;
-  scenario.add(fake::kLoginMethod, login_answer());
-  scenario.add(fake::kQueryMethod, one_row_answer());
+  scenario.add(fake::kLoginMethod, fake::login_reply());
+  scenario.add(fake::kQueryMethod, fake::one_row_reply());
   scenario.add(fake::kQueryMethod, fake::status(13, "boom"));
-  scenario.add(fake::kQueryMethod, one_row_answer());
-  scenario.add(fake::kLogoutMethod, logout_answer());
+  scenario.add(fake::kQueryMethod, fake::one_row_reply());
+  scenario.add(fake::kLogoutMethod, fake::logout_reply());
   start(std::move(scenario));
   ClientResult result = run_connected({"-q", "x;y;z"});
   EXPECT_EQ(result.exit_code, 1) << describe(result);
@@ -301,8 +294,8 @@ TEST_F(Cli, FileStatementsKeepTheByteOrderMark) {
 
 TEST_F(Cli, UnreadableFileStopsAfterTheLogin) {
   fake::Scenario scenario;
-  scenario.add(fake::kLoginMethod, login_answer());
-  scenario.add(fake::kLoginMethod, login_answer());
+  scenario.add(fake::kLoginMethod, fake::login_reply());
+  scenario.add(fake::kLoginMethod, fake::login_reply());
   start(std::move(scenario));
   dir_.write("bad.gql", "a;\xff;");
   for (const char* file : {"missing.gql", "bad.gql"}) {
@@ -317,7 +310,7 @@ TEST_F(Cli, UnreadableFileStopsAfterTheLogin) {
 
 TEST_F(Cli, RefusedLoginEndsWithItsError) {
   fake::Scenario scenario;
-  scenario.add(fake::kLoginMethod, fake::reply(bytes_from_hex("10 05")));  // success false
+  scenario.add(fake::kLoginMethod, fake::reply(hex_bytes("10 05")));  // success false
   start(std::move(scenario));
   ClientResult result = run_connected({"-q", "a"});
   EXPECT_EQ(result.exit_code, 1) << describe(result);
@@ -329,10 +322,10 @@ TEST_F(Cli, RefusedLoginEndsWithItsError) {
 // and a closed input must read as empty, not as a descriptor that a library opened meanwhile.
 TEST_F(Cli, ClosedStandardStreams) {
   fake::Scenario scenario;
-  scenario.add(fake::kLoginMethod, login_answer());
+  scenario.add(fake::kLoginMethod, fake::login_reply());
   scenario.add(fake::kQueryMethod, fake::status(13, "boom"));
-  scenario.add(fake::kLoginMethod, login_answer());
-  scenario.add(fake::kLogoutMethod, logout_answer());
+  scenario.add(fake::kLoginMethod, fake::login_reply());
+  scenario.add(fake::kLogoutMethod, fake::logout_reply());
   start(std::move(scenario));
   struct Case {
     std::string rest_of_command;

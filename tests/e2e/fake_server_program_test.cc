@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "e2e/harness.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran::e2e {
 namespace {
@@ -62,11 +63,12 @@ TEST(FakeServerProgramTest, ServesTheScenarioFileAndRecordsRequests) {
   FakeServerProcess server(scenario, record);
   ASSERT_NE(server.port(), 0);
 
-  Answer login =
-      call(server.endpoint(), fake::kLoginMethod, fake::bytes_from_hex("0a 04 72 6f 6f 74"));
+  Answer login = call(server.endpoint(), fake::kLoginMethod,
+                      ::velmoran::testing::hex_bytes(R"(0a 04 "root")"));
   EXPECT_TRUE(login.status.ok()) << login.status.error_message();
-  EXPECT_EQ(fake::hex_from_bytes(login.message), "08 01 10 05 18 02");
-  Answer logout = call(server.endpoint(), fake::kLogoutMethod, fake::bytes_from_hex("08 05"));
+  EXPECT_EQ(login.message, ::velmoran::testing::hex_bytes("08 01 10 05 18 02"));
+  Answer logout =
+      call(server.endpoint(), fake::kLogoutMethod, ::velmoran::testing::hex_bytes("08 05"));
   EXPECT_EQ(logout.status.error_code(), grpc::StatusCode::NOT_FOUND);
   EXPECT_EQ(logout.status.error_message(), "gone");
   server.stop();

@@ -26,15 +26,23 @@ std::string without_timings(std::string text) {
 
 // The client's standard output for two batches of two rows, the timings blanked.
 std::string printed_batches(const std::string& encoding) {
-  fake::ScenarioParse parse = fake::parse_scenario(
-      "login\n  text success: true session_id: 7 graph_id: 1\nbatches 2 2 " + encoding +
-      "\nlogout\n  text status: 0\n");
+  fake::ScenarioParse parse =
+      fake::parse_scenario("login\n  text success: true session_id: 7 graph_id: 1\nbatches 2 2 " +
+                           encoding + "\nlogout\n  text status: 0\n");
   EXPECT_EQ(parse.error, "");
   std::unique_ptr<fake::FakeServer> server = fake::FakeServer::start(std::move(parse.scenario));
   EXPECT_NE(server, nullptr);
   ClientRun run;
-  run.args = {"-u", "u", "-p", "p", "-e", server->endpoint(), "--config-path", "none.toml",
-              "-q", "match (n) return n"};
+  run.args = {"-u",
+              "u",
+              "-p",
+              "p",
+              "-e",
+              server->endpoint(),
+              "--config-path",
+              "none.toml",
+              "-q",
+              "match (n) return n"};
   ClientResult result = run_client(run);
   EXPECT_EQ(result.exit_code, 0) << describe(result);
   const std::size_t table = result.out.find("+--");

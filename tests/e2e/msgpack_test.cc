@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "fake_server/canned_answers.h"
 #include "fake_server/fake_server.h"
 #include "support/bytes_test_util.h"
 #include "support/person_data_set_test_util.h"
@@ -39,9 +40,9 @@ class MsgpackResults : public ::testing::Test {
  protected:
   ClientResult run_statement(fake::Answer answer) {
     fake::Scenario scenario;
-    scenario.add(fake::kLoginMethod, fake::reply(hex_bytes("08 01 10 05 18 02")));
+    scenario.add(fake::kLoginMethod, fake::login_reply());
     scenario.add(fake::kQueryMethod, std::move(answer));
-    scenario.add(fake::kLogoutMethod, fake::reply(""));
+    scenario.add(fake::kLogoutMethod, fake::logout_reply());
     server_ = fake::FakeServer::start(std::move(scenario));
     EXPECT_NE(server_, nullptr);
     ClientRun run;

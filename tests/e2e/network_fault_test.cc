@@ -18,6 +18,7 @@
 #include "e2e/fault_peer.h"
 #include "e2e/harness.h"
 #include "fake_server/batch_generator.h"
+#include "fake_server/canned_answers.h"
 #include "fake_server/fake_server.h"
 
 namespace velmoran::e2e {
@@ -31,7 +32,7 @@ using ::testing::StartsWith;
 constexpr const char* kTransportErrorLine =
     "Error: GrpcTransportError(\"gRPC error: transport error\")\n";
 
-fake::Answer login_answer() { return fake::reply(fake::bytes_from_hex("08 01 10 05 18 02")); }
+fake::Answer login_answer() { return fake::login_reply(); }
 
 // A login, `batches` Query answers of two rows each (state 1, the last 3), and a logout.
 fake::Scenario batched_statement(std::uint32_t batches, std::uint32_t rows = 2) {

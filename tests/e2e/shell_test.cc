@@ -20,20 +20,17 @@
 
 #include "e2e/harness.h"
 #include "e2e/request_fields.h"
+#include "fake_server/canned_answers.h"
 #include "fake_server/fake_server.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran::e2e {
 namespace {
 
-using fake::bytes_from_hex;
-using fake::hex_from_bytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-constexpr const char* kLoginHex = "08 01 10 05 18 02";    // success, session 5, graph 2
-constexpr const char* kReloginHex = "08 01 10 06 18 03";  // success, session 6, graph 3
-constexpr const char* kRowHex = "08 03 12 09 0a 01 6e 12 04 0a 02 28 01";  // one row, last batch
+using ::velmoran::testing::hex_bytes;
 
 std::string file_content(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -109,10 +106,10 @@ fake::Scenario scenario_of(std::vector<std::pair<const char*, fake::Answer>> ans
   return scenario;
 }
 
-fake::Answer login() { return fake::reply(bytes_from_hex(kLoginHex)); }
-fake::Answer relogin() { return fake::reply(bytes_from_hex(kReloginHex)); }
-fake::Answer row() { return fake::reply(bytes_from_hex(kRowHex)); }
-fake::Answer logout() { return fake::reply(""); }
+fake::Answer login() { return fake::login_reply(); }
+fake::Answer relogin() { return fake::login_reply(6, 3); }
+fake::Answer row() { return fake::one_row_reply(); }
+fake::Answer logout() { return fake::logout_reply(); }
 
 TEST_F(Shell, EntryOverTwoLinesIsOneStatementAndIsKept) {
   start(scenario_of({{fake::kLoginMethod, login()},
@@ -221,7 +218,7 @@ TEST_F(Shell, LostOrKilledSessionIsReplacedByANewLogin) {
     EXPECT_EQ(requests.statements, c.statements);
     EXPECT_EQ(requests.session_ids, c.session_ids);
     EXPECT_EQ(requests.methods.back(), fake::kLogoutMethod);
-    EXPECT_EQ(hex_from_bytes(server_->requests().back().body), "08 06");
+    EXPECT_EQ(server_->requests().back().body, hex_bytes("08 06"));
     EXPECT_THAT(result.out, HasSubstr(c.printed));
     EXPECT_THAT(result.out, HasSubstr("root@velmoran [3]> bye, root!\n"));
   }
@@ -282,7 +279,7 @@ std::vector<fake::Request> recorded_requests(const std::filesystem::path& record
   std::istringstream lines(file_content(record));
   for (std::string line; std::getline(lines, line);) {
     const std::size_t space = line.find(' ');
-    requests.push_back({line.substr(0, space), bytes_from_hex(line.substr(space + 1)), {}});
+    requests.push_back({line.substr(0, space), hex_bytes(line.substr(space + 1)), {}});
   }
   return requests;
 }

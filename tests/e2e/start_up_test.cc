@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "fake_server/canned_answers.h"
 #include "fake_server/fake_server.h"
 
 namespace velmoran::e2e {
@@ -22,8 +23,8 @@ class StartUp : public ::testing::Test {
   void start_server(int runs = 1) {
     fake::Scenario scenario;
     for (int i = 0; i < runs; ++i) {
-      scenario.add(fake::kLoginMethod, fake::reply(fake::bytes_from_hex("08 01 10 05 18 02")));
-      scenario.add(fake::kLogoutMethod, fake::reply(""));
+      scenario.add(fake::kLoginMethod, fake::login_reply());
+      scenario.add(fake::kLogoutMethod, fake::logout_reply());
     }
     server_ = fake::FakeServer::start(std::move(scenario));
     ASSERT_NE(server_, nullptr);

@@ -14,12 +14,13 @@
 #include "common/client_lib/grpc_query_service_client.h"
 #include "common/proto/messages_decode.h"
 #include "fake_server/fake_server.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
 
-using fake::bytes_from_hex;
 using fake::hex_from_bytes;
+using ::velmoran::testing::hex_bytes;
 
 ClientRequest statement_request() {
   ClientRequest request;
@@ -55,8 +56,7 @@ class GrpcCallTest : public ::testing::Test {
 };
 
 TEST_F(GrpcCallTest, SendsTheEncodedRequestOnItsPathWithoutMetadataOfItsOwn) {
-  QueryServiceClient& client =
-      connect_with_query_answer(fake::reply(bytes_from_hex("08 03 28 09")));
+  QueryServiceClient& client = connect_with_query_answer(fake::reply(hex_bytes("08 03 28 09")));
   Result<ClientResponse, GrpcStatus> answer = client.query(statement_request());
   ASSERT_TRUE(answer.ok()) << answer.error().message;
   EXPECT_EQ(answer->state, 3);
@@ -78,8 +78,8 @@ TEST_F(GrpcCallTest, SendsTheEncodedRequestOnItsPathWithoutMetadataOfItsOwn) {
 TEST_F(GrpcCallTest, EachRpcHasItsPath) {
   server_ = fake::FakeServer::start(
       fake::Scenario()
-          .add(fake::kLoginMethod, fake::reply(bytes_from_hex("08 01 10 05 18 02")))
-          .add(fake::kLogoutMethod, fake::reply(bytes_from_hex("08 ff ff ff ff 0f"))));
+          .add(fake::kLoginMethod, fake::reply(hex_bytes("08 01 10 05 18 02")))
+          .add(fake::kLogoutMethod, fake::reply(hex_bytes("08 ff ff ff ff 0f"))));
   ASSERT_NE(server_, nullptr);
   QueryServiceClient client(
       GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server_->port())));
@@ -117,7 +117,7 @@ TEST_F(GrpcCallTest, EachChannelHasAConnectionOfItsOwn) {
 }
 
 TEST_F(GrpcCallTest, CallsBeyondTheScenarioAreUnimplemented) {
-  QueryServiceClient& client = connect_with_query_answer(fake::reply(bytes_from_hex("08 03")));
+  QueryServiceClient& client = connect_with_query_answer(fake::reply(hex_bytes("08 03")));
   ASSERT_TRUE(client.query(statement_request()).ok());
   Result<ClientResponse, GrpcStatus> second = client.query(statement_request());
   ASSERT_FALSE(second.ok());
@@ -126,7 +126,7 @@ TEST_F(GrpcCallTest, CallsBeyondTheScenarioAreUnimplemented) {
 }
 
 TEST_F(GrpcCallTest, ServerStoppingDuringADelayEndsTheCall) {
-  fake::Answer answer = fake::reply(bytes_from_hex("08 03"));
+  fake::Answer answer = fake::reply(hex_bytes("08 03"));
   answer.delay = std::chrono::hours(1);
   std::promise<void> request_arrived;
   server_ = fake::FakeServer::start(fake::Scenario().add(fake::kQueryMethod, answer),
@@ -147,7 +147,7 @@ TEST_F(GrpcCallTest, ServerStoppingDuringADelayEndsTheCall) {
 fake::Answer with_messages(std::vector<std::string> hex_messages, int code = 0,
                            std::string message = {}) {
   fake::Answer answer = fake::status(code, std::move(message));
-  for (const std::string& hex : hex_messages) answer.messages.push_back(bytes_from_hex(hex));
+  for (const std::string& hex : hex_messages) answer.messages.push_back(hex_bytes(hex));
   return answer;
 }
 
@@ -158,9 +158,9 @@ struct GoodAnswer {
 };
 
 std::vector<GoodAnswer> good_answers() {
-  fake::Answer delayed = fake::reply(bytes_from_hex("08 03"));
+  fake::Answer delayed = fake::reply(hex_bytes("08 03"));
   delayed.delay = std::chrono::milliseconds(50);
-  fake::Answer with_trailer = fake::reply(bytes_from_hex("08 03"));
+  fake::Answer with_trailer = fake::reply(hex_bytes("08 03"));
   with_trailer.trailers = {{"x-extra", "yes"}};
   // Above the 4 MiB that gRPC would accept by default.
   const std::size_t large = std::size_t{5} << 20;
@@ -168,8 +168,8 @@ std::vector<GoodAnswer> good_answers() {
       {"ExtraMessagesAreDecodedAndDropped", with_messages({"08 03", "08 01", "08 02 22 01 78"}), 0},
       {"DelayedAnswer", delayed, 0},
       {"TrailersAfterTheMessage", with_trailer, 0},
-      {"LargeMessage",
-       fake::reply(bytes_from_hex("08 03 22 80 80 c0 02") + std::string(large, 'x')), large},
+      {"LargeMessage", fake::reply(hex_bytes("08 03 22 80 80 c0 02") + std::string(large, 'x')),
+       large},
   };
 }
 
@@ -197,7 +197,7 @@ fake::Answer trailers_only(int code, std::string message) {
 }
 
 std::vector<FailedAnswer> failed_answers() {
-  fake::Answer compressed = fake::reply(bytes_from_hex("08 03"));
+  fake::Answer compressed = fake::reply(hex_bytes("08 03"));
   compressed.compression = "gzip";
   return {
       {"NoMessage", with_messages({}), {13, "Missing response message."}},
@@ -211,14 +211,14 @@ std::vector<FailedAnswer> failed_answers() {
       {"CompressedAnswer", compressed, {12, "Compression algorithm 'gzip' is disabled."}},
       {"StatusWithoutMessage", with_messages({}, 14, "unavailable"), {14, "unavailable"}},
       {"StatusTextNotUtf8", with_messages({}, 5, "a\xff"), {5, "a\xef\xbf\xbd"}},
-      {"UndecodableFirst", with_messages({"ff"}), {13, decode_failure_text(bytes_from_hex("ff"))}},
+      {"UndecodableFirst", with_messages({"ff"}), {13, decode_failure_text(hex_bytes("ff"))}},
       {"UndecodableExtra",
        with_messages({"08 03", "12 05 0a"}),
-       {13, decode_failure_text(bytes_from_hex("12 05 0a"))}},
+       {13, decode_failure_text(hex_bytes("12 05 0a"))}},
       // The decode failure ends the call before the trailers are read.
       {"UndecodableBeforeStatus",
        with_messages({"ff"}, 5, "later"),
-       {13, decode_failure_text(bytes_from_hex("ff"))}},
+       {13, decode_failure_text(hex_bytes("ff"))}},
   };
 }
 
@@ -234,7 +234,7 @@ TEST_F(GrpcCallTest, FailedAnswersGiveTheirStatus) {
 }
 
 TEST(GrpcCallDecodeText, UndecodableMessageCarriesTheDecoderText) {
-  EXPECT_EQ(decode_failure_text(bytes_from_hex("ff")),
+  EXPECT_EQ(decode_failure_text(hex_bytes("ff")),
             "failed to decode Protobuf message: invalid varint");
 }
 
@@ -313,7 +313,7 @@ TEST(GrpcChannelTest, AProxyOfTheEnvironmentIsNotUsed) {
 TEST(GrpcChannelTest, GrpcsOwnLoggingIsSilenced) {
   ScopedEnvironment environment({{"GRPC_VERBOSITY", "DEBUG"}, {"GRPC_TRACE", "all"}});
   ClosedPort closed;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   {
     GrpcChannel channel = GrpcChannel::open("127.0.0.1", closed.port());
     EXPECT_FALSE(channel.connect(60));
@@ -321,7 +321,7 @@ TEST(GrpcChannelTest, GrpcsOwnLoggingIsSilenced) {
                    return std::optional<std::string>();
                  }).ok());
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(GrpcChannelTest, ZeroTimeoutNeverConnects) {
@@ -347,8 +347,8 @@ TEST(GrpcChannelTest, AConnectTimeoutAboveGrpcsOwnRaisesTheAttemptDeadlineAndBac
     int attempt_ms;
     int back_off_ms;
   } cases[] = {
-      {0, 20000, 120000},      {10, 20000, 120000},     {40, 40000, 120000},
-      {200, 200000, 200000},   {4294967295u, kMost, kMost},
+      {0, 20000, 120000},    {10, 20000, 120000},         {40, 40000, 120000},
+      {200, 200000, 200000}, {4294967295u, kMost, kMost},
   };
   for (const auto& c : cases) {
     const grpc::ChannelArguments arguments = channel_arguments(c.timeout_seconds);

@@ -8,17 +8,18 @@
 #include "common/client_lib/logout.h"
 #include "common/client_lib/password.h"
 #include "fake_server/fake_server.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
 
-using fake::bytes_from_hex;
 using fake::FakeServer;
 using fake::hex_from_bytes;
 using fake::kLoginMethod;
 using fake::kLogoutMethod;
 using fake::reply;
 using fake::Scenario;
+using ::velmoran::testing::hex_bytes;
 
 // success, session_id 5, graph_id 2
 constexpr const char* kGranted = "08 01 10 05 18 02";
@@ -50,8 +51,8 @@ std::string connect_line(const FakeServer& server) {
 }
 
 TEST(Login, PlainLoginAndLogout) {
-  auto server = start(
-      Scenario().add(kLoginMethod, reply(bytes_from_hex(kGranted))).add(kLogoutMethod, reply("")));
+  auto server =
+      start(Scenario().add(kLoginMethod, reply(hex_bytes(kGranted))).add(kLogoutMethod, reply("")));
   std::string out;
   Result<LoginSession> session = login_with_config(root_config(*server), OutputSink(out));
   ASSERT_TRUE(session.ok()) << error_code_debug(session.error());
@@ -105,7 +106,7 @@ TEST(Login, RequestCarriesConfiguredFields) {
     SCOPED_TRACE(c.name);
     // The answer names another graph: the configured name is what is shown.
     auto server =
-        start(Scenario().add(kLoginMethod, reply(bytes_from_hex("08 01 10 05 18 02 22 01 78"))));
+        start(Scenario().add(kLoginMethod, reply(hex_bytes("08 01 10 05 18 02 22 01 78"))));
     ClientConfig config = root_config(*server);
     c.configure(config);
     std::string out;
@@ -118,19 +119,19 @@ TEST(Login, RequestCarriesConfiguredFields) {
 }
 
 TEST(Login, MagicKeyEncryptsThePassword) {
-  auto server = start(Scenario().add(kLoginMethod, reply(bytes_from_hex(kGranted))));
+  auto server = start(Scenario().add(kLoginMethod, reply(hex_bytes(kGranted))));
   ClientConfig config = root_config(*server);
   config.password = "password";
   config.magic_key = "secret";
   std::string out;
   ASSERT_TRUE(login_with_config(config, OutputSink(out)).ok());
-  const std::string sent = bytes_from_hex(login_body(*server));
+  const std::string sent = hex_bytes(login_body(*server));
   EXPECT_NE(sent.find("Pccy0QvCw4ABzrdDguLmdw=="), std::string::npos);
   EXPECT_EQ(sent.find("password"), std::string::npos);
 }
 
 TEST(Login, BatchSizePassesUnchecked) {
-  auto server = start(Scenario().add(kLoginMethod, reply(bytes_from_hex("08 01 10 00 18 00"))));
+  auto server = start(Scenario().add(kLoginMethod, reply(hex_bytes("08 01 10 00 18 00"))));
   ClientConfig config = root_config(*server);
   config.batch_size = -4;
   std::string out;
@@ -158,7 +159,7 @@ TEST(Login, RefusedAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer_hex);
-    auto server = start(Scenario().add(kLoginMethod, reply(bytes_from_hex(c.answer_hex))));
+    auto server = start(Scenario().add(kLoginMethod, reply(hex_bytes(c.answer_hex))));
     std::string out;
     Result<LoginSession> session = login_with_config(root_config(*server), OutputSink(out));
     ASSERT_FALSE(session.ok());
@@ -199,7 +200,7 @@ void expect_transport_error(const ClientConfig& config) {
 }
 
 TEST(Login, UnparsableEndpointSendsNothing) {
-  auto server = start(Scenario().add(kLoginMethod, reply(bytes_from_hex(kGranted))));
+  auto server = start(Scenario().add(kLoginMethod, reply(hex_bytes(kGranted))));
   for (const std::string& endpoint : {"127.0.0.1 :" + std::to_string(server->port()),
                                       std::string(":") + std::to_string(server->port()),
                                       std::string(""), "http://" + server->endpoint()}) {
@@ -219,7 +220,7 @@ TEST(Login, ClosedPortIsATransportError) {
 }
 
 TEST(Login, ZeroConnectTimeoutNeverWaits) {
-  auto server = start(Scenario().add(kLoginMethod, reply(bytes_from_hex(kGranted))));
+  auto server = start(Scenario().add(kLoginMethod, reply(hex_bytes(kGranted))));
   ClientConfig config = root_config(*server);
   config.connect_timeout = 0;
   expect_transport_error(config);
@@ -228,8 +229,8 @@ TEST(Login, ZeroConnectTimeoutNeverWaits) {
 
 TEST(Login, SecondLoginOpensItsOwnChannel) {
   auto server = start(Scenario()
-                          .add(kLoginMethod, reply(bytes_from_hex(kGranted)))
-                          .add(kLoginMethod, reply(bytes_from_hex("08 01 10 06 18 02")))
+                          .add(kLoginMethod, reply(hex_bytes(kGranted)))
+                          .add(kLoginMethod, reply(hex_bytes("08 01 10 06 18 02")))
                           .add(kLogoutMethod, reply(""))
                           .add(kLogoutMethod, reply("")));
   std::string out;

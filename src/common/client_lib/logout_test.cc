@@ -5,15 +5,16 @@
 #include <string>
 
 #include "common/client_lib/fake_connection_test_util.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
 
-using fake::bytes_from_hex;
 using fake::hex_from_bytes;
 using fake::kLogoutMethod;
 using fake::reply;
 using fake::Scenario;
+using ::velmoran::testing::hex_bytes;
 
 TEST(Logout, AnswerStatusDecides) {
   struct Case {
@@ -30,12 +31,12 @@ TEST(Logout, AnswerStatusDecides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer_hex);
     FakeConnection connected =
-        connect_to_fake(Scenario().add(kLogoutMethod, reply(bytes_from_hex(c.answer_hex))));
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+        connect_to_fake(Scenario().add(kLogoutMethod, reply(hex_bytes(c.answer_hex))));
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     Result<void> result = client_logout(connected.client, 9);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(result.ok(), c.ok);
     if (!c.ok) {
       EXPECT_EQ(error_code_debug(result.error()),

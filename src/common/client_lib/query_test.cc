@@ -8,15 +8,16 @@
 #include "common/client_lib/fake_connection_test_util.h"
 #include "common/proto/data_set_table.h"
 #include "common/proto/messages_decode.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
 
-using fake::bytes_from_hex;
 using fake::hex_from_bytes;
 using fake::kQueryMethod;
 using fake::reply;
 using fake::Scenario;
+using ::velmoran::testing::hex_bytes;
 
 // graph 2, "RETURN 1", session 5, option 0, batch size 32
 constexpr const char* kRequest = "08 02 12 08 52 45 54 55 52 4e 20 31 20 05 28 00 30 20";
@@ -29,7 +30,7 @@ std::string protobuf_answer(const std::string& state_hex, const std::string& val
 
 // The table that the protobuf data set of `answer_hex` prints as.
 std::string table_of(const std::string& answer_hex) {
-  DecodeResult<ClientResponse> response = decode_client_response(bytes_from_hex(answer_hex));
+  DecodeResult<ClientResponse> response = decode_client_response(hex_bytes(answer_hex));
   EXPECT_TRUE(response.ok());
   return render_data_set(*response->result, /*with_header=*/true);
 }
@@ -77,7 +78,7 @@ Result<QueryRows> run(FakeConnection& connected, std::string& out, bool collect 
 
 TEST(Query, OneBatchPrintsTableAndTotal) {
   const std::string answer = protobuf_answer("08 03", "07");
-  FakeConnection connected = connect_to({reply(bytes_from_hex(answer))});
+  FakeConnection connected = connect_to({reply(hex_bytes(answer))});
   std::string out;
   Result<QueryRows> rows = run(connected, out);
   ASSERT_TRUE(rows.ok()) << error_code_debug(rows.error());
@@ -90,9 +91,9 @@ TEST(Query, BatchesFollowTheStateAndSendTheStatementId) {
   const std::string first = protobuf_answer("08 01", "01", "28 0b");
   const std::string second = protobuf_answer("08 02", "02", "28 0c");
   const std::string last = protobuf_answer("08 03", "03", "28 0d");
-  FakeConnection connected = connect_to(
-      {reply(bytes_from_hex(first)), reply(bytes_from_hex(second)), reply(bytes_from_hex(last)),
-       reply(bytes_from_hex(first)), reply(bytes_from_hex(last))});
+  FakeConnection connected =
+      connect_to({reply(hex_bytes(first)), reply(hex_bytes(second)), reply(hex_bytes(last)),
+                  reply(hex_bytes(first)), reply(hex_bytes(last))});
   std::string out;
   ASSERT_TRUE(run(connected, out).ok());
   EXPECT_EQ(mask_times(out), table_of(first) + "batch@0 rows:1 spends: Nms\n" + table_of(second) +
@@ -126,11 +127,11 @@ TEST(Query, ErrorAndUnknownStatesEndTheStatement) {
     for (const bool collect : {false, true}) {
       SCOPED_TRACE(c.state_hex + (collect ? " collect" : ""));
       const std::string answer = protobuf_answer(c.state_hex, "01");
-      FakeConnection connected = connect_to({reply(bytes_from_hex(answer))});
+      FakeConnection connected = connect_to({reply(hex_bytes(answer))});
       std::string out;
-      testing::internal::CaptureStderr();
+      ::testing::internal::CaptureStderr();
       Result<QueryRows> rows = run(connected, out, collect);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.warning);
       ASSERT_TRUE(rows.ok());
       EXPECT_EQ(mask_times(out), collect ? "" : table_of(answer) + "total rows 1 spends: Nms\n\n");
       EXPECT_EQ(query_bodies(connected).size(), 1u);
@@ -139,7 +140,7 @@ TEST(Query, ErrorAndUnknownStatesEndTheStatement) {
 }
 
 TEST(Query, RequestCarriesBatchSizeAsSent) {
-  FakeConnection connected = connect_to({reply(bytes_from_hex("08 03 12 00"))});
+  FakeConnection connected = connect_to({reply(hex_bytes("08 03 12 00"))});
   std::string out;
   QueryOptions options;
   options.batch_size = -1;
@@ -152,12 +153,12 @@ TEST(Query, RequestCarriesBatchSizeAsSent) {
 TEST(Query, CollectGathersTextsAndPrintsNothing) {
   // The second batch adds a row with an unset value and names its column differently.
   const std::string second = "08 03 12 09 0a 01 62 12 02 0a 00 12 00";
-  FakeConnection connected = connect_to(
-      {reply(bytes_from_hex(protobuf_answer("08 01", "01"))), reply(bytes_from_hex(second))});
+  FakeConnection connected =
+      connect_to({reply(hex_bytes(protobuf_answer("08 01", "01"))), reply(hex_bytes(second))});
   std::string out;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   Result<QueryRows> rows = run(connected, out, /*collect=*/true);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_TRUE(rows.ok());
   EXPECT_EQ(out, "");
   EXPECT_EQ(rows->header, std::vector<std::string>{"a"});
@@ -167,7 +168,7 @@ TEST(Query, CollectGathersTextsAndPrintsNothing) {
 const std::string kUndecodable = "00";
 
 std::string decode_failure_text() {
-  DecodeResult<ClientResponse> response = decode_client_response(bytes_from_hex(kUndecodable));
+  DecodeResult<ClientResponse> response = decode_client_response(hex_bytes(kUndecodable));
   EXPECT_FALSE(response.ok());
   return response.error().text();
 }
@@ -178,7 +179,7 @@ TEST(Query, FailedCallPrintsStatusMessageAndGivesItsCode) {
     std::string message;
     ErrorCode error;
   };
-  fake::Answer message_then_status = reply(bytes_from_hex(protobuf_answer("08 03", "01")));
+  fake::Answer message_then_status = reply(hex_bytes(protobuf_answer("08 03", "01")));
   message_then_status.status_code = 9;
   message_then_status.status_message = "late";
   const Case cases[] = {
@@ -186,7 +187,7 @@ TEST(Query, FailedCallPrintsStatusMessageAndGivesItsCode) {
        ErrorCode::SchemaNotFound("graph g1")},
       {fake::Answer{}, "Missing response message.",
        ErrorCode::GrpcStatusError("Code = 13, message = Missing response message.")},
-      {reply(bytes_from_hex(kUndecodable)), decode_failure_text(),
+      {reply(hex_bytes(kUndecodable)), decode_failure_text(),
        ErrorCode::GrpcStatusError("Code = 13, message = " + decode_failure_text())},
       {message_then_status, "late", ErrorCode::GrpcStatusError("Code = 9, message = late")},
   };
@@ -205,7 +206,7 @@ TEST(Query, FailedCallPrintsStatusMessageAndGivesItsCode) {
 
 TEST(Query, FailureInALaterBatchKeepsWhatWasPrinted) {
   const std::string first = protobuf_answer("08 01", "01", "28 0b");
-  FakeConnection connected = connect_to({reply(bytes_from_hex(first)), fake::status(14, "gone")});
+  FakeConnection connected = connect_to({reply(hex_bytes(first)), fake::status(14, "gone")});
   std::string out;
   Result<QueryRows> rows = run(connected, out);
   ASSERT_FALSE(rows.ok());
@@ -226,7 +227,7 @@ TEST(Query, PathFollowsResultAndMeta) {
   const std::string with_meta = protobuf_answer("08 03", "01") + " 32 00";
   for (const std::string& answer : {with_meta, std::string("08 03 32 00"), std::string("08 03")}) {
     SCOPED_TRACE(answer);
-    FakeConnection connected = connect_to({reply(bytes_from_hex(answer))});
+    FakeConnection connected = connect_to({reply(hex_bytes(answer))});
     std::string out;
     Result<QueryRows> rows = run(connected, out);
     if (answer == with_meta) {
