@@ -1,0 +1,155 @@
+#include "common/data_type/arrow_types/arrow_buffer_codec.h"
+
+#include <lz4frame.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace velmoran {
+
+Result<void, std::string> DecompressionBudget::take(std::uint64_t bytes) {
+  if (bytes > left_) {
+    return fail("a buffer announces " + std::to_string(bytes) +
+                " uncompressed bytes, more than the " + std::to_string(left_) +
+                " bytes left of the limit of " + std::to_string(kMaxUncompressedFileBytes));
+  }
+  left_ -= bytes;
+  return {};
+}
+
+namespace {
+
+constexpr std::size_t kLengthPrefix = 8;
+constexpr std::size_t kFirstOutputChunk = 64 * 1024;
+
+// Output that grows with what was produced, never past the announced length: a prefix that
+// lies costs no more memory than the data really holds.
+class GrowingOutput {
+ public:
+  explicit GrowingOutput(std::size_t announced)
+      : announced_(announced), bytes_(std::min(announced, kFirstOutputChunk)) {}
+
+  // Room for the next piece of output; empty when the announced length is reached.
+  std::span<std::uint8_t> room() {
+    if (produced_ == bytes_.size() && bytes_.size() < announced_) {
+      bytes_.resize(std::min(announced_, bytes_.size() * 2));
+    }
+    return std::span(bytes_).subspan(produced_);
+  }
+  void produced(std::size_t count) { produced_ += count; }
+  std::size_t produced() const { return produced_; }
+  std::vector<std::uint8_t> take() && { return std::move(bytes_); }
+
+ private:
+  std::size_t announced_;
+  std::vector<std::uint8_t> bytes_;
+  std::size_t produced_ = 0;
+};
+
+struct Lz4Deleter {
+  void operator()(LZ4F_dctx* context) const { LZ4F_freeDecompressionContext(context); }
+};
+struct ZstdDeleter {
+  void operator()(ZSTD_DStream* stream) const { ZSTD_freeDStream(stream); }
+};
+
+// One step of a decompressor: consumed input, produced output, whether its frame has ended.
+struct Step {
+  std::size_t consumed = 0;
+  std::size_t produced = 0;
+  bool frame_done = false;
+};
+
+Result<Step, std::string> lz4_step(LZ4F_dctx* context, std::span<const std::uint8_t> input,
+                                   std::span<std::uint8_t> output) {
+  std::size_t out_size = output.size();
+  std::size_t in_size = input.size();
+  const std::size_t hint =
+      LZ4F_decompress(context, output.data(), &out_size, input.data(), &in_size, nullptr);
+  if (LZ4F_isError(hint)) return fail(std::string("LZ4 frame: ") + LZ4F_getErrorName(hint));
+  return Step{in_size, out_size, hint == 0};
+}
+
+Result<Step, std::string> zstd_step(ZSTD_DStream* stream, std::span<const std::uint8_t> input,
+                                    std::span<std::uint8_t> output) {
+  ZSTD_inBuffer in{input.data(), input.size(), 0};
+  ZSTD_outBuffer out{output.data(), output.size(), 0};
+  const std::size_t hint = ZSTD_decompressStream(stream, &out, &in);
+  if (ZSTD_isError(hint)) return fail(std::string("zstd: ") + ZSTD_getErrorName(hint));
+  return Step{in.pos, out.pos, hint == 0};
+}
+
+// Runs `step` until the input is used up and the last frame has ended. A step that can
+// neither consume nor produce means the data asks for more output than was announced.
+template <typename StepFn>
+Result<std::vector<std::uint8_t>, std::string> run_decompressor(
+    StepFn step, std::span<const std::uint8_t> input, std::size_t announced) {
+  GrowingOutput output(announced);
+  bool frame_done = false;
+  while (!input.empty() || !frame_done) {
+    std::span<std::uint8_t> room = output.room();
+    TRY_ASSIGN(const Step done, step(input, room));
+    input = input.subspan(done.consumed);
+    output.produced(done.produced);
+    frame_done = done.frame_done;
+    if (done.consumed == 0 && done.produced == 0) {
+      if (room.empty() && !frame_done) {
+        return fail("the data decompresses to more than the announced " +
+                    std::to_string(announced) + " bytes");
+      }
+      if (input.empty()) return fail(std::string("the compressed data ends inside a frame"));
+      return fail(std::string("the compressed data does not advance"));
+    }
+  }
+  if (output.produced() != announced) {
+    return fail("the data decompresses to " + std::to_string(output.produced()) +
+                " bytes, the prefix announces " + std::to_string(announced));
+  }
+  return std::move(output).take();
+}
+
+Result<std::vector<std::uint8_t>, std::string> decompress(ArrowCodec codec,
+                                                          std::span<const std::uint8_t> input,
+                                                          std::size_t announced) {
+  if (codec == ArrowCodec::Lz4Frame) {
+    LZ4F_dctx* raw = nullptr;
+    if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) {
+      return fail(std::string("LZ4 frame: no decompression context"));
+    }
+    const std::unique_ptr<LZ4F_dctx, Lz4Deleter> context(raw);
+    return run_decompressor(
+        [&](auto in, auto out) { return lz4_step(context.get(), in, out); }, input, announced);
+  }
+  const std::unique_ptr<ZSTD_DStream, ZstdDeleter> stream(ZSTD_createDStream());
+  if (!stream || ZSTD_isError(ZSTD_initDStream(stream.get()))) {
+    return fail(std::string("zstd: no decompression stream"));
+  }
+  return run_decompressor([&](auto in, auto out) { return zstd_step(stream.get(), in, out); },
+                          input, announced);
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>, std::string> decompress_arrow_buffer(
+    ArrowCodec codec, std::span<const std::uint8_t> stored, DecompressionBudget& budget) {
+  if (stored.empty()) return std::vector<std::uint8_t>{};
+  if (stored.size() < kLengthPrefix) {
+    return fail("a compressed buffer of " + std::to_string(stored.size()) +
+                " bytes has no room for its 8-byte length prefix");
+  }
+  std::int64_t announced = 0;
+  std::memcpy(&announced, stored.data(), sizeof announced);
+  const std::span<const std::uint8_t> payload = stored.subspan(kLengthPrefix);
+  if (announced == -1) {
+    TRY(budget.take(payload.size()));
+    return std::vector<std::uint8_t>(payload.begin(), payload.end());
+  }
+  if (announced < 0) return fail("a compressed buffer announces " + std::to_string(announced) + " bytes");
+  TRY(budget.take(static_cast<std::uint64_t>(announced)));
+  if (announced == 0 && payload.empty()) return std::vector<std::uint8_t>{};
+  return decompress(codec, payload, static_cast<std::size_t>(announced));
+}
+
+}  // namespace velmoran

@@ -1,0 +1,425 @@
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "common/data_type/arrow_types/arrow_ipc_file.h"
+#include "common/data_type/arrow_types/arrow_ipc_internal.h"
+#include "common/text/utf8.h"
+
+namespace velmoran {
+namespace {
+
+namespace fb = arrow_ipc;
+using Bytes = std::span<const std::uint8_t>;
+using ArrayResult = Result<ArrowArray, std::string>;
+
+constexpr std::size_t kViewBytes = 16;
+constexpr std::size_t kInlineViewBytes = 12;
+
+template <typename T>
+T load(const std::uint8_t* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// One node of a record batch. Some writers leave the null count unknown (-1): the validity
+// bitmap, when there is one, then tells.
+struct Node {
+  std::size_t length = 0;
+  std::optional<std::size_t> null_count;
+};
+
+// The buffers of one record batch, checked against its body and uncompressed.
+class BatchBuffers {
+ public:
+  static Result<BatchBuffers, std::string> read(const fb::RecordBatch& batch, Bytes body,
+                                                DecompressionBudget& budget) {
+    BatchBuffers buffers;
+    if (batch.buffers() == nullptr) return buffers;
+    const bool compressed = batch.compression() != nullptr;
+    const ArrowCodec codec = compressed && batch.compression()->codec() == fb::CompressionType::Zstd
+                                 ? ArrowCodec::Zstd
+                                 : ArrowCodec::Lz4Frame;
+    buffers.plain_.reserve(compressed ? batch.buffers()->size() : 0);
+    for (const fb::Buffer* buffer : *batch.buffers()) {
+      TRY_ASSIGN(const Bytes stored, stored_bytes(*buffer, body, buffers.spans_.size()));
+      if (!compressed) {
+        buffers.spans_.push_back(stored);
+        buffers.total_ += stored.size();
+        continue;
+      }
+      Result<std::vector<std::uint8_t>, std::string> plain = decompress_arrow_buffer(codec, stored, budget);
+      if (!plain.ok()) {
+        return fail("buffer " + std::to_string(buffers.spans_.size()) + ": " + plain.error());
+      }
+      buffers.plain_.push_back(std::move(plain).value());
+      buffers.spans_.push_back(buffers.plain_.back());
+      buffers.total_ += buffers.plain_.back().size();
+    }
+    return buffers;
+  }
+
+  std::size_t size() const { return spans_.size(); }
+  Bytes operator[](std::size_t index) const { return spans_[index]; }
+  // All bytes of the buffers, uncompressed.
+  std::uint64_t total() const { return total_; }
+
+ private:
+  static Result<Bytes, std::string> stored_bytes(const fb::Buffer& buffer, Bytes body,
+                                                 std::size_t index) {
+    const std::int64_t offset = buffer.offset();
+    const std::int64_t length = buffer.length();
+    if (offset < 0 || length < 0 || static_cast<std::uint64_t>(offset) > body.size() ||
+        static_cast<std::uint64_t>(length) > body.size() - static_cast<std::uint64_t>(offset)) {
+      return fail("buffer " + std::to_string(index) + " at " + std::to_string(offset) + " of " +
+                  std::to_string(length) + " bytes lies outside the body of " +
+                  std::to_string(body.size()) + " bytes");
+    }
+    return body.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+  }
+
+  std::vector<Bytes> spans_;
+  // Reserved up front, so that the spans into it stay valid.
+  std::vector<std::vector<std::uint8_t>> plain_;
+  std::uint64_t total_ = 0;
+};
+
+// Walks the nodes and buffers of one record batch in the order of the fields, depth first,
+// as the format lays them out.
+class BatchCursor {
+ public:
+  BatchCursor(const fb::RecordBatch& batch, const BatchBuffers& buffers, std::uint64_t max_length)
+      : batch_(batch), buffers_(buffers), max_length_(max_length) {}
+
+  Result<Node, std::string> next_node(std::string_view column) {
+    const auto* nodes = batch_.nodes();
+    if (nodes == nullptr || next_node_ >= nodes->size()) {
+      return fail("the record batch has no field node left for column " + std::string(column));
+    }
+    const fb::FieldNode* node = nodes->Get(next_node_++);
+    if (node->length() < 0 || static_cast<std::uint64_t>(node->length()) > max_length_) {
+      return fail("column " + std::string(column) + " has a node of " +
+                  std::to_string(node->length()) + " elements, more than its batch can hold");
+    }
+    if (node->null_count() < -1 || node->null_count() > node->length()) {
+      return fail("column " + std::string(column) + " counts " +
+                  std::to_string(node->null_count()) + " nulls in " +
+                  std::to_string(node->length()) + " elements");
+    }
+    Node read{static_cast<std::size_t>(node->length()), std::nullopt};
+    if (node->null_count() >= 0) read.null_count = static_cast<std::size_t>(node->null_count());
+    return read;
+  }
+
+  Result<Bytes, std::string> next_buffer(std::string_view column) {
+    if (next_buffer_ >= buffers_.size()) {
+      return fail("the record batch has no buffer left for column " + std::string(column));
+    }
+    return buffers_[next_buffer_++];
+  }
+
+  // The next variadic buffer count (views), in the order of the view fields.
+  Result<std::size_t, std::string> next_variadic_count(std::string_view column) {
+    const auto* counts = batch_.variadic_buffer_counts();
+    if (counts == nullptr || next_variadic_ >= counts->size()) {
+      return fail("the record batch has no variadic buffer count for column " + std::string(column));
+    }
+    const std::int64_t count = counts->Get(next_variadic_++);
+    if (count < 0 || static_cast<std::uint64_t>(count) > buffers_.size() - next_buffer_) {
+      return fail("column " + std::string(column) + " announces " + std::to_string(count) +
+                  " data buffers, more than the batch has left");
+    }
+    return static_cast<std::size_t>(count);
+  }
+
+ private:
+  const fb::RecordBatch& batch_;
+  const BatchBuffers& buffers_;
+  std::uint64_t max_length_;
+  flatbuffers::uoffset_t next_node_ = 0;
+  std::size_t next_buffer_ = 0;
+  flatbuffers::uoffset_t next_variadic_ = 0;
+};
+
+std::string too_short(std::string_view column, std::string_view what, std::size_t size,
+                      std::size_t needed) {
+  return "the " + std::string(what) + " buffer of column " + std::string(column) + " holds " +
+         std::to_string(size) + " bytes, " + std::to_string(needed) + " are needed";
+}
+
+Result<void, std::string> read_validity(Bytes bitmap, const Node& node, std::string_view column,
+                                        ArrowArray& array) {
+  if (node.null_count == 0) return {};
+  const std::size_t needed = (node.length + 7) / 8;
+  if (!node.null_count && bitmap.size() < needed) return {};
+  if (bitmap.size() < needed) return fail(too_short(column, "validity", bitmap.size(), needed));
+  array.valid.resize(node.length);
+  std::size_t nulls = 0;
+  for (std::size_t i = 0; i < node.length; ++i) {
+    array.valid[i] = static_cast<std::uint8_t>((bitmap[i / 8] >> (i % 8)) & 1);
+    if (array.valid[i] == 0) ++nulls;
+  }
+  if (!node.null_count && nulls == 0) array.valid.clear();
+  if (node.null_count && nulls != *node.null_count) {
+    return fail("column " + std::string(column) + " counts " + std::to_string(*node.null_count) +
+                " nulls, its validity bitmap " + std::to_string(nulls));
+  }
+  return {};
+}
+
+Result<void, std::string> read_fixed(Bytes values, const Node& node, std::size_t width,
+                                     std::string_view column, ArrowArray& array) {
+  if (values.size() / width < node.length) {
+    return fail(too_short(column, "value", values.size(), node.length * width));
+  }
+  array.values.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(node.length * width));
+  return {};
+}
+
+Result<void, std::string> read_bits(Bytes bits, const Node& node, std::string_view column,
+                                    ArrowArray& array) {
+  const std::size_t needed = (node.length + 7) / 8;
+  if (bits.size() < needed) return fail(too_short(column, "value", bits.size(), needed));
+  array.values.resize(node.length);
+  for (std::size_t i = 0; i < node.length; ++i) {
+    array.values[i] = static_cast<std::uint8_t>((bits[i / 8] >> (i % 8)) & 1);
+  }
+  return {};
+}
+
+// Offsets of 32 or 64 bits, ascending, ending at or before `limit`; kept as they are.
+template <typename Offset>
+Result<void, std::string> read_offsets(Bytes buffer, const Node& node, std::uint64_t limit,
+                                       std::string_view column, ArrowArray& array) {
+  if (node.length == 0) return {};
+  if (buffer.size() / sizeof(Offset) < node.length + 1) {
+    return fail(too_short(column, "offset", buffer.size(), (node.length + 1) * sizeof(Offset)));
+  }
+  array.offsets.resize(node.length + 1);
+  std::uint64_t previous = 0;
+  for (std::size_t i = 0; i <= node.length; ++i) {
+    const Offset offset = load<Offset>(buffer.data() + i * sizeof(Offset));
+    if (offset < 0 || static_cast<std::uint64_t>(offset) < previous ||
+        static_cast<std::uint64_t>(offset) > limit) {
+      return fail("offset " + std::to_string(i) + " of column " + std::string(column) + " is " +
+                  std::to_string(offset) + ", outside " + std::to_string(previous) + " to " +
+                  std::to_string(limit));
+    }
+    previous = static_cast<std::uint64_t>(offset);
+    array.offsets[i] = previous;
+  }
+  return {};
+}
+
+// Brings offsets to start at 0 by dropping the data before the first one and after the last.
+void rebase_data(Bytes data, ArrowArray& array) {
+  if (array.offsets.empty()) return;
+  const std::uint64_t first = array.offsets.front();
+  for (std::uint64_t& offset : array.offsets) offset -= first;
+  array.data.assign(data.begin() + static_cast<std::ptrdiff_t>(first),
+                    data.begin() + static_cast<std::ptrdiff_t>(first + array.offsets.back()));
+}
+
+Result<void, std::string> check_utf8(const ArrowArray& array, std::string_view column) {
+  for (std::size_t i = 0; i < array.length; ++i) {
+    if (!array.is_null(i) && !is_valid_utf8(array.bytes_at(i))) {
+      return fail("element " + std::to_string(i) + " of column " + std::string(column) +
+                  " is not valid UTF-8");
+    }
+  }
+  return {};
+}
+
+class BatchReader {
+ public:
+  explicit BatchReader(BatchCursor& cursor) : cursor_(cursor) {}
+
+  // Recursion follows the field tree, whose depth the schema reader bounds. Columns and
+  // struct fields have the length of their batch or struct; list items any.
+  ArrayResult read(const ArrowField& field, std::optional<std::size_t> expected_length) {
+    const std::string_view column = field.name;
+    TRY_ASSIGN(const Node node, cursor_.next_node(column));
+    if (expected_length && node.length != *expected_length) {
+      return fail("column " + std::string(column) + " has " + std::to_string(node.length) +
+                  " elements, its " + (depth_ == 0 ? "record batch " : "struct ") +
+                  std::to_string(*expected_length));
+    }
+    ArrowArray array;
+    array.type = field.type;
+    array.length = node.length;
+    const ArrowTypeId id = field.type.id;
+    if (id == ArrowTypeId::Null) return array;
+    TRY_ASSIGN(const Bytes validity, cursor_.next_buffer(column));
+    TRY(read_validity(validity, node, column, array));
+    ++depth_;
+    Result<void, std::string> contents = read_contents(field, node, array);
+    --depth_;
+    if (!contents.ok()) return fail(std::move(contents).error());
+    return array;
+  }
+
+ private:
+  Result<void, std::string> read_contents(const ArrowField& field, const Node& node,
+                                          ArrowArray& array) {
+    const std::string_view column = field.name;
+    const ArrowTypeId id = field.type.id;
+    if (const std::size_t width = arrow_fixed_width(id); width > 0) {
+      TRY_ASSIGN(const Bytes values, cursor_.next_buffer(column));
+      return read_fixed(values, node, width, column, array);
+    }
+    switch (id) {
+      case ArrowTypeId::Boolean: {
+        TRY_ASSIGN(const Bytes bits, cursor_.next_buffer(column));
+        return read_bits(bits, node, column, array);
+      }
+      case ArrowTypeId::Utf8:
+      case ArrowTypeId::Binary:
+        return read_offset_bytes<std::int32_t>(column, node, array);
+      case ArrowTypeId::LargeUtf8:
+      case ArrowTypeId::LargeBinary:
+        return read_offset_bytes<std::int64_t>(column, node, array);
+      case ArrowTypeId::Utf8View:
+      case ArrowTypeId::BinaryView:
+        return read_views(column, node, array);
+      case ArrowTypeId::List:
+        return read_list<std::int32_t>(field, node, array);
+      case ArrowTypeId::LargeList:
+        return read_list<std::int64_t>(field, node, array);
+      case ArrowTypeId::FixedSizeList:
+        return read_fixed_size_list(field, node, array);
+      case ArrowTypeId::Struct:
+        return read_struct(field, node, array);
+      default:
+        return fail("column " + std::string(column) + " has an unreadable type");
+    }
+  }
+
+  template <typename Offset>
+  Result<void, std::string> read_offset_bytes(std::string_view column, const Node& node,
+                                              ArrowArray& array) {
+    TRY_ASSIGN(const Bytes offsets, cursor_.next_buffer(column));
+    TRY_ASSIGN(const Bytes data, cursor_.next_buffer(column));
+    TRY(read_offsets<Offset>(offsets, node, data.size(), column, array));
+    rebase_data(data, array);
+    if (is_arrow_string(array.type.id)) TRY(check_utf8(array, column));
+    return {};
+  }
+
+  // Views of 16 bytes: a length, then the bytes themselves when they fit in 12, otherwise a
+  // prefix, the index of a data buffer and the offset in it. The bytes are copied out, so
+  // a column may not refer to more bytes than the batch's buffers hold all together.
+  Result<void, std::string> read_views(std::string_view column, const Node& node,
+                                       ArrowArray& array) {
+    TRY_ASSIGN(const Bytes views, cursor_.next_buffer(column));
+    TRY_ASSIGN(const std::size_t count, cursor_.next_variadic_count(column));
+    std::vector<Bytes> data;
+    std::size_t data_bytes = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      TRY_ASSIGN(const Bytes buffer, cursor_.next_buffer(column));
+      data.push_back(buffer);
+      data_bytes += buffer.size();
+    }
+    if (views.size() / kViewBytes < node.length) {
+      return fail(too_short(column, "view", views.size(), node.length * kViewBytes));
+    }
+    const std::size_t copy_limit = data_bytes + node.length * kInlineViewBytes;
+    array.offsets.assign(node.length == 0 ? 0 : node.length + 1, 0);
+    for (std::size_t i = 0; i < node.length; ++i) {
+      if (!array.is_null(i)) {
+        TRY_ASSIGN(const Bytes bytes, view_bytes(views.subspan(i * kViewBytes, kViewBytes), data, column));
+        if (bytes.size() > copy_limit - array.data.size()) {
+          return fail("the views of column " + std::string(column) + " refer to more bytes than its buffers hold");
+        }
+        array.data.insert(array.data.end(), bytes.begin(), bytes.end());
+      }
+      array.offsets[i + 1] = array.data.size();
+    }
+    if (is_arrow_string(array.type.id)) TRY(check_utf8(array, column));
+    return {};
+  }
+
+  static Result<Bytes, std::string> view_bytes(Bytes view, const std::vector<Bytes>& data,
+                                               std::string_view column) {
+    const std::int32_t length = load<std::int32_t>(view.data());
+    if (length < 0) return fail("a view of column " + std::string(column) + " has a negative length");
+    const auto size = static_cast<std::size_t>(length);
+    if (size <= kInlineViewBytes) return view.subspan(4, size);
+    const std::int32_t index = load<std::int32_t>(view.data() + 8);
+    const std::int32_t offset = load<std::int32_t>(view.data() + 12);
+    if (index < 0 || static_cast<std::size_t>(index) >= data.size() || offset < 0 ||
+        static_cast<std::size_t>(offset) > data[static_cast<std::size_t>(index)].size() ||
+        size > data[static_cast<std::size_t>(index)].size() - static_cast<std::size_t>(offset)) {
+      return fail("a view of column " + std::string(column) + " lies outside its data buffers");
+    }
+    return data[static_cast<std::size_t>(index)].subspan(static_cast<std::size_t>(offset), size);
+  }
+
+  template <typename Offset>
+  Result<void, std::string> read_list(const ArrowField& field, const Node& node, ArrowArray& array) {
+    TRY_ASSIGN(const Bytes offsets, cursor_.next_buffer(field.name));
+    TRY_ASSIGN(ArrowArray items, read(field.type.children[0], std::nullopt));
+    TRY(read_offsets<Offset>(offsets, node, items.length, field.name, array));
+    if (array.offsets.empty()) {
+      array.children.push_back(empty_arrow_array(field.type.children[0].type));
+      return {};
+    }
+    const std::uint64_t first = array.offsets.front();
+    const std::uint64_t last = array.offsets.back();
+    if (first != 0 || last != items.length) {
+      items = slice_arrow_array(items, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+      for (std::uint64_t& offset : array.offsets) offset -= first;
+    }
+    array.children.push_back(std::move(items));
+    return {};
+  }
+
+  Result<void, std::string> read_fixed_size_list(const ArrowField& field, const Node& node,
+                                                 ArrowArray& array) {
+    TRY_ASSIGN(ArrowArray items, read(field.type.children[0], std::nullopt));
+    const auto size = static_cast<std::size_t>(field.type.list_size);
+    if (size != 0 && items.length / size < node.length) {
+      return fail("the items of column " + field.name + " are " + std::to_string(items.length) +
+                  ", fewer than " + std::to_string(node.length) + " lists of " + std::to_string(size));
+    }
+    if (items.length != node.length * size) items = slice_arrow_array(items, 0, node.length * size);
+    array.children.push_back(std::move(items));
+    return {};
+  }
+
+  Result<void, std::string> read_struct(const ArrowField& field, const Node& node, ArrowArray& array) {
+    for (const ArrowField& child : field.type.children) {
+      TRY_ASSIGN(ArrowArray child_array, read(child, node.length));
+      array.children.push_back(std::move(child_array));
+    }
+    return {};
+  }
+
+  BatchCursor& cursor_;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace
+
+Result<std::vector<ArrowArray>, std::string> arrays_from_record_batch(
+    const fb::RecordBatch& batch, std::span<const ArrowField> fields,
+    std::span<const std::uint8_t> body, DecompressionBudget& budget) {
+  TRY_ASSIGN(const BatchBuffers buffers, BatchBuffers::read(batch, body, budget));
+  // What the buffers hold bounds how many elements can be real (a bit each at least); a
+  // column of nulls has no buffer, so a few rows more are allowed without any.
+  const std::uint64_t max_length = buffers.total() * 8 + kRowsWithoutBodyBytes;
+  if (batch.length() < 0 || static_cast<std::uint64_t>(batch.length()) > max_length) {
+    return fail("a record batch announces " + std::to_string(batch.length()) +
+                " rows, more than its " + std::to_string(buffers.total()) + " bytes of buffers can hold");
+  }
+  BatchCursor cursor(batch, buffers, max_length);
+  BatchReader reader(cursor);
+  std::vector<ArrowArray> arrays;
+  for (const ArrowField& field : fields) {
+    TRY_ASSIGN(ArrowArray array, reader.read(field, static_cast<std::size_t>(batch.length())));
+    arrays.push_back(std::move(array));
+  }
+  return arrays;
+}
+
+}  // namespace velmoran

@@ -1,0 +1,156 @@
+#include "common/data_type/arrow_types/arrow_ipc_file.h"
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "common/data_type/arrow_types/arrow_ipc_internal.h"
+
+namespace velmoran {
+namespace {
+
+namespace fb = arrow_ipc;
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::string_view kMagic = "ARROW1";
+constexpr std::size_t kPaddedMagic = 8;
+constexpr std::size_t kTrailer = 4 + kMagic.size();  // footer length, magic
+constexpr std::uint32_t kContinuation = 0xFFFFFFFF;
+// Far above what any schema or batch header of ours needs; keeps shared sub-tables from
+// multiplying the verifier's work.
+constexpr flatbuffers::uoffset_t kMaxFlatbufferTables = 100000;
+
+template <typename T>
+T load(const std::uint8_t* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+bool has_magic(Bytes bytes) {
+  return bytes.size() >= kMagic.size() && std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) == 0;
+}
+
+// A flatbuffer copied to storage aligned for its widest scalar: the file gives no alignment
+// we may rely on, and the generated accessors read scalars in place.
+class AlignedFlatbuffer {
+ public:
+  explicit AlignedFlatbuffer(Bytes bytes) : words_((bytes.size() + 7) / 8), size_(bytes.size()) {
+    if (!bytes.empty()) std::memcpy(words_.data(), bytes.data(), bytes.size());
+  }
+
+  template <typename Table>
+  Result<const Table*, std::string> verified_root(std::string_view what) const {
+    flatbuffers::Verifier verifier(data(), size_, /*max_depth=*/kArrowNestingLimit + 16,
+                                   kMaxFlatbufferTables);
+    if (size_ < sizeof(flatbuffers::uoffset_t) || !verifier.VerifyBuffer<Table>(nullptr)) {
+      return fail("the " + std::string(what) + " is not a valid flatbuffer");
+    }
+    return flatbuffers::GetRoot<Table>(data());
+  }
+
+ private:
+  const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(words_.data()); }
+
+  std::vector<std::uint64_t> words_;
+  std::size_t size_;
+};
+
+struct Footer {
+  AlignedFlatbuffer buffer;
+  const fb::Footer* footer;
+};
+
+Result<Footer, std::string> read_footer(Bytes file) {
+  if (file.size() < kPaddedMagic + kTrailer || !has_magic(file)) {
+    return fail(std::string("the data does not start with the Arrow file magic"));
+  }
+  if (!has_magic(file.subspan(file.size() - kMagic.size()))) {
+    return fail(std::string("the data does not end with the Arrow file magic"));
+  }
+  const std::int32_t length = load<std::int32_t>(file.data() + file.size() - kTrailer);
+  const std::size_t room = file.size() - kTrailer - kPaddedMagic;
+  if (length <= 0 || static_cast<std::size_t>(length) > room) {
+    return fail("the footer length " + std::to_string(length) + " does not fit the " +
+                std::to_string(file.size()) + " bytes of the file");
+  }
+  Footer footer{AlignedFlatbuffer(file.subspan(file.size() - kTrailer - static_cast<std::size_t>(length),
+                                               static_cast<std::size_t>(length))),
+                nullptr};
+  TRY_ASSIGN(footer.footer, footer.buffer.verified_root<fb::Footer>("footer"));
+  if (footer.footer->schema() == nullptr) return fail(std::string("the footer has no schema"));
+  return footer;
+}
+
+// A message at a block: the continuation word and the metadata length (or, in the framing of
+// old writers, the length alone), the Message flatbuffer, then the body.
+struct BlockMessage {
+  AlignedFlatbuffer buffer;
+  const fb::Message* message;
+  Bytes body;
+};
+
+Result<BlockMessage, std::string> read_block(Bytes file, const fb::Block& block, std::size_t index) {
+  const std::string where = "record batch " + std::to_string(index);
+  const std::int64_t offset = block.offset();
+  const std::int64_t meta_length = block.meta_data_length();
+  const std::int64_t body_length = block.body_length();
+  const std::uint64_t end = file.size() - kTrailer;
+  if (offset < static_cast<std::int64_t>(kPaddedMagic) || meta_length < 8 || body_length < 0 ||
+      static_cast<std::uint64_t>(offset) > end ||
+      static_cast<std::uint64_t>(meta_length) > end - static_cast<std::uint64_t>(offset) ||
+      static_cast<std::uint64_t>(body_length) >
+          end - static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(meta_length)) {
+    return fail(where + " lies outside the file");
+  }
+  const Bytes meta = file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(meta_length));
+  std::size_t prefix = 4;
+  std::uint32_t length = load<std::uint32_t>(meta.data());
+  if (length == kContinuation) {
+    prefix = 8;
+    length = load<std::uint32_t>(meta.data() + 4);
+  }
+  if (length == 0 || length > meta.size() - prefix) {
+    return fail(where + " has a metadata length of " + std::to_string(length) + " in a block of " +
+                std::to_string(meta.size()) + " bytes");
+  }
+  BlockMessage message{AlignedFlatbuffer(meta.subspan(prefix, length)), nullptr,
+                       file.subspan(static_cast<std::size_t>(offset + meta_length),
+                                    static_cast<std::size_t>(body_length))};
+  TRY_ASSIGN(message.message, message.buffer.verified_root<fb::Message>(where + " message"));
+  if (message.message->header_type() != fb::MessageHeader::RecordBatch) {
+    return fail(where + " is not a record batch message");
+  }
+  if (message.message->body_length() != body_length) {
+    return fail(where + " announces a body of " + std::to_string(message.message->body_length()) +
+                " bytes, its block " + std::to_string(body_length));
+  }
+  return message;
+}
+
+}  // namespace
+
+Result<ArrowTable, std::string> read_arrow_ipc_file(Bytes file) {
+  TRY_ASSIGN(const Footer footer, read_footer(file));
+  TRY_ASSIGN(const std::vector<ArrowField> fields, fields_from_schema(*footer.footer->schema()));
+  ArrowTable table;
+  for (const ArrowField& field : fields) {
+    table.columns.push_back(ArrowColumn{field.name, empty_arrow_array(field.type)});
+  }
+  DecompressionBudget budget;
+  const auto* blocks = footer.footer->record_batches();
+  const std::size_t block_count = blocks == nullptr ? 0 : blocks->size();
+  for (std::size_t i = 0; i < block_count; ++i) {
+    TRY_ASSIGN(const BlockMessage message,
+               read_block(file, *blocks->Get(static_cast<flatbuffers::uoffset_t>(i)), i));
+    Result<std::vector<ArrowArray>, std::string> arrays = arrays_from_record_batch(
+        *message.message->header_as_RecordBatch(), fields, message.body, budget);
+    if (!arrays.ok()) return fail("record batch " + std::to_string(i) + ": " + arrays.error());
+    for (std::size_t c = 0; c < arrays->size(); ++c) {
+      append_arrow_array(table.columns[c].array, std::move((*arrays)[c]));
+    }
+  }
+  return table;
+}
+
+}  // namespace velmoran

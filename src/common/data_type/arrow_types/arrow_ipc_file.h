@@ -1,0 +1,36 @@
+// Our reader of Arrow IPC files (the file format: magic, messages, footer). Every flatbuffer
+// is verified before it is read and every buffer, offset and length is checked before use.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/data_type/arrow_types/arrow_array.h"
+#include "common/text/result.h"
+
+namespace velmoran {
+
+struct ArrowColumn {
+  std::string name;
+  ArrowArray array;
+};
+
+// Every column of the file, its record batches joined into one array each.
+struct ArrowTable {
+  std::vector<ArrowColumn> columns;
+};
+
+// Types nest at most this deep (a list of lists counts two).
+inline constexpr std::size_t kArrowNestingLimit = 64;
+
+// A record batch may announce at most this many rows more than eight per byte of its
+// (uncompressed) body: a column of nulls costs no bytes, and its values would otherwise be
+// allocated for whatever length the sender wrote.
+inline constexpr std::uint64_t kRowsWithoutBodyBytes = 65536;
+
+// Reads the whole file. A failure is the reason in words: what was expected, what was found.
+Result<ArrowTable, std::string> read_arrow_ipc_file(std::span<const std::uint8_t> file);
+
+}  // namespace velmoran
