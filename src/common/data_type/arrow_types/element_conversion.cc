@@ -1,0 +1,260 @@
+#include "common/data_type/arrow_types/element_conversion.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "common/data_type/arrow_types/json_cells.h"
+#include "common/data_type/big_decimal.h"
+#include "common/data_type/blob_value.h"
+#include "common/data_type/geometry.h"
+#include "common/data_type/graph_element.h"
+#include "common/data_type/json_value.h"
+#include "common/data_type/uuid_value.h"
+#include "common/data_type/wkb_reader.h"
+
+namespace velmoran {
+namespace {
+
+using K = ValueTypeKind;
+
+bool is_time_hint(const ValueType& hint) {
+  const K kind = hint.kind();
+  return kind == K::Timestamp || kind == K::DateTime || kind == K::Date || kind == K::Time;
+}
+
+Value time_value(K kind, std::int64_t number) {
+  switch (kind) {
+    case K::Timestamp:
+      return Value::make<ValueKind::Timestamp>(number);
+    case K::DateTime:
+      return Value::make<ValueKind::DateTime>(number);
+    case K::Date:
+      return Value::make<ValueKind::Date>(number);
+    default:
+      return Value::make<ValueKind::Time>(number);
+  }
+}
+
+// Truncation toward zero, with the bounds explicit: converting a double outside the range of
+// int64 is undefined.
+std::int64_t saturated_i64(double number) {
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (number >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
+  if (number < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(number);
+}
+
+std::string byte_list_text(std::string_view bytes) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(static_cast<unsigned char>(bytes[i]));
+  }
+  return text + "]";
+}
+
+Result<Value> uuid_from_bytes(std::string_view bytes) {
+  Uuid uuid;
+  if (bytes.size() != uuid.bytes.size()) {
+    return fail(ErrorCode::ValueTransformError(
+        "Cannot transform bytes " + byte_list_text(bytes) + " to Uuid: invalid length: expected 16 bytes, found " +
+        std::to_string(bytes.size())));
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) uuid.bytes[i] = static_cast<std::uint8_t>(bytes[i]);
+  return Value::make<ValueKind::Uuid>(UuidValue{uuid});
+}
+
+std::span<const std::uint8_t> as_bytes(std::string_view bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+Result<Value> json_document(std::string_view bytes) {
+  Result<JsonValue, std::string> document = parse_json_text(bytes);
+  if (!document.ok()) return fail(ErrorCode::ValueTransformError(std::move(document).error()));
+  return Value::make<ValueKind::Json>(std::move(document).value());
+}
+
+Result<Value> geometry_from_wkb(std::string_view bytes) {
+  Result<Geometry> geometry = read_wkb(as_bytes(bytes));
+  if (!geometry.ok()) return fail(ErrorCode::ValueTransformError(geometry.error().message()));
+  return Value::make<ValueKind::Geometry>(GeometryValue{std::move(geometry).value()});
+}
+
+template <ValueKind Kind, typename T>
+Result<Value> boxed(Result<T> read) {
+  if (!read.ok()) return fail(std::move(read).error());
+  return Value::make<Kind>(std::move(read).value());
+}
+
+Result<Value> edge_key_vector(std::string_view text) {
+  TRY_ASSIGN(std::vector<EdgeKey> keys, json_edge_keys(text));
+  std::vector<Value> values;
+  values.reserve(keys.size());
+  for (EdgeKey& key : keys) values.push_back(Value::make<ValueKind::EdgeKey>(key));
+  return Value::make<ValueKind::Vector>(std::move(values));
+}
+
+bool has_first_field(const ArrowType& type, std::size_t field_count, std::string_view name) {
+  return type.id == ArrowTypeId::Struct && type.children.size() == field_count &&
+         type.children[0].name == name;
+}
+
+}  // namespace
+
+ErrorCode hint_not_supported(const ArrowType& type, const ValueType& hint) {
+  return ErrorCode::ValueTypeError("Not support value type " +
+                                   std::string(value_type_kind_name(hint.kind())) +
+                                   " for pl type " + arrow_type_name(type));
+}
+
+ErrorCode type_not_supported(const ArrowType& type) {
+  return ErrorCode::ValueTypeError("Not support pl type " + arrow_type_name(type));
+}
+
+Value i64_any_value(std::int64_t number, const ValueType& hint) {
+  if (is_time_hint(hint)) return time_value(hint.kind(), number);
+  return Value::make<ValueKind::Int64>(number);
+}
+
+Value f64_any_value(double number, const ValueType& hint) {
+  if (!std::isfinite(number)) return Value();
+  if (is_time_hint(hint)) return time_value(hint.kind(), saturated_i64(number));
+  return Value::make<ValueKind::Double>(number);
+}
+
+Result<Value> u64_to_value(std::uint64_t number, const ValueType& hint) {
+  switch (hint.kind()) {
+    case K::Empty:
+    case K::Uint64:
+      return Value::make<ValueKind::UInt64>(number);
+    case K::VertexKey:
+      return Value::make<ValueKind::VertexKey>(VertexKey{number});
+    default: {
+      ArrowType type;
+      type.id = ArrowTypeId::UInt64;
+      return fail(hint_not_supported(type, hint));
+    }
+  }
+}
+
+Value decimal_to_value(const ArrowArray& array, std::size_t row) {
+  const auto low = array.value_at<std::uint64_t>(row * 2);
+  const auto high = static_cast<std::int64_t>(array.value_at<std::uint64_t>(row * 2 + 1));
+  boost::multiprecision::cpp_int unscaled = high;
+  unscaled <<= 64;
+  unscaled += low;
+  return Value::make<ValueKind::BigDecimal>(BigDecimalValue{BigDecimal{std::move(unscaled), array.type.scale}});
+}
+
+Result<Value> binary_to_value(std::string_view bytes, const ValueType& hint) {
+  switch (hint.kind()) {
+    case K::Empty:
+    case K::Json:
+      return json_document(bytes);
+    case K::Uuid:
+      return uuid_from_bytes(bytes);
+    case K::Blob:
+      return Value::make<ValueKind::Blob>(
+          BlobValue{InlineBlobValue{std::vector<std::uint8_t>(bytes.begin(), bytes.end())}});
+    case K::Geometry:
+      return geometry_from_wkb(bytes);
+    default: {
+      ArrowType type;
+      type.id = ArrowTypeId::Binary;
+      return fail(hint_not_supported(type, hint));
+    }
+  }
+}
+
+Result<Value> string_to_value(std::string_view text, const ValueType& hint) {
+  switch (hint.kind()) {
+    case K::Empty:
+    case K::String:
+    case K::Json:
+      return Value::make<ValueKind::String>(std::string(text));
+    case K::Text:
+      return Value::make<ValueKind::Text>(std::string(text));
+    case K::Vector:
+      return boxed<ValueKind::Vector>(json_value_list(text));
+    case K::Vertex:
+      return boxed<ValueKind::Vertex>(json_vertex(text));
+    case K::Edge:
+      return boxed<ValueKind::Edge>(json_edge(text));
+    case K::Path:
+      return boxed<ValueKind::Path>(json_path(text));
+    case K::PathWithProperty:
+      return boxed<ValueKind::PathWithProperty>(json_path_with_property(text));
+    case K::ArrayEdgeKey:
+      return edge_key_vector(text);
+    case K::Schema:
+      return json_value(text);
+    default: {
+      ArrowType type;
+      type.id = ArrowTypeId::Utf8;
+      return fail(hint_not_supported(type, hint));
+    }
+  }
+}
+
+bool is_edge_struct(const ArrowType& type) { return has_first_field(type, 2, "_edge_key"); }
+bool is_vertex_struct(const ArrowType& type) { return has_first_field(type, 2, "_vertex_key"); }
+
+// Recursion follows the type tree, whose depth the reader bounds.
+Result<ValueType> value_type_of_dtype(const ArrowType& type) {
+  switch (type.id) {
+    case ArrowTypeId::Boolean:
+      return ValueType(K::Boolean);
+    case ArrowTypeId::UInt8:
+      return ValueType(K::Byte);
+    case ArrowTypeId::UInt32:
+      return ValueType(K::Uint32);
+    case ArrowTypeId::UInt64:
+      return ValueType(K::Uint64);
+    case ArrowTypeId::Int8:
+      return ValueType(K::Int8);
+    case ArrowTypeId::Int16:
+      return ValueType(K::Int16);
+    case ArrowTypeId::Int32:
+      return ValueType(K::Int32);
+    case ArrowTypeId::Int64:
+      return ValueType(K::Int64);
+    case ArrowTypeId::Float32:
+      return ValueType(K::Float);
+    case ArrowTypeId::Float64:
+      return ValueType(K::Double);
+    case ArrowTypeId::Utf8:
+    case ArrowTypeId::LargeUtf8:
+    case ArrowTypeId::Utf8View:
+      return ValueType(K::String);
+    case ArrowTypeId::Binary:
+    case ArrowTypeId::LargeBinary:
+    case ArrowTypeId::BinaryView:
+    case ArrowTypeId::Null:
+      return ValueType(K::Empty);
+    case ArrowTypeId::Date32:
+      return ValueType(K::Date);
+    case ArrowTypeId::Timestamp:
+      return ValueType(K::DateTime);
+    case ArrowTypeId::Time32:
+    case ArrowTypeId::Time64:
+      return ValueType(K::Time);
+    case ArrowTypeId::List:
+    case ArrowTypeId::LargeList:
+    case ArrowTypeId::FixedSizeList: {
+      TRY_ASSIGN(ValueType element, value_type_of_dtype(type.children[0].type));
+      return ValueType::vector(std::move(element));
+    }
+    case ArrowTypeId::Struct:
+      if (has_first_field(type, 3, "src_vertex_key")) return ValueType(K::EdgeKey);
+      if (has_first_field(type, 2, "source_vertex_id")) return ValueType(K::Path);
+      if (is_edge_struct(type)) return ValueType(K::Edge);
+      if (is_vertex_struct(type)) return ValueType(K::Vertex);
+      return fail(ErrorCode::ValueTypeError("Not support pl struct type " + arrow_type_name(type)));
+    default:
+      return fail(type_not_supported(type));
+  }
+}
+
+}  // namespace velmoran

@@ -1,0 +1,42 @@
+// The conversion of one element of an Arrow column into a Value, steered by the column's
+// hint (the ValueType the server gave it), and the value type a column type stands for when
+// there is no hint. A null element is None before any of these is asked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/data_type/arrow_types/arrow_array.h"
+#include "common/data_type/value.h"
+#include "common/data_type/value_type.h"
+#include "common/error/error_code.h"
+#include "common/text/result.h"
+
+namespace velmoran {
+
+// Timestamp, DateTime, Date and Time keep the number; any other hint gives Int64.
+Value i64_any_value(std::int64_t number, const ValueType& hint);
+// NaN and infinities give None; the time hints truncate toward zero, saturating at the
+// 64-bit bounds; any other hint gives Double.
+Value f64_any_value(double number, const ValueType& hint);
+// Empty and Uint64 give UInt64, VertexKey a VertexKey; others fail with ValueTypeError.
+Result<Value> u64_to_value(std::uint64_t number, const ValueType& hint);
+// BigDecimal of the unscaled 128-bit value at `row` and the column's scale.
+Value decimal_to_value(const ArrowArray& array, std::size_t row);
+// Empty/Json: a JSON document; Uuid: 16 bytes; Blob: inline bytes; Geometry: WKB.
+Result<Value> binary_to_value(std::string_view bytes, const ValueType& hint);
+// Empty/String/Json: String; Text: Text; the graph elements, Vector, ArrayEdgeKey and Schema
+// read from JSON.
+Result<Value> string_to_value(std::string_view text, const ValueType& hint);
+
+Result<ValueType> value_type_of_dtype(const ArrowType& type);
+bool is_edge_struct(const ArrowType& type);
+bool is_vertex_struct(const ArrowType& type);
+
+// ValueTypeError for a hint that a conversion of `type` does not handle.
+ErrorCode hint_not_supported(const ArrowType& type, const ValueType& hint);
+// ValueTypeError "Not support pl type " and the type's name.
+ErrorCode type_not_supported(const ArrowType& type);
+
+}  // namespace velmoran

@@ -1,0 +1,108 @@
+#include "common/data_type/arrow_types/element_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "common/data_type/arrow_types/list_conversion.h"
+#include "common/data_type/json_value.h"
+#include "common/data_type/uuid_value.h"
+#include "support/bytes_test_util.h"
+
+namespace velmoran {
+namespace {
+
+using velmoran::testing::hex_bytes;
+using K = ValueTypeKind;
+
+ArrowType type_of(ArrowTypeId id, std::vector<ArrowField> children = {}) {
+  ArrowType type;
+  type.id = id;
+  type.children = std::move(children);
+  return type;
+}
+
+ArrowField field(std::string name, ArrowType type) { return ArrowField{std::move(name), std::move(type)}; }
+
+TEST(ElementConversion, FloatsTruncateTowardZeroAndSaturateUnderTimeHints) {
+  struct {
+    double number;
+    K hint;
+    ValueKind kind;
+    std::int64_t expected;
+  } cases[] = {
+      {1.9, K::Date, ValueKind::Date, 1},
+      {-1.9, K::Date, ValueKind::Date, -1},
+      {1e300, K::Time, ValueKind::Time, std::numeric_limits<std::int64_t>::max()},
+      {-1e300, K::Timestamp, ValueKind::Timestamp, std::numeric_limits<std::int64_t>::min()},
+      {9223372036854775808.0, K::DateTime, ValueKind::DateTime, std::numeric_limits<std::int64_t>::max()},
+  };
+  for (const auto& c : cases) {
+    const Value value = f64_any_value(c.number, ValueType(c.hint));
+    ASSERT_EQ(value.kind(), c.kind) << c.number;
+    // The four time kinds hold their number in the same place.
+    const std::int64_t number = c.kind == ValueKind::Date ? value.get<ValueKind::Date>()
+                                : c.kind == ValueKind::Time ? value.get<ValueKind::Time>()
+                                : c.kind == ValueKind::Timestamp ? value.get<ValueKind::Timestamp>()
+                                                                 : value.get<ValueKind::DateTime>();
+    EXPECT_EQ(number, c.expected) << c.number;
+  }
+  EXPECT_TRUE(f64_any_value(INFINITY, ValueType(K::Double)).is<ValueKind::None>());
+  EXPECT_TRUE(f64_any_value(NAN, ValueType(K::Time)).is<ValueKind::None>());
+  EXPECT_EQ(f64_any_value(2.5, ValueType(K::Int64)).get<ValueKind::Double>(), 2.5);
+}
+
+TEST(ElementConversion, IntegersFollowTheHint) {
+  EXPECT_EQ(i64_any_value(123, ValueType(K::Timestamp)).get<ValueKind::Timestamp>(), 123);
+  EXPECT_EQ(i64_any_value(123, ValueType(K::Uint64)).get<ValueKind::Int64>(), 123);
+  EXPECT_EQ(u64_to_value(5, ValueType(K::Empty))->get<ValueKind::UInt64>(), 5u);
+  EXPECT_EQ(u64_to_value(5, ValueType(K::VertexKey))->get<ValueKind::VertexKey>().id, 5u);
+  EXPECT_EQ(u64_to_value(5, ValueType(K::Int64)).error().kind(), ErrorKind::ValueTypeError);
+}
+
+TEST(ElementConversion, BytesAndTextsFollowTheHint) {
+  const std::string sixteen = hex_bytes("00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f");
+  EXPECT_EQ(uuid_text(binary_to_value(sixteen, ValueType(K::Uuid))->get<ValueKind::Uuid>().uuid),
+            "00010203-0405-0607-0809-0a0b0c0d0e0f");
+  EXPECT_EQ(binary_to_value(sixteen.substr(1), ValueType(K::Uuid)).error().kind(),
+            ErrorKind::ValueTransformError);
+  EXPECT_EQ(json_compact_text(binary_to_value("[1,2]", ValueType(K::Json))->get<ValueKind::Json>().document),
+            "[1,2]");
+  const std::string point = hex_bytes("01 01000000 000000000000f03f 0000000000000040");  // POINT(1 2)
+  EXPECT_TRUE(binary_to_value(point, ValueType(K::Geometry))->is<ValueKind::Geometry>());
+  EXPECT_EQ(binary_to_value("x", ValueType(K::String)).error().kind(), ErrorKind::ValueTypeError);
+  EXPECT_EQ(string_to_value("abc", ValueType(K::Json))->get<ValueKind::String>(), "abc");
+  EXPECT_EQ(string_to_value("abc", ValueType(K::Text))->get<ValueKind::Text>(), "abc");
+  EXPECT_EQ(string_to_value("abc", ValueType(K::Uuid)).error().kind(), ErrorKind::ValueTypeError);
+}
+
+TEST(ElementConversion, ValueTypeOfDtype) {
+  const ArrowType int64 = type_of(ArrowTypeId::Int64);
+  const ArrowType nested = type_of(ArrowTypeId::List, {field("item", type_of(ArrowTypeId::List, {field("item", int64)}))});
+  EXPECT_EQ(*value_type_of_dtype(nested), ValueType::vector(ValueType::vector(ValueType(K::Int64))));
+  const Result<ValueType> uint16 = value_type_of_dtype(type_of(ArrowTypeId::List, {field("item", type_of(ArrowTypeId::UInt16))}));
+  EXPECT_EQ(uint16.error().message(), "Not support pl type UInt16");
+  const ArrowType u64 = type_of(ArrowTypeId::UInt64);
+  EXPECT_EQ(*value_type_of_dtype(type_of(ArrowTypeId::Struct, {field("src_vertex_key", u64), field("a", u64), field("b", int64)})),
+            ValueType(K::EdgeKey));
+  EXPECT_FALSE(value_type_of_dtype(type_of(ArrowTypeId::Struct, {field("src_vertex_key", u64), field("a", u64)})).ok());
+  EXPECT_EQ(*value_type_of_dtype(type_of(ArrowTypeId::Struct, {field("_edge_key", u64), field("p", u64)})), ValueType(K::Edge));
+  const Result<ValueType> three = value_type_of_dtype(type_of(ArrowTypeId::Struct, {field("_edge_key", u64), field("p", u64), field("q", u64)}));
+  EXPECT_EQ(three.error().message(), "Not support pl struct type Struct(_edge_key: UInt64, p: UInt64, q: UInt64)");
+  EXPECT_FALSE(is_vertex_struct(int64));
+}
+
+TEST(ElementConversion, DateItemsOutsideTheMicrosecondRangeFail) {
+  ArrowArray items;
+  items.type = type_of(ArrowTypeId::Date32);
+  items.length = 1;
+  const std::int32_t days = std::numeric_limits<std::int32_t>::max();
+  items.values.resize(sizeof days);
+  std::memcpy(items.values.data(), &days, sizeof days);
+  EXPECT_EQ(any_value_to_value(items, 0).error().kind(), ErrorKind::ValueTransformError);
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,222 @@
+#include "common/data_type/arrow_types/list_conversion.h"
+
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/data_type/array_value.h"
+#include "common/data_type/arrow_types/element_conversion.h"
+#include "common/data_type/arrow_types/struct_conversion.h"
+
+namespace velmoran {
+namespace {
+
+using K = ValueTypeKind;
+using Id = ArrowTypeId;
+
+constexpr std::int64_t kMicrosPerDay = 86'400'000'000;
+
+bool is_any_list(Id id) { return is_arrow_list(id) || id == Id::FixedSizeList; }
+
+Result<std::int64_t> scaled_micros(std::int64_t number, std::int64_t factor, std::string_view what) {
+  std::int64_t micros = 0;
+  if (__builtin_mul_overflow(number, factor, &micros)) {
+    return fail(ErrorCode::ValueTransformError(std::string(what) + " " + std::to_string(number) +
+                                               " is out of the range of microseconds"));
+  }
+  return micros;
+}
+
+// Floor division, so that an instant before 1970 stays before its microsecond.
+std::int64_t floor_div(std::int64_t number, std::int64_t divisor) {
+  const std::int64_t quotient = number / divisor;
+  return (number % divisor != 0 && number < 0) ? quotient - 1 : quotient;
+}
+
+Result<std::int64_t> timestamp_micros(std::int64_t number, ArrowTimeUnit unit) {
+  switch (unit) {
+    case ArrowTimeUnit::Second:
+      return scaled_micros(number, 1'000'000, "timestamp");
+    case ArrowTimeUnit::Millisecond:
+      return scaled_micros(number, 1'000, "timestamp");
+    case ArrowTimeUnit::Microsecond:
+      return number;
+    case ArrowTimeUnit::Nanosecond:
+      return floor_div(number, 1'000);
+  }
+  return number;
+}
+
+// One item converted by `convert`, None when null; items must be of `id`.
+template <typename Convert>
+Result<Value> vector_of(const ArrowArray& items, ArrowArray::ItemRange range,
+                        std::initializer_list<Id> ids, const ValueType& hint, Convert convert) {
+  bool accepted = false;
+  for (const Id id : ids) accepted = accepted || items.type.id == id;
+  if (!accepted) return fail(hint_not_supported(items.type, hint));
+  std::vector<Value> values;
+  values.reserve(range.end - range.begin);
+  for (std::size_t i = range.begin; i < range.end; ++i) {
+    if (items.is_null(i)) {
+      values.emplace_back();
+      continue;
+    }
+    TRY_ASSIGN(Value value, convert(i));
+    values.push_back(std::move(value));
+  }
+  return Value::make<ValueKind::Vector>(std::move(values));
+}
+
+// The items as one typed array; no item may be null.
+template <ValueKind Kind, typename Element, typename Read>
+Result<Value> typed_array(const ArrowArray& items, ArrowArray::ItemRange range, Id id,
+                          const ValueType& hint, Read read) {
+  if (items.type.id != id) return fail(hint_not_supported(items.type, hint));
+  std::vector<Element> elements;
+  elements.reserve(range.end - range.begin);
+  for (std::size_t i = range.begin; i < range.end; ++i) {
+    if (items.is_null(i)) {
+      return fail(ErrorCode::ValueTransformError(
+          "item " + std::to_string(i - range.begin) + " of the " +
+          std::string(value_type_kind_name(hint.kind())) + " list is null"));
+    }
+    elements.push_back(read(i));
+  }
+  if constexpr (Kind == ValueKind::ArrayString) {
+    return Value::make<Kind>(StringArrayValue{std::move(elements)});
+  } else {
+    return Value::make<Kind>(ArrayValue<Element>{std::move(elements)});
+  }
+}
+
+Result<Value> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range, const ValueType& hint) {
+  const auto with = [&](std::initializer_list<Id> ids, auto convert) {
+    return vector_of(items, range, ids, hint, convert);
+  };
+  const auto ok = [](Value value) { return Result<Value>(std::move(value)); };
+  switch (hint.kind()) {
+    case K::Empty:
+    case K::Vector:
+      return vector_of(items, range, {items.type.id}, hint,
+                       [&](std::size_t i) { return any_value_to_value(items, i); });
+    case K::Byte:
+      return with({Id::UInt8}, [&](std::size_t i) { return ok(Value::make<ValueKind::Byte>(items.value_at<std::uint8_t>(i))); });
+    case K::Int32:
+      return with({Id::Int32}, [&](std::size_t i) { return ok(Value::make<ValueKind::Int32>(items.value_at<std::int32_t>(i))); });
+    case K::Uint32:
+      return with({Id::UInt32}, [&](std::size_t i) { return ok(Value::make<ValueKind::UInt32>(items.value_at<std::uint32_t>(i))); });
+    case K::Boolean:
+      return with({Id::Boolean}, [&](std::size_t i) { return ok(Value::make<ValueKind::Boolean>(items.bool_at(i))); });
+    case K::Float:
+      return with({Id::Float32}, [&](std::size_t i) { return ok(Value::make<ValueKind::Float>(items.value_at<float>(i))); });
+    case K::Int64:
+    case K::Timestamp:
+    case K::DateTime:
+    case K::Date:
+    case K::Time:
+      return with({Id::Int64}, [&](std::size_t i) { return ok(i64_any_value(items.value_at<std::int64_t>(i), hint)); });
+    case K::Uint64:
+    case K::VertexKey:
+      return with({Id::UInt64}, [&](std::size_t i) { return u64_to_value(items.value_at<std::uint64_t>(i), hint); });
+    case K::Double:
+      return with({Id::Float64}, [&](std::size_t i) { return ok(f64_any_value(items.value_at<double>(i), hint)); });
+    case K::String:
+    case K::Text:
+    case K::PathWithProperty:
+      return with({Id::Utf8, Id::LargeUtf8, Id::Utf8View},
+                  [&](std::size_t i) { return string_to_value(items.bytes_at(i), hint); });
+    case K::EdgeKey:
+    case K::Vertex:
+    case K::Edge:
+    case K::Path:
+      return with({Id::Struct}, [&](std::size_t i) { return extract_struct_column(items, i, hint); });
+    case K::Uuid:
+    case K::Blob:
+    case K::Json:
+    case K::Geometry:
+      return with({Id::Binary, Id::LargeBinary, Id::BinaryView},
+                  [&](std::size_t i) { return binary_to_value(items.bytes_at(i), hint); });
+    case K::BigDecimal:
+      return with({Id::Decimal128}, [&](std::size_t i) { return ok(decimal_to_value(items, i)); });
+    case K::ArrayF32:
+      return typed_array<ValueKind::ArrayF32, float>(items, range, Id::Float32, hint,
+                                                     [&](std::size_t i) { return items.value_at<float>(i); });
+    case K::ArrayInt32:
+      return typed_array<ValueKind::ArrayInt32, std::int32_t>(
+          items, range, Id::Int32, hint, [&](std::size_t i) { return items.value_at<std::int32_t>(i); });
+    case K::ArrayInt64:
+      return typed_array<ValueKind::ArrayInt64, std::int64_t>(
+          items, range, Id::Int64, hint, [&](std::size_t i) { return items.value_at<std::int64_t>(i); });
+    case K::ArrayString:
+      return typed_array<ValueKind::ArrayString, std::string>(
+          items, range, Id::Utf8, hint, [&](std::size_t i) { return std::string(items.bytes_at(i)); });
+    case K::ArrayEdgeKey: {
+      TRY_ASSIGN(std::vector<Value> keys, edge_key_list_to_values(items, range.begin, range.end));
+      return Value::make<ValueKind::Vector>(std::move(keys));
+    }
+    default:
+      return fail(hint_not_supported(items.type, hint));
+  }
+}
+
+}  // namespace
+
+// Recursion follows the nesting of list types, which the reader bounds.
+Result<Value> list_to_value(const ArrowArray& list, std::size_t row, const ValueType& hint) {
+  if (list.is_null(row)) return Value();
+  const ArrowArray& items = list.children[0];
+  const ArrowArray::ItemRange range = list.items_at(row);
+  if (!is_any_list(items.type.id)) return items_by_hint(items, range, hint);
+  std::vector<Value> values;
+  values.reserve(range.end - range.begin);
+  for (std::size_t i = range.begin; i < range.end; ++i) {
+    TRY_ASSIGN(Value value, list_to_value(items, i, hint));
+    values.push_back(std::move(value));
+  }
+  return Value::make<ValueKind::Vector>(std::move(values));
+}
+
+Result<Value> any_value_to_value(const ArrowArray& items, std::size_t index) {
+  if (items.is_null(index)) return Value();
+  switch (items.type.id) {
+    case Id::Null:
+      return Value();
+    case Id::Boolean:
+      return Value::make<ValueKind::Boolean>(items.bool_at(index));
+    case Id::UInt32:
+      return Value::make<ValueKind::UInt32>(items.value_at<std::uint32_t>(index));
+    case Id::UInt64:
+      return Value::make<ValueKind::UInt64>(items.value_at<std::uint64_t>(index));
+    case Id::Int32:
+      return Value::make<ValueKind::Int32>(items.value_at<std::int32_t>(index));
+    case Id::Int64:
+      return Value::make<ValueKind::Int64>(items.value_at<std::int64_t>(index));
+    case Id::Float32:
+      return Value::make<ValueKind::Float>(items.value_at<float>(index));
+    case Id::Float64:
+      return f64_any_value(items.value_at<double>(index), ValueType(K::Double));
+    case Id::Utf8:
+    case Id::LargeUtf8:
+    case Id::Utf8View:
+      return Value::make<ValueKind::String>(std::string(items.bytes_at(index)));
+    case Id::Date32: {
+      TRY_ASSIGN(const std::int64_t micros,
+                 scaled_micros(items.value_at<std::int32_t>(index), kMicrosPerDay, "date"));
+      return Value::make<ValueKind::Date>(micros);
+    }
+    case Id::Timestamp: {
+      TRY_ASSIGN(const std::int64_t micros,
+                 timestamp_micros(items.value_at<std::int64_t>(index), items.type.unit));
+      return Value::make<ValueKind::DateTime>(micros);
+    }
+    case Id::Struct: {
+      TRY_ASSIGN(const ValueType shape, value_type_of_dtype(items.type));
+      return extract_struct_column(items, index, shape);
+    }
+    default:  // UInt16, Decimal128, Duration and the types left unconverted
+      return fail(type_not_supported(items.type));
+  }
+}
+
+}  // namespace velmoran

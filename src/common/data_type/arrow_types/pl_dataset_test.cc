@@ -1,0 +1,258 @@
+#include "common/data_type/arrow_types/pl_dataset.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/data_type/arrow_types/column_conversion.h"
+#include "common/data_type/value_cell.h"
+#include "support/arrow_fixture_test_util.h"
+#include "support/bytes_test_util.h"
+
+namespace velmoran {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using velmoran::testing::arrow_fixture;
+using velmoran::testing::hex_bytes;
+using K = ValueTypeKind;
+
+PlDataset dataset(std::string_view fixture, std::string meta = {}) {
+  Result<PlDataset> read = read_pl_dataset(arrow_fixture(fixture), std::move(meta));
+  if (!read.ok()) throw std::runtime_error(read.error().message());
+  return std::move(read).value();
+}
+
+std::string table_of(const PlDataset& data, bool show_header = true) {
+  std::string out;
+  Result<void> printed = print_pl_dataset_table(data, show_header, SchemaLabels(), out);
+  if (!printed.ok()) return "error: " + printed.error().message();
+  return out;
+}
+
+// The cell texts of one column converted with `hint`, or "error: " and the failure's display.
+std::vector<std::string> cells(std::string_view fixture, std::string_view column, const ValueType& hint) {
+  const PlDataset data = dataset(fixture);
+  for (const ArrowColumn& c : data.frame.columns) {
+    if (c.name != column) continue;
+    Result<std::vector<Value>> values = series_to_values(c.array, hint);
+    if (!values.ok()) return {"error: " + error_code_to_string(values.error())};
+    std::vector<std::string> texts;
+    for (const Value& value : *values) texts.push_back(value_cell_text(value, SchemaLabels()));
+    return texts;
+  }
+  throw std::runtime_error("no column " + std::string(column));
+}
+
+struct Case {
+  const char* fixture;
+  const char* column;
+  ValueType hint;
+  std::vector<std::string> expected;
+};
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(cells(c.fixture, c.column, c.hint), c.expected)
+        << c.fixture << " " << c.column << " as " << value_type_kind_name(c.hint.kind());
+  }
+}
+
+TEST(PlDataset, ConvertsEveryScalarTypeWithItsNulls) {
+  const char* f = "scalars_plain.arrow";
+  expect_cases({
+      {f, "boolean", K::Empty, {"true", "null", "false"}},
+      {f, "uint8", K::Empty, {"0", "255", "null"}},
+      {f, "uint16", K::Empty, {"65535", "null", "1"}},
+      {f, "uint32", K::Empty, {"4294967295", "null", "7"}},
+      {f, "uint64", K::Uint64, {"18446744073709551615", "null", "5"}},
+      {f, "uint64", K::VertexKey, {"_oid: 18446744073709551615, label: None", "null", "_oid: 5, label: None"}},
+      {f, "uint64", K::Int64, {"error: VALUE_TYPE_ERROR: Not support value type Int64 for pl type UInt64."}},
+      {f, "int32", K::Empty, {"-2147483648", "null", "42"}},
+      {f, "int64", K::Empty, {"-9223372036854775808", "123", "null"}},
+      {f, "int64", K::Timestamp, {"-9223372036854775808", "1970-01-01 00:00:00.000", "null"}},
+      {f, "int64", K::Uint64, {"-9223372036854775808", "123", "null"}},
+      {f, "float32", K::Empty, {"1.5", "NaN", "null"}},
+      {f, "float64", K::Double, {"1.9", "null", "null"}},
+      {f, "float64", K::Date, {"1970-01-01", "null", "null"}},
+      {f, "decimal", K::Empty, {"-1.25", "null", "1000000000000000000.00"}},
+      {f, "utf8", K::String, {"abc", "null", "日本"}},
+      {f, "large_utf8", K::Text, {"x", "", "null"}},
+      {f, "utf8_view", K::Json, {"short", "null", "a text longer than twelve bytes"}},
+      {f, "utf8", K::Int64, {"error: VALUE_TYPE_ERROR: Not support value type Int64 for pl type Utf8."}},
+      {f, "binary", K::Blob, {"\x01\x02", "null", ""}},
+      {f, "large_binary", K::Uuid, {"error: VALUE_TRANSFORM_ERROR: Cannot transform bytes [255] to Uuid: invalid length: expected 16 bytes, found 1."}},
+      {f, "binary_view", K::Blob, {"\x07", "bytes longer than twelve", "null"}},
+      {f, "null", K::Int64, {"null", "null", "null"}},
+  });
+}
+
+TEST(PlDataset, ConvertsTheStructShapes) {
+  const char* f = "structs.arrow";
+  expect_cases({
+      {f, "edge_key", K::EdgeKey, {"src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: -562949953421309", "null", "null"}},
+      {f, "path", K::Path, {"Path: [\n    Vertex _oid: 1, label: None\n->  Edge   src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 10\n->  Vertex _oid: 2, label: None\n->  Edge   src: [_oid: 2, label: None], dest: [_oid: 3, label: None], label: None, _ts: 11\n->  Vertex _oid: 3, label: None\n]", "null", "Path: [\n    Vertex _oid: 4, label: None\n]"}},
+      {f, "big_decimal", K::BigDecimal, {"-1", "25.6", "0.000"}},
+      {f, "edge_key", K::Vertex, {"error: VALUE_TYPE_ERROR: Not support pl struct type Struct(src_vertex_key: UInt64, dst_vertex_key: UInt64, combined_ts: Int64) as Vertex."}},
+      {f, "big_decimal", K::Int64, {"error: VALUE_TYPE_ERROR: Not support value type Int64 for pl type Struct(big_int: Binary, scale: Int64)."}},
+  });
+}
+
+TEST(PlDataset, ConvertsListsByTheirHint) {
+  const char* f = "lists.arrow";
+  expect_cases({
+      {f, "int64", K::Int64, {"[1, null, 3]", "[]", "null"}},
+      {f, "int64", K::Empty, {"[1, null, 3]", "[]", "null"}},
+      {f, "int64_dense", K::Timestamp, {"[1970-01-01 00:00:00.000, 1970-01-01 00:00:00.000]", "[1970-01-02 00:00:00.000]", "[]"}},
+      {f, "int64_dense", K::Date, {"[1970-01-01, 1970-01-01]", "[1970-01-02]", "[]"}},
+      {f, "int64_dense", K::ArrayInt64, {"[1, 2]", "[86400000000]", "[]"}},
+      {f, "int64", K::ArrayInt64, {"error: VALUE_TRANSFORM_ERROR: item 1 of the ArrayInt64 list is null."}},
+      {f, "float32", K::ArrayF32, {"[1.5, 2.5]", "[]", "null"}},
+      {f, "float32", K::Float, {"[1.5, 2.5]", "[]", "null"}},
+      {f, "int32", K::ArrayInt32, {"[1, -1]", "[]", "null"}},
+      {f, "int32", K::Int32, {"[1, -1]", "[]", "null"}},
+      {f, "uint8", K::Byte, {"[0, 255]", "[]", "null"}},
+      {f, "uint8", K::Int32, {"error: VALUE_TYPE_ERROR: Not support value type Int32 for pl type UInt8."}},
+      {f, "uint8", K::Empty, {"error: VALUE_TYPE_ERROR: Not support pl type UInt8."}},
+      {f, "uint32", K::Uint32, {"[4294967295]", "[]", "null"}},
+      {f, "uint64", K::VertexKey, {"[_oid: 5, label: None, null]", "[]", "null"}},
+      {f, "boolean", K::Boolean, {"[true, false]", "[]", "null"}},
+      {f, "float64", K::Double, {"[1.9, null]", "[]", "null"}},
+      {f, "utf8", K::ArrayString, {"[\"a\", \"b\"]", "[]", "null"}},
+      {f, "utf8", K::Text, {"[a, b]", "[]", "null"}},
+      {f, "binary", K::Blob, {"[\x01\x02]", "[]", "null"}},
+      {f, "binary", K::Empty, {"error: VALUE_TYPE_ERROR: Not support pl type Binary."}},
+      {f, "decimal", K::BigDecimal, {"[-1.25]", "[]", "null"}},
+      {f, "date32", K::Empty, {"[1970-01-02]", "[]", "null"}},
+      {f, "timestamp_ms", K::Vector, {"[1970-01-01T00:00:01.500+0000]", "[]", "null"}},
+      {f, "nested", K::Int64, {"[[1], [2, 3]]", "[]", "null"}},
+      {f, "edge_keys", K::ArrayEdgeKey, {"[src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: -562949953421309]", "[]", "null"}},
+      {f, "edge_keys", K::EdgeKey, {"[src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: -562949953421309]", "[]", "null"}},
+      {f, "edge_keys", K::Empty, {"[src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: -562949953421309]", "[]", "null"}},
+      {f, "nulls", K::ArrayEdgeKey, {"[]", "[]", "null"}},
+      {f, "nulls", K::Empty, {"[null, null]", "[]", "null"}},
+      {f, "int64", K::ArrayEdgeKey, {"error: DATASET_ERROR: schema mismatch: invalid series dtype: expected `Struct`, got `Int64`."}},
+      {f, "uint16", K::Empty, {"error: VALUE_TYPE_ERROR: Not support pl type UInt16."}},
+      {f, "large_int64", K::Int64, {"[4, 5]", "[]", "null"}},
+      {f, "pairs", K::Empty, {"[[1, 2]]", "[]", "null"}},
+      {f, "fixed", K::Empty, {"error: VALUE_TYPE_ERROR: Not support pl type FixedSizeList(Int64, 2)."}},
+      {f, "int64", K::BigInt, {"error: VALUE_TYPE_ERROR: Not support value type BigInt for pl type Int64."}},
+  });
+}
+
+// One hint per column of scalars_*.arrow, in column order.
+std::string scalar_hints() {
+  return hex_bytes(R"(dc 0012        # array of 18
+      a7 "boolean" a4 "byte" a6 "uint32" a6 "uint32" a9 "vertexkey" a5 "int32"
+      a9 "timestamp" a5 "float" a4 "date" a6 "string" a4 "text" a4 "json" a4 "text"
+      a4 "blob" a4 "blob" a4 "blob" a5 "empty" a5 "empty")");
+}
+
+TEST(PlDataset, PlainLz4AndZstdFilesPrintTheSameTable) {
+  const std::string plain = table_of(dataset("scalars_plain.arrow", scalar_hints()));
+  EXPECT_THAT(plain, HasSubstr("| _oid: 5, label: None "));
+  EXPECT_THAT(plain, HasSubstr("| 1970-01-01 00:00:00.000 "));
+  EXPECT_EQ(table_of(dataset("scalars_lz4.arrow", scalar_hints())), plain);
+  EXPECT_EQ(table_of(dataset("scalars_zstd.arrow", scalar_hints())), plain);
+}
+
+TEST(PlDataset, PrintsJoinedBatchesAndHeaderOnlyTables) {
+  EXPECT_EQ(table_of(dataset("two_batches.arrow")),
+            "+----+------+--------+\n"
+            "| id | name | tags   |\n"
+            "+====+======+========+\n"
+            "| 1  | a    | [1]    |\n"
+            "+----+------+--------+\n"
+            "| 2  | null | null   |\n"
+            "+----+------+--------+\n"
+            "| 3  | c    | [2, 3] |\n"
+            "+----+------+--------+\n");
+  EXPECT_EQ(table_of(dataset("no_rows.arrow")),
+            "+----+------+\n"
+            "| id | name |\n"
+            "+====+======+\n"
+            "+----+------+\n");
+  EXPECT_EQ(table_of(dataset("two_batches.arrow"), /*show_header=*/false),
+            "+---+------+--------+\n"
+            "| 1 | a    | [1]    |\n"
+            "+---+------+--------+\n"
+            "| 2 | null | null   |\n"
+            "+---+------+--------+\n"
+            "| 3 | c    | [2, 3] |\n"
+            "+---+------+--------+\n");
+}
+
+TEST(PlDataset, AnswersHeightAndColumnNames) {
+  const PlDataset data = dataset("two_batches.arrow");
+  EXPECT_EQ(pl_dataset_height(data), 3u);
+  EXPECT_THAT(pl_dataset_column_names(data), ElementsAre("id", "name", "tags"));
+  const PlDataset empty = dataset("no_rows.arrow");
+  EXPECT_EQ(pl_dataset_height(empty), 0u);
+}
+
+TEST(PlDataset, TakesTheHintByColumnPosition) {
+  // id as a timestamp; name and tags have no hint and convert as their types imply.
+  const PlDataset data = dataset("two_batches.arrow", hex_bytes(R"(91 a9 "timestamp")"));
+  ASSERT_EQ(data.column_types.size(), 1u);
+  const Result<std::vector<Value>> ids = column_values_by_name(data, "id");
+  ASSERT_TRUE(ids.ok());
+  EXPECT_TRUE((*ids)[0].is<ValueKind::Timestamp>());
+  const Result<std::vector<Value>> tags = column_values_by_name(data, "tags");
+  ASSERT_TRUE(tags.ok());
+  EXPECT_TRUE((*tags)[0].is<ValueKind::Vector>());
+}
+
+TEST(PlDataset, MetadataThatDoesNotDecodeGivesNoHints) {
+  for (const std::string& meta : {std::string(), hex_bytes("c1"), hex_bytes(R"(91 a4 "nope")")}) {
+    EXPECT_TRUE(dataset("two_batches.arrow", meta).column_types.empty());
+  }
+}
+
+TEST(PlDataset, FindsColumnsByTheirExactName) {
+  const PlDataset data = dataset("two_batches.arrow");
+  const Result<std::vector<Value>> values = column_values_by_name(data, "ID");
+  ASSERT_FALSE(values.ok());
+  EXPECT_EQ(error_code_to_string(values.error()), "DATASET_ERROR: column not found: ID.");
+}
+
+TEST(PlDataset, AnUnreadableFileIsADeserializationError) {
+  const Result<PlDataset> read = read_pl_dataset("not an arrow file, long enough", {});
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(error_code_to_string(read.error()),
+            "SERIALIZE_DESERIALIZE_ERROR: Failed to deserialize PlDataset, because the data does "
+            "not start with the Arrow file magic.");
+}
+
+TEST(PlDataset, ATableWithAColumnThatDoesNotConvertPrintsNothing) {
+  std::string out;
+  const Result<void> printed =
+      print_pl_dataset_table(dataset("unconverted.arrow"), true, SchemaLabels(), out);
+  ASSERT_FALSE(printed.ok());
+  EXPECT_EQ(error_code_to_string(printed.error()), "VALUE_TYPE_ERROR: Not support pl type Int8.");
+  EXPECT_EQ(out, "");
+}
+
+TEST(PlDataset, LeavesTheTemporalTypesUnconvertedAtTheTopLevel) {
+  const char* f = "unconverted.arrow";
+  expect_cases({
+      {f, "int16", K::Int64, {"error: VALUE_TYPE_ERROR: Not support pl type Int16."}},
+      {f, "date32", K::Date, {"error: VALUE_TYPE_ERROR: Not support pl type Date32."}},
+      {f, "time64", K::Time, {"error: VALUE_TYPE_ERROR: Not support pl type Time64(Microsecond)."}},
+      {f, "duration", K::Empty, {"error: VALUE_TYPE_ERROR: Not support pl type Duration(Millisecond)."}},
+      {f, "after", K::Int64, {"7", "null"}},
+  });
+}
+
+// Row 0 of each column reads; row 1 does not, and its failure ends the column's conversion.
+TEST(PlDataset, ReportsTheReadersTextForDataThatDoesNotRead) {
+  const char* f = "documents.arrow";
+  expect_cases({
+      {f, "json_bytes", K::Json, {"error: VALUE_TRANSFORM_ERROR: EOF while parsing a value at line 1 column 5."}},
+      {f, "json_text", K::Json, {"abc", "null", "{}"}},
+      {f, "wkb", K::Geometry, {"error: VALUE_TRANSFORM_ERROR: well-known binary ends at offset 1 where a geometry type was expected."}},
+      {f, "uuid", K::Uuid, {"error: VALUE_TRANSFORM_ERROR: Cannot transform bytes [1, 2, 3] to Uuid: invalid length: expected 16 bytes, found 3."}},
+  });
+}
+
+}  // namespace
+}  // namespace velmoran
