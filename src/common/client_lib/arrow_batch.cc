@@ -1,11 +1,56 @@
 #include "common/client_lib/arrow_batch.h"
 
-namespace velmoran {
+#include <utility>
+#include <vector>
 
-Result<std::uint64_t> show_arrow_batch(std::string /*data*/, std::string /*meta*/,
-                                       std::string_view /*client_info*/,
-                                       BatchContext& /*context*/) {
-  return fail(ErrorCode::Unimplemented("Arrow result batches are not supported yet"));
+#include "common/data_type/arrow_types/pl_dataset.h"
+#include "common/data_type/msgpack_data_set.h"
+#include "common/data_type/value_cell.h"
+
+namespace velmoran {
+namespace {
+
+// Each row is sized once for the columns; every column is converted once and its values
+// are released as soon as their texts are taken.
+Result<QueryRows> collect_rows(const PlDataset& dataset, const SchemaLabels& labels) {
+  QueryRows collected;
+  for (const std::string_view name : pl_dataset_column_names(dataset)) collected.header.emplace_back(name);
+  collected.rows.resize(pl_dataset_height(dataset));
+  for (std::vector<std::string>& row : collected.rows) row.reserve(collected.header.size());
+  for (const std::string& name : collected.header) {
+    TRY_ASSIGN(const std::vector<Value> values, column_values_by_name(dataset, name));
+    for (std::size_t row = 0; row < values.size(); ++row) {
+      collected.rows[row].push_back(value_cell_text(values[row], labels));
+    }
+  }
+  return collected;
+}
+
+}  // namespace
+
+Result<ArrowBatchRows> result_to_rows(std::string data, std::string meta,
+                                      std::string_view client_info, SchemaLabels& labels,
+                                      bool collect, const OutputSink& out) {
+  TRY_ASSIGN(const PlDataset dataset, read_pl_dataset(std::move(data), std::move(meta)));
+  if (!client_info.empty()) labels.insert_schemas(decode_client_info(client_info).schemas);
+  ArrowBatchRows batch;
+  batch.row_count = pl_dataset_height(dataset);
+  if (collect) {
+    TRY_ASSIGN(batch.rows, collect_rows(dataset, labels));
+    return batch;
+  }
+  std::string table;
+  TRY(print_pl_dataset_table(dataset, /*show_header=*/true, labels, table));
+  out.write(table);
+  return batch;
+}
+
+Result<std::uint64_t> show_arrow_batch(std::string data, std::string meta,
+                                       std::string_view client_info, BatchContext& context) {
+  TRY_ASSIGN(ArrowBatchRows batch, result_to_rows(std::move(data), std::move(meta), client_info,
+                                                  context.labels, context.collect, context.out));
+  if (context.collect) context.rows = std::move(batch.rows);
+  return batch.row_count;
 }
 
 }  // namespace velmoran

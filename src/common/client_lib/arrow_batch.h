@@ -7,17 +7,30 @@
 #include <string_view>
 
 #include "common/client_lib/batch_context.h"
+#include "common/client_lib/output_sink.h"
+#include "common/client_lib/query_rows.h"
+#include "common/data_type/schema_labels.h"
 #include "common/error/error_code.h"
 #include "common/text/result.h"
 
 namespace velmoran {
 
-// Reads the result (`data` and `meta` are consumed); when `client_info` is not empty adds its
-// schemas to `context.labels`. Then prints the table with its header on `context.out` in one
-// write, or in collect mode replaces `context.rows` with the header and the cell texts of this
-// batch. Leaves `context.first_batch` unchanged. Gives the number of rows of the result, or the
-// ErrorCode of a result that cannot be read (nothing is printed then). Until our Arrow IPC
-// reader exists, every Arrow batch is such a result and gives Unimplemented.
+struct ArrowBatchRows {
+  QueryRows rows;  // empty unless collecting
+  std::uint64_t row_count = 0;
+};
+
+// Reads the batch (`data` and `meta` are consumed); when `client_info` is not empty adds its
+// schemas to `labels` (bytes that do not decode add none). Then prints the table with its
+// header on `out` in one write, or in collect mode gives the header and the cell texts of
+// every row. An unreadable file or a column that does not convert gives its ErrorCode; then
+// nothing is printed, and an unreadable file leaves `labels` as they were.
+Result<ArrowBatchRows> result_to_rows(std::string data, std::string meta,
+                                      std::string_view client_info, SchemaLabels& labels,
+                                      bool collect, const OutputSink& out);
+
+// result_to_rows on the statement's labels; in collect mode the batch's texts replace what
+// `context.rows` held. Leaves `context.first_batch` unchanged. Gives the batch's row count.
 Result<std::uint64_t> show_arrow_batch(std::string data, std::string meta,
                                        std::string_view client_info, BatchContext& context);
 

@@ -92,10 +92,10 @@ TextTable data_set_to_table(const DataSet& data_set, bool with_header, const Sch
   return table;
 }
 
-std::vector<std::string> row_cell_texts(const Row& row, const SchemaLabels& labels) {
+std::vector<std::string> row_cell_texts(std::span<const Value> values, const SchemaLabels& labels) {
   std::vector<std::string> texts;
-  texts.reserve(row.data.size());
-  for (const Value& value : row.data) texts.push_back(value_cell_text(value, labels));
+  texts.reserve(values.size());
+  for (const Value& value : values) texts.push_back(value_cell_text(value, labels));
   return texts;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,10 @@ std::optional<std::uint64_t> fill_table_from_data_set_bytes(std::string_view byt
                                                             const SchemaLabels& labels,
                                                             TextTable& table);
 
-// The table-cell texts of one row's values, in order.
-std::vector<std::string> row_cell_texts(const Row& row, const SchemaLabels& labels);
+// The table-cell texts of values, in order.
+std::vector<std::string> row_cell_texts(std::span<const Value> values, const SchemaLabels& labels);
+inline std::vector<std::string> row_cell_texts(const Row& row, const SchemaLabels& labels) {
+  return row_cell_texts(row.data, labels);
+}
 
 }  // namespace velmoran

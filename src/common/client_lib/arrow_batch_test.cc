@@ -1,0 +1,122 @@
+#include "common/client_lib/arrow_batch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/arrow_fixture_test_util.h"
+#include "support/bytes_test_util.h"
+
+namespace velmoran {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using velmoran::testing::arrow_fixture;
+using velmoran::testing::hex_bytes;
+
+// The hints of graph_keys.arrow: a vertex key, then an edge key.
+std::string graph_hints() { return hex_bytes(R"(92 a9 "vertexkey" a7 "edgekey")"); }
+
+// ClientInfo {schemas: [vertex schema 0 "person", edge schema 0 "knows"]}, epochs 0.
+std::string person_knows() {
+  return hex_bytes(R"(91 92
+      96 00 a6 "Vertex" a6 "person" 90 90 00
+      96 00 a4 "Edge" a5 "knows" 90 90 00)");
+}
+
+// ClientInfo {schemas: [vertex schema 0 "city"]}.
+std::string city() { return hex_bytes(R"(91 91 96 00 a6 "Vertex" a4 "city" 90 90 00)"); }
+
+struct Batches {
+  std::string out;
+  BatchContext context;
+  Batches() { context.out = OutputSink(out); }
+
+  Result<std::uint64_t> show(std::string_view fixture, std::string meta, std::string_view info) {
+    return show_arrow_batch(arrow_fixture(fixture), std::move(meta), info, context);
+  }
+};
+
+TEST(ArrowBatch, PrintsTheTableWithLabelsFromTheClientInformation) {
+  Batches batches;
+  const Result<std::uint64_t> rows = batches.show("graph_keys.arrow", graph_hints(), person_knows());
+  ASSERT_TRUE(rows.ok()) << error_code_to_string(rows.error());
+  EXPECT_EQ(*rows, 1u);
+  EXPECT_THAT(batches.out, HasSubstr("| _oid: 5, label: person | src: [_oid: 5, label: person], dest: [_oid: 7, label: person], label: knows, _ts: 3 |"));
+  EXPECT_EQ(batches.context.labels.size(), 2u);
+  EXPECT_TRUE(batches.context.rows.header.empty());
+}
+
+TEST(ArrowBatch, LaterBatchesKeepOrReplaceTheLabels) {
+  Batches batches;
+  ASSERT_TRUE(batches.show("graph_keys.arrow", graph_hints(), person_knows()).ok());
+  batches.out.clear();
+  ASSERT_TRUE(batches.show("graph_keys.arrow", graph_hints(), "").ok());
+  EXPECT_THAT(batches.out, HasSubstr("label: person"));
+  batches.out.clear();
+  ASSERT_TRUE(batches.show("graph_keys.arrow", graph_hints(), city()).ok());
+  EXPECT_THAT(batches.out, HasSubstr("_oid: 5, label: city"));
+  EXPECT_THAT(batches.out, HasSubstr("label: knows"));
+}
+
+TEST(ArrowBatch, AnUnreadableFilePrintsNothingAndKeepsTheLabels) {
+  Batches batches;
+  ASSERT_TRUE(batches.show("graph_keys.arrow", graph_hints(), person_knows()).ok());
+  batches.out.clear();
+  const Result<std::uint64_t> rows = show_arrow_batch("no file", graph_hints(), city(), batches.context);
+  ASSERT_FALSE(rows.ok());
+  EXPECT_THAT(error_code_to_string(rows.error()), HasSubstr("Failed to deserialize PlDataset, because"));
+  EXPECT_EQ(batches.out, "");
+  EXPECT_EQ(batches.context.labels.find(0, true)->schema_name, "person");
+}
+
+TEST(ArrowBatch, ClientInformationThatDoesNotDecodeAddsNoLabels) {
+  Batches batches;
+  ASSERT_TRUE(batches.show("graph_keys.arrow", graph_hints(), hex_bytes("c1")).ok());
+  EXPECT_TRUE(batches.context.labels.empty());
+  EXPECT_THAT(batches.out, HasSubstr("label: None"));
+}
+
+TEST(ArrowBatch, CollectsTextsColumnByColumnAndReplacesEarlierBatches) {
+  Batches batches;
+  batches.context.collect = true;
+  ASSERT_TRUE(batches.show("graph_keys.arrow", graph_hints(), person_knows()).ok());
+  const Result<std::uint64_t> rows = batches.show("two_batches.arrow", {}, "");
+  ASSERT_TRUE(rows.ok());
+  EXPECT_EQ(*rows, 3u);
+  EXPECT_EQ(batches.out, "");
+  EXPECT_THAT(batches.context.rows.header, ElementsAre("id", "name", "tags"));
+  EXPECT_THAT(batches.context.rows.rows,
+              ElementsAre(ElementsAre("1", "a", "[1]"), ElementsAre("2", "null", "null"),
+                          ElementsAre("3", "c", "[2, 3]")));
+}
+
+TEST(ArrowBatch, ABatchWithoutRowsPrintsItsHeaderOrCollectsNoRows) {
+  Batches printing;
+  ASSERT_TRUE(printing.show("no_rows.arrow", {}, "").ok());
+  EXPECT_EQ(printing.out, "+----+------+\n| id | name |\n+====+======+\n+----+------+\n");
+  Batches collecting;
+  collecting.context.collect = true;
+  const Result<std::uint64_t> rows = collecting.show("no_rows.arrow", {}, "");
+  ASSERT_TRUE(rows.ok());
+  EXPECT_EQ(*rows, 0u);
+  EXPECT_THAT(collecting.context.rows.header, ElementsAre("id", "name"));
+  EXPECT_TRUE(collecting.context.rows.rows.empty());
+}
+
+TEST(ArrowBatch, AColumnThatDoesNotConvertEndsTheBatchInEitherMode) {
+  for (const bool collect : {false, true}) {
+    Batches batches;
+    batches.context.collect = collect;
+    const Result<std::uint64_t> rows = batches.show("unconverted.arrow", {}, "");
+    ASSERT_FALSE(rows.ok());
+    EXPECT_EQ(error_code_to_string(rows.error()), "VALUE_TYPE_ERROR: Not support pl type Int8.");
+    EXPECT_EQ(batches.out, "");
+    EXPECT_TRUE(batches.context.rows.rows.empty());
+  }
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,119 @@
+// Arrow result batches printed through the client as a user sees them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "fake_server/fake_server.h"
+#include "support/arrow_fixture_test_util.h"
+
+namespace velmoran::e2e {
+namespace {
+
+using fake::bytes_from_hex;
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using velmoran::testing::arrow_fixture;
+
+// A length-delimited protobuf field.
+std::string bytes_field(int number, const std::string& value) {
+  std::string field(1, static_cast<char>(number << 3 | 2));
+  for (std::size_t length = value.size();; length >>= 7) {
+    if (length < 0x80) {
+      field.push_back(static_cast<char>(length));
+      break;
+    }
+    field.push_back(static_cast<char>(0x80 | (length & 0x7f)));
+  }
+  return field + value;
+}
+
+// An answer in `state` whose data is the Arrow file `fixture`, with its column types and its
+// schema list.
+fake::Answer arrow_answer(int state, const std::string& fixture, const std::string& meta_hex,
+                          const std::string& client_info_hex) {
+  std::string answer = bytes_from_hex("08") + static_cast<char>(state);
+  answer += bytes_field(4, arrow_fixture(fixture));
+  answer += bytes_field(6, bytes_from_hex(meta_hex));
+  if (!client_info_hex.empty()) answer += bytes_field(7, bytes_from_hex(client_info_hex));
+  return fake::reply(answer);
+}
+
+// ["vertexkey", "edgekey"]
+constexpr const char* kGraphHints =
+    "92 a9 76 65 72 74 65 78 6b 65 79 a7 65 64 67 65 6b 65 79";
+// ClientInfo {schemas: [vertex schema 0 "person", edge schema 0 "knows"]}
+constexpr const char* kPersonKnows =
+    "91 92 96 00 a6 56 65 72 74 65 78 a6 70 65 72 73 6f 6e 90 90 00 "
+    "96 00 a4 45 64 67 65 a5 6b 6e 6f 77 73 90 90 00";
+
+class ArrowResults : public ::testing::Test {
+ protected:
+  ClientResult run_statement(std::vector<fake::Answer> answers) {
+    fake::Scenario scenario;
+    scenario.add(fake::kLoginMethod, fake::reply(bytes_from_hex("08 01 10 05 18 02")));
+    for (fake::Answer& answer : answers) scenario.add(fake::kQueryMethod, std::move(answer));
+    scenario.add(fake::kLogoutMethod, fake::reply(""));
+    server_ = fake::FakeServer::start(std::move(scenario));
+    EXPECT_NE(server_, nullptr);
+    ClientRun run;
+    run.args = {"-u", "root", "-p", "pw", "-e", server_->endpoint(), "--config-path",
+                "none.toml", "-q", "match (v) return v"};
+    run.working_dir = dir_.path();
+    return run_client(run);
+  }
+
+  TempDir dir_;
+  std::unique_ptr<fake::FakeServer> server_;
+};
+
+TEST_F(ArrowResults, LabelsLearntFromTheFirstBatchServeTheSecond) {
+  std::vector<fake::Answer> answers;
+  answers.push_back(arrow_answer(1, "graph_keys.arrow", kGraphHints, kPersonKnows));
+  answers.push_back(arrow_answer(3, "graph_keys.arrow", kGraphHints, ""));
+  const ClientResult result = run_statement(std::move(answers));
+  ASSERT_EQ(result.exit_code, 0) << describe(result);
+  const std::string row =
+      "| _oid: 5, label: person | src: [_oid: 5, label: person], dest: [_oid: 7, label: person], "
+      "label: knows, _ts: 3 |\n";
+  const std::size_t first = result.out.find(row);
+  ASSERT_NE(first, std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(row, first + row.size()), std::string::npos) << result.out;
+  EXPECT_THAT(result.out, ContainsRegex("batch@0 rows:1 spends: [0-9]+ms\n"));
+  EXPECT_THAT(result.out, ContainsRegex("total rows 2 spends: [0-9]+ms\n\n$"));
+}
+
+TEST_F(ArrowResults, CompressedBatchesPrintLikePlainOnes) {
+  std::vector<fake::Answer> answers;
+  // One hint per column: the binaries as blobs, the rest as their types imply.
+  const std::string hints =
+      "dc 00 12 a5 65 6d 70 74 79 a5 65 6d 70 74 79 a5 65 6d 70 74 79 a5 65 6d 70 74 79 a5 65 6d "
+      "70 74 79 a5 65 6d 70 74 79 a5 65 6d 70 74 79 a5 65 6d 70 74 79 a5 65 6d 70 74 79 a5 65 6d "
+      "70 74 79 a5 65 6d 70 74 79 a5 65 6d 70 74 79 a5 65 6d 70 74 79 a4 62 6c 6f 62 a4 62 6c 6f "
+      "62 a4 62 6c 6f 62 a5 65 6d 70 74 79 a5 65 6d 70 74 79";
+  answers.push_back(arrow_answer(3, "scalars_zstd.arrow", hints, ""));
+  const ClientResult result = run_statement(std::move(answers));
+  ASSERT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_THAT(result.out, HasSubstr("| boolean | uint8 | uint16 |"));
+  EXPECT_THAT(result.out, HasSubstr("velmoran velmoran"));
+  EXPECT_THAT(result.out, ContainsRegex("total rows 3 spends: [0-9]+ms\n\n$"));
+}
+
+TEST_F(ArrowResults, AnUnreadableFileEndsTheRunWithItsError) {
+  std::string file = arrow_fixture("two_batches.arrow");
+  file[0] = 'X';
+  fake::Answer answer = fake::reply(bytes_from_hex("08 03") + bytes_field(4, file) + bytes_field(6, ""));
+  std::vector<fake::Answer> answers;
+  answers.push_back(std::move(answer));
+  const ClientResult result = run_statement(std::move(answers));
+  EXPECT_EQ(result.exit_code, 1) << describe(result);
+  EXPECT_THAT(result.out, ::testing::Not(HasSubstr("total rows")));
+  EXPECT_THAT(result.err, HasSubstr("DastrinError(\"Failed to deserialize PlDataset, because the "
+                                    "data does not start with the Arrow file magic\")"));
+}
+
+}  // namespace
+}  // namespace velmoran::e2e
