@@ -32,7 +32,11 @@ std::string_view unit_name(ArrowTimeUnit unit) {
 
 }  // namespace
 
-bool operator==(const ArrowType&, const ArrowType&) = default;
+// Written out: defaulting it out of line over the recursive field list crashes clang 16.
+bool operator==(const ArrowType& a, const ArrowType& b) {
+  return a.id == b.id && a.unit == b.unit && a.precision == b.precision && a.scale == b.scale &&
+         a.list_size == b.list_size && a.timezone == b.timezone && a.children == b.children;
+}
 
 std::string_view arrow_type_id_name(ArrowTypeId id) {
   return kTypeIds[static_cast<std::size_t>(id)].name;
