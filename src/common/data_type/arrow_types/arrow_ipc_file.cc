@@ -118,7 +118,7 @@ Result<BlockMessage, std::string> read_block(Bytes file, const fb::Block& block,
                        file.subspan(static_cast<std::size_t>(offset + meta_length),
                                     static_cast<std::size_t>(body_length))};
   TRY_ASSIGN(message.message, message.buffer.verified_root<fb::Message>(where + " message"));
-  if (message.message->header_type() != fb::MessageHeader::RecordBatch) {
+  if (message.message->header_as_RecordBatch() == nullptr) {
     return fail(where + " is not a record batch message");
   }
   if (message.message->body_length() != body_length) {

@@ -124,6 +124,9 @@ TypeResult with_unit(ArrowTypeId id, fb::TimeUnit unit) {
 
 // The type of a field without its children.
 TypeResult field_type(const fb::Field& field) {
+  if (field.type() == nullptr && field.type_type() != fb::Type::NONE) {
+    return fail(std::string("a field names its type but holds none"));
+  }
   switch (field.type_type()) {
     case fb::Type::Null:
       return simple(ArrowTypeId::Null);
