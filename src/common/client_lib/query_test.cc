@@ -216,8 +216,8 @@ TEST(Query, FailureInALaterBatchKeepsWhatWasPrinted) {
 }
 
 TEST(Query, PathFollowsResultAndMeta) {
-  const std::string arrow_error =
-      error_code_debug(ErrorCode::Unimplemented("Arrow result batches are not supported yet"));
+  const std::string arrow_error = error_code_debug(ErrorCode::DastrinError(
+      "Failed to deserialize PlDataset, because the data does not start with the Arrow file magic"));
   struct Case {
     std::string answer_hex;
     bool printed;  // the protobuf table

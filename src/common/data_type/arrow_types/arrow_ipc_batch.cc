@@ -42,8 +42,9 @@ class BatchBuffers {
                                  ? ArrowCodec::Zstd
                                  : ArrowCodec::Lz4Frame;
     buffers.plain_.reserve(compressed ? batch.buffers()->size() : 0);
-    for (const fb::Buffer* buffer : *batch.buffers()) {
-      TRY_ASSIGN(const Bytes stored, stored_bytes(*buffer, body, buffers.spans_.size()));
+    for (std::size_t i = 0; i < batch.buffers()->size(); ++i) {
+      TRY_ASSIGN(const Bytes stored,
+                 stored_bytes(copied_element<fb::Buffer>(*batch.buffers(), i), body, i));
       if (!compressed) {
         buffers.spans_.push_back(stored);
         buffers.total_ += stored.size();
@@ -97,18 +98,18 @@ class BatchCursor {
     if (nodes == nullptr || next_node_ >= nodes->size()) {
       return fail("the record batch has no field node left for column " + std::string(column));
     }
-    const fb::FieldNode* node = nodes->Get(next_node_++);
-    if (node->length() < 0 || static_cast<std::uint64_t>(node->length()) > max_length_) {
+    const auto node = copied_element<fb::FieldNode>(*nodes, next_node_++);
+    if (node.length() < 0 || static_cast<std::uint64_t>(node.length()) > max_length_) {
       return fail("column " + std::string(column) + " has a node of " +
-                  std::to_string(node->length()) + " elements, more than its batch can hold");
+                  std::to_string(node.length()) + " elements, more than its batch can hold");
     }
-    if (node->null_count() < -1 || node->null_count() > node->length()) {
+    if (node.null_count() < -1 || node.null_count() > node.length()) {
       return fail("column " + std::string(column) + " counts " +
-                  std::to_string(node->null_count()) + " nulls in " +
-                  std::to_string(node->length()) + " elements");
+                  std::to_string(node.null_count()) + " nulls in " +
+                  std::to_string(node.length()) + " elements");
     }
-    Node read{static_cast<std::size_t>(node->length()), std::nullopt};
-    if (node->null_count() >= 0) read.null_count = static_cast<std::size_t>(node->null_count());
+    Node read{static_cast<std::size_t>(node.length()), std::nullopt};
+    if (node.null_count() >= 0) read.null_count = static_cast<std::size_t>(node.null_count());
     return read;
   }
 
@@ -125,7 +126,7 @@ class BatchCursor {
     if (counts == nullptr || next_variadic_ >= counts->size()) {
       return fail("the record batch has no variadic buffer count for column " + std::string(column));
     }
-    const std::int64_t count = counts->Get(next_variadic_++);
+    const auto count = copied_element<std::int64_t>(*counts, next_variadic_++);
     if (count < 0 || static_cast<std::uint64_t>(count) > buffers_.size() - next_buffer_) {
       return fail("column " + std::string(column) + " announces " + std::to_string(count) +
                   " data buffers, more than the batch has left");

@@ -142,7 +142,7 @@ Result<ArrowTable, std::string> read_arrow_ipc_file(Bytes file) {
   const std::size_t block_count = blocks == nullptr ? 0 : blocks->size();
   for (std::size_t i = 0; i < block_count; ++i) {
     TRY_ASSIGN(const BlockMessage message,
-               read_block(file, *blocks->Get(static_cast<flatbuffers::uoffset_t>(i)), i));
+               read_block(file, copied_element<fb::Block>(*blocks, i), i));
     Result<std::vector<ArrowArray>, std::string> arrays = arrays_from_record_batch(
         *message.message->header_as_RecordBatch(), fields, message.body, budget);
     if (!arrays.ok()) return fail("record batch " + std::to_string(i) + ": " + arrays.error());

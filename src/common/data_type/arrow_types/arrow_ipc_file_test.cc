@@ -114,6 +114,22 @@ TEST(ArrowIpcFile, ReadsNestedLists) {
   EXPECT_EQ(fixed.children[0].value_at<std::int64_t>(3), 4);
 }
 
+// Writers before the continuation word framed a message with its length alone; the same
+// message moved four bytes forward into that framing reads alike.
+TEST(ArrowIpcFile, ReadsMessagesWithoutTheContinuationWord) {
+  const std::string file = arrow_fixture("two_batches.arrow");
+  const std::string continuation = hex_bytes("ff ff ff ff");
+  const std::size_t batch = file.find(continuation, find(file, continuation) + 4);
+  std::uint32_t length = 0;
+  std::memcpy(&length, file.data() + batch + 4, sizeof length);
+  const std::string old_framing = velmoran::testing::overwritten(
+      file, batch, file.substr(batch + 4, 4) + file.substr(batch + 8, length));
+  const auto plain = read(file);
+  const auto old = read(old_framing);
+  ASSERT_TRUE(old.ok()) << old.error();
+  EXPECT_EQ(old->columns[0].array, plain->columns[0].array);
+}
+
 TEST(ArrowIpcFile, NamesATypeItDoesNotRead) {
   const auto table = read(arrow_fixture("float16.arrow"));
   ASSERT_FALSE(table.ok());

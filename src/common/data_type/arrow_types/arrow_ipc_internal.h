@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@
 #include "common/text/result.h"
 
 namespace velmoran {
+
+// Element `index` of a flatbuffer vector of structs or scalars, copied out: the verifier
+// aligns a vector only to 4 bytes, and its elements may need 8.
+template <typename T, typename Vector>
+T copied_element(const Vector& vector, std::size_t index) {
+  T element;
+  std::memcpy(static_cast<void*>(&element), vector.Data() + index * sizeof(T), sizeof(T));
+  return element;
+}
 
 // The fields of the file's schema as our types; refuses types, dictionaries and byte orders
 // that the reader does not handle, naming them.
