@@ -8,7 +8,6 @@
 
 #include "common/client_lib/batch_context.h"
 #include "common/client_lib/output_sink.h"
-#include "common/client_lib/query_rows.h"
 #include "common/data_type/schema_labels.h"
 #include "common/error/error_code.h"
 #include "common/text/result.h"

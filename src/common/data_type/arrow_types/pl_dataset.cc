@@ -9,7 +9,7 @@
 #include "common/data_type/value_cell.h"
 #include "common/error/error_into.h"
 #include "common/error/frame_error.h"
-#include "common/proto/text_table.h"
+#include "common/text/text_table.h"
 
 namespace velmoran {
 
