@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ArrowColumn& column : dataset->frame.columns) {
     for (const K hint : kHints) (void)series_to_values(column.array, ValueType(hint));
   }
-  std::string table;
-  (void)print_pl_dataset_table(*dataset, true, SchemaLabels(), table);
+  TextTable table;
+  if (fill_pl_dataset_table(*dataset, true, SchemaLabels(), table).ok()) (void)table.render();
   return 0;
 }

@@ -30,7 +30,7 @@ Result<QueryRows> collect_rows(const PlDataset& dataset, const SchemaLabels& lab
 
 Result<ArrowBatchRows> result_to_rows(std::string data, std::string meta,
                                       std::string_view client_info, SchemaLabels& labels,
-                                      bool collect, const OutputSink& out) {
+                                      bool collect, TextTable& table) {
   TRY_ASSIGN(const PlDataset dataset, read_pl_dataset(std::move(data), std::move(meta)));
   if (!client_info.empty()) labels.insert_schemas(decode_client_info(client_info).schemas);
   ArrowBatchRows batch;
@@ -39,17 +39,19 @@ Result<ArrowBatchRows> result_to_rows(std::string data, std::string meta,
     TRY_ASSIGN(batch.rows, collect_rows(dataset, labels));
     return batch;
   }
-  std::string table;
-  TRY(print_pl_dataset_table(dataset, /*show_header=*/true, labels, table));
-  out.write(table);
+  TRY(fill_pl_dataset_table(dataset, /*show_header=*/true, labels, table));
   return batch;
 }
 
 Result<std::uint64_t> show_arrow_batch(std::string data, std::string meta,
                                        std::string_view client_info, BatchContext& context) {
   TRY_ASSIGN(ArrowBatchRows batch, result_to_rows(std::move(data), std::move(meta), client_info,
-                                                  context.labels, context.collect, context.out));
-  if (context.collect) context.rows = std::move(batch.rows);
+                                                  context.labels, context.collect, context.table));
+  if (context.collect) {
+    context.rows = std::move(batch.rows);
+  } else {
+    context.print_table();
+  }
   return batch.row_count;
 }
 

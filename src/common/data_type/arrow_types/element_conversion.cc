@@ -71,8 +71,8 @@ std::span<const std::uint8_t> as_bytes(std::string_view bytes) {
 }
 
 Result<Value> json_document(std::string_view bytes) {
-  Result<JsonValue, std::string> document = parse_json_text(bytes);
-  if (!document.ok()) return fail(ErrorCode::ValueTransformError(std::move(document).error()));
+  JsonResult<JsonValue> document = parse_json_text(bytes);
+  if (!document.ok()) return fail(ErrorCode::ValueTransformError(json_error_display(document.error())));
   return Value::make<ValueKind::Json>(std::move(document).value());
 }
 
@@ -89,7 +89,7 @@ Result<Value> boxed(Result<T> read) {
 }
 
 Result<Value> edge_key_vector(std::string_view text) {
-  TRY_ASSIGN(std::vector<EdgeKey> keys, json_edge_keys(text));
+  TRY_ASSIGN(std::vector<EdgeKey> keys, read_json_cell<std::vector<EdgeKey>>(text, JsonForm::Text));
   std::vector<Value> values;
   values.reserve(keys.size());
   for (EdgeKey& key : keys) values.push_back(Value::make<ValueKind::EdgeKey>(key));
@@ -177,19 +177,19 @@ Result<Value> string_to_value(std::string_view text, const ValueType& hint) {
     case K::Text:
       return Value::make<ValueKind::Text>(std::string(text));
     case K::Vector:
-      return boxed<ValueKind::Vector>(json_value_list(text));
+      return boxed<ValueKind::Vector>(read_json_cell<std::vector<Value>>(text, JsonForm::Text));
     case K::Vertex:
-      return boxed<ValueKind::Vertex>(json_vertex(text));
+      return boxed<ValueKind::Vertex>(read_json_cell<Vertex>(text, JsonForm::Text));
     case K::Edge:
-      return boxed<ValueKind::Edge>(json_edge(text));
+      return boxed<ValueKind::Edge>(read_json_cell<Edge>(text, JsonForm::Text));
     case K::Path:
-      return boxed<ValueKind::Path>(json_path(text));
+      return boxed<ValueKind::Path>(read_json_cell<Path>(text, JsonForm::Text));
     case K::PathWithProperty:
-      return boxed<ValueKind::PathWithProperty>(json_path_with_property(text));
+      return boxed<ValueKind::PathWithProperty>(read_json_cell<PathWithProperty>(text, JsonForm::Text));
     case K::ArrayEdgeKey:
       return edge_key_vector(text);
     case K::Schema:
-      return json_value(text);
+      return read_json_cell<Value>(text, JsonForm::Text);
     default: {
       ArrowType type;
       type.id = ArrowTypeId::Utf8;

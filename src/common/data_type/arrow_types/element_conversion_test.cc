@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/data_type/arrow_types/list_conversion.h"
+#include "common/data_type/graph_element.h"
 #include "common/data_type/json_value.h"
 #include "common/data_type/uuid_value.h"
 #include "support/bytes_test_util.h"
@@ -76,6 +77,12 @@ TEST(ElementConversion, BytesAndTextsFollowTheHint) {
   EXPECT_EQ(string_to_value("abc", ValueType(K::Json))->get<ValueKind::String>(), "abc");
   EXPECT_EQ(string_to_value("abc", ValueType(K::Text))->get<ValueKind::Text>(), "abc");
   EXPECT_EQ(string_to_value("abc", ValueType(K::Uuid)).error().kind(), ErrorKind::ValueTypeError);
+  const Result<Value> values = string_to_value(R"([{"Int64":1},{"String":"a"}])", ValueType(K::Vector));
+  ASSERT_TRUE(values.ok()) << values.error().message();
+  EXPECT_EQ(values->get<ValueKind::Vector>().size(), 2u);
+  const Result<Value> vertex = string_to_value(R"({"vid":5,"properties":[{"Int64":1}]})", ValueType(K::Vertex));
+  ASSERT_TRUE(vertex.ok()) << vertex.error().message();
+  EXPECT_EQ(vertex->get<ValueKind::Vertex>().vid.id, 5u);
 }
 
 TEST(ElementConversion, ValueTypeOfDtype) {

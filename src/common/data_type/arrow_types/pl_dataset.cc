@@ -57,20 +57,31 @@ Result<std::vector<Value>> column_values_by_name(const PlDataset& dataset, std::
   return fail(error_code_from_frame_error(FrameError::ColumnNotFound(std::string(name))));
 }
 
-Result<void> print_pl_dataset_table(const PlDataset& dataset, bool show_header,
-                                    const SchemaLabels& labels, std::string& out) {
-  TextTable table;
-  table.rows().resize(pl_dataset_height(dataset));
-  std::vector<std::string> header;
-  for (std::size_t i = 0; i < dataset.frame.columns.size(); ++i) {
-    header.push_back(dataset.frame.columns[i].name);
+// Each column's values are released as soon as their texts are taken.
+Result<void> fill_pl_dataset_table(const PlDataset& dataset, bool show_header,
+                                   const SchemaLabels& labels, TextTable& table) {
+  table.clear();
+  const std::size_t column_count = dataset.frame.columns.size();
+  std::vector<std::vector<std::string>> texts(column_count);
+  for (std::size_t i = 0; i < column_count; ++i) {
     TRY_ASSIGN(const std::vector<Value> values, column_values_at(dataset, i));
-    for (std::size_t row = 0; row < values.size(); ++row) {
-      table.rows()[row].push_back(TableCell{value_cell_text(values[row], labels)});
+    texts[i].reserve(values.size());
+    for (const Value& value : values) texts[i].push_back(value_cell_text(value, labels));
+  }
+  if (show_header) {
+    table.start_title();
+    for (const ArrowColumn& column : dataset.frame.columns) {
+      table.cell_text() += column.name;
+      table.end_cell();
     }
   }
-  if (show_header) table.set_title(cells_from_texts(std::move(header)));
-  table.render_to(out);
+  for (std::size_t row = 0; row < pl_dataset_height(dataset); ++row) {
+    table.start_row();
+    for (std::vector<std::string>& column : texts) {
+      table.cell_text() += column[row];
+      table.end_cell();
+    }
+  }
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include "common/data_type/schema_labels.h"
 #include "common/data_type/value.h"
 #include "common/data_type/value_type.h"
+#include "common/text/text_table.h"
 #include "common/error/error_code.h"
 #include "common/text/result.h"
 
@@ -37,9 +38,10 @@ std::vector<std::string_view> pl_dataset_column_names(const PlDataset& dataset);
 // unknown name is DatasetError "column not found: " and the name.
 Result<std::vector<Value>> column_values_by_name(const PlDataset& dataset, std::string_view name);
 
-// Converts every column, then appends the table (title row of the names when `show_header`)
-// to `out`. A column that does not convert appends nothing and gives its ErrorCode.
-Result<void> print_pl_dataset_table(const PlDataset& dataset, bool show_header,
-                                    const SchemaLabels& labels, std::string& out);
+// Converts every column into cell texts, then lays the table out in `table` (emptied first;
+// a title row of the names when `show_header`), which the caller writes. A column that does
+// not convert leaves `table` empty and gives its ErrorCode.
+Result<void> fill_pl_dataset_table(const PlDataset& dataset, bool show_header,
+                                   const SchemaLabels& labels, TextTable& table);
 
 }  // namespace velmoran

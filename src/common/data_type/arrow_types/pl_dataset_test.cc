@@ -24,10 +24,10 @@ PlDataset dataset(std::string_view fixture, std::string meta = {}) {
 }
 
 std::string table_of(const PlDataset& data, bool show_header = true) {
-  std::string out;
-  Result<void> printed = print_pl_dataset_table(data, show_header, SchemaLabels(), out);
+  TextTable table;
+  Result<void> printed = fill_pl_dataset_table(data, show_header, SchemaLabels(), table);
   if (!printed.ok()) return "error: " + printed.error().message();
-  return out;
+  return table.render();
 }
 
 // The cell texts of one column converted with `hint`, or "error: " and the failure's display.
@@ -224,12 +224,13 @@ TEST(PlDataset, AnUnreadableFileIsADeserializationError) {
 }
 
 TEST(PlDataset, ATableWithAColumnThatDoesNotConvertPrintsNothing) {
-  std::string out;
+  TextTable table;
+  table.set_title_texts({"earlier"});
   const Result<void> printed =
-      print_pl_dataset_table(dataset("unconverted.arrow"), true, SchemaLabels(), out);
+      fill_pl_dataset_table(dataset("unconverted.arrow"), true, SchemaLabels(), table);
   ASSERT_FALSE(printed.ok());
   EXPECT_EQ(error_code_to_string(printed.error()), "VALUE_TYPE_ERROR: Not support pl type Int8.");
-  EXPECT_EQ(out, "");
+  EXPECT_EQ(table.render(), TextTable().render());  // nothing laid out
 }
 
 TEST(PlDataset, LeavesTheTemporalTypesUnconvertedAtTheTopLevel) {
@@ -252,6 +253,33 @@ TEST(PlDataset, ReportsTheReadersTextForDataThatDoesNotRead) {
       {f, "wkb", K::Geometry, {"error: VALUE_TRANSFORM_ERROR: well-known binary ends at offset 1 where a geometry type was expected."}},
       {f, "uuid", K::Uuid, {"error: VALUE_TRANSFORM_ERROR: Cannot transform bytes [1, 2, 3] to Uuid: invalid length: expected 16 bytes, found 3."}},
   });
+}
+
+// Null properties read as no properties, under Vertex and Edge as under PathWithProperty.
+TEST(PlDataset, ReadsThePropertiesOfGraphElementStructsAsJson) {
+  const char* f = "structs.arrow";
+  expect_cases({
+      {f, "vertex", K::Vertex, {"vid: [_oid: 5, label: None], properties: [1, x]", "null", "vid: [_oid: 9, label: None], properties: []"}},
+      {f, "edge", K::Edge, {"eid: [src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3], properties: [1, x]", "null", "eid: [src: [_oid: 4, label: None], dest: [_oid: 5, label: None], label: None, _ts: 6], properties: []"}},
+  });
+  const std::vector<std::string> paths = cells(f, "path_with_property", ValueType(K::PathWithProperty));
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_THAT(paths[0], HasSubstr("->  Vertex _oid: 2, label: None\n]\n], \n properties: 1, x\n]"));
+  EXPECT_THAT(paths[1], HasSubstr("    Vertex _oid: 4, label: None\n]\n], \n properties: \n]"));
+  EXPECT_EQ(paths[2], "null");
+}
+
+TEST(PlDataset, ReadsJsonTextInStringColumns) {
+  const char* f = "documents.arrow";
+  expect_cases({
+      {f, "values", K::Vector, {"error: VALUE_TRANSFORM_ERROR: expected ident at line 1 column 2."}},
+      {f, "vertex", K::Vertex, {"error: VALUE_TRANSFORM_ERROR: EOF while parsing a value at line 1 column 7."}},
+      {f, "edge", K::Edge, {"eid: [src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3], properties: []", "null", "null"}},
+      {f, "path", K::Path, {"Path: [\n    Vertex _oid: 1, label: None\n->  Edge   src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3\n->  Vertex _oid: 2, label: None\n]", "null", "null"}},
+      {f, "edge_keys", K::ArrayEdgeKey, {"[src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3]", "[]", "null"}},
+      {f, "value", K::Schema, {"5", "null", "null"}},
+  });
+  EXPECT_THAT(cells(f, "path_with_property", ValueType(K::PathWithProperty))[0], HasSubstr(" properties: true\n]"));
 }
 
 }  // namespace

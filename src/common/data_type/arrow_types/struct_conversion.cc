@@ -42,7 +42,7 @@ bool is_binary_field(const ArrowArray& array, std::size_t field) {
 // The properties of a graph element; a null element has none.
 Result<std::vector<Value>> properties_at(const ArrowArray& binary, std::size_t row) {
   if (row >= binary.length || binary.is_null(row)) return std::vector<Value>{};
-  return json_value_list(binary.bytes_at(row));
+  return read_json_cell<std::vector<Value>>(binary.bytes_at(row), JsonForm::Bytes);
 }
 
 Result<Value> vertex_at(const ArrowArray& array, std::size_t row, const ValueType& hint) {
