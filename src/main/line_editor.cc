@@ -4,30 +4,36 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "common/text/display_width.h"
+#include <optional>
+#include <vector>
+
 #include "common/text/utf8.h"
 #include "main/line_editor_drawing.h"
 #include "main/line_editor_keys.h"
+#include "main/line_editor_search.h"
 #include "main/line_editor_terminal.h"
 
 namespace velmoran {
 namespace {
 
 constexpr std::string_view kInvalidLineText = "stream did not contain valid UTF-8";
+// How long the input must stay silent after an Escape or a meta byte for it to count as a key
+// of its own: a terminal sends the bytes of one key together.
+constexpr int kPauseMilliseconds = 100;
 
-ReadError io_error(std::string cause) { return ReadError{ReadErrorKind::kIo, std::move(cause)}; }
+ReadError io_error(std::string cause) { return ReadError{ReadErrorKind::Io, std::move(cause)}; }
 
 }  // namespace
 
 std::string read_error_debug(const ReadError& error) {
   switch (error.kind) {
-    case ReadErrorKind::kInterrupted:
+    case ReadErrorKind::Interrupted:
       return "Interrupted";
-    case ReadErrorKind::kEof:
+    case ReadErrorKind::Eof:
       return "Eof";
-    case ReadErrorKind::kIo:
+    case ReadErrorKind::Io:
       return "Io(" + error.cause + ")";
-    case ReadErrorKind::kDecode:
+    case ReadErrorKind::Decode:
       return "Decode(" + error.cause + ")";
   }
   return "Io(" + error.cause + ")";
@@ -49,10 +55,11 @@ LineEditor::LineEditor(int input, int output, bool terminal)
 void LineEditor::written_before_line(std::string_view text) {
   if (!terminal_) return;
   const std::size_t row_start = text.rfind('\n');
-  const std::string_view on_row =
-      row_start == std::string_view::npos ? text : text.substr(row_start + 1);
-  start_column_ = row_start == std::string_view::npos ? start_column_ + display_width(on_row)
-                                                      : display_width(on_row);
+  if (row_start == std::string_view::npos) {
+    before_line_ += text;
+  } else {
+    before_line_ = text.substr(row_start + 1);
+  }
 }
 
 Result<std::string, ReadError> LineEditor::read_line(std::string_view prompt) {
@@ -84,7 +91,7 @@ Result<std::string, ReadError> LineEditor::read_plain_line() {
     searched = unread_.size();
     TRY_ASSIGN(const bool more, read_more());
     if (more) continue;
-    if (unread_.empty()) return fail(ReadError{ReadErrorKind::kEof, {}});
+    if (unread_.empty()) return fail(ReadError{ReadErrorKind::Eof, {}});
     end = unread_.size();
     break;
   }
@@ -93,59 +100,100 @@ Result<std::string, ReadError> LineEditor::read_plain_line() {
   unread_.erase(0, has_line_feed ? end + 1 : end);
   if (has_line_feed && line.ends_with('\r')) line.pop_back();
   if (!is_valid_utf8(line)) {
-    return fail(ReadError{ReadErrorKind::kDecode, std::string(kInvalidLineText)});
+    return fail(ReadError{ReadErrorKind::Decode, std::string(kInvalidLineText)});
   }
   return line;
 }
 
 KeyOutcome LineEditor::apply_unread_keys(KeyDecoder& decoder, LineState& state) {
   std::size_t used = 0;
-  KeyOutcome outcome = KeyOutcome::kEdited;
-  while (used < unread_.size() && outcome == KeyOutcome::kEdited) {
-    Key key;
-    if (decoder.feed(unread_[used++], key)) outcome = apply_key(state, key, history_);
+  KeyOutcome outcome = KeyOutcome::Edited;
+  std::vector<Key> keys;
+  while (used < unread_.size() && outcome == KeyOutcome::Edited) {
+    keys.clear();
+    decoder.feed(unread_[used++], keys);
+    for (const Key& key : keys) {
+      if (outcome == KeyOutcome::Edited) outcome = apply_key(state, key, history_);
+    }
   }
   // Keys typed after the line's end belong to the next read.
   unread_.erase(0, used);
   return outcome;
 }
 
+Result<LineEditor::Wake, ReadError> LineEditor::wait(const KeyDecoder& decoder,
+                                                     const LineState& state,
+                                                     const ResizeWatch& resize) {
+  const bool escape_alone = state.search.has_value();
+  const int timeout = decoder.waits_for_pause(escape_alone) ? kPauseMilliseconds : -1;
+  pollfd ready[2] = {{input_, POLLIN, 0}, {resize.descriptor(), POLLIN, 0}};
+  while (true) {
+    const int got = poll(ready, resize.descriptor() >= 0 ? 2 : 1, timeout);
+    if (got == 0) return Wake::Paused;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(io_error(os_error_text(errno)));
+    if (ready[1].revents != 0) {
+      resize.clear();
+      return Wake::Resized;
+    }
+    return Wake::Input;
+  }
+}
+
+Result<void, ReadError> LineEditor::show(std::string_view bytes) {
+  Result<void, std::string> shown = write_all(output_, bytes);
+  if (!shown.ok()) return fail(io_error(shown.error()));
+  return {};
+}
+
 Result<std::string, ReadError> LineEditor::read_edited_line(std::string_view prompt) {
   Result<RawMode, std::string> raw = RawMode::enter(input_);
   if (!raw.ok()) return fail(io_error(raw.error()));
-  LineDrawing drawing(start_column_);
-  start_column_ = 0;
-  LineState state = LineState::start(history_);
+  const ResizeWatch resize = ResizeWatch::start();
+  LineDrawing drawing(before_line_);
+  before_line_.clear();
+  LineState state = LineState::start(history_, std::move(kills_));
   KeyDecoder decoder;
-  KeyOutcome outcome = KeyOutcome::kEdited;
-  while (outcome == KeyOutcome::kEdited) {
+  KeyOutcome outcome = KeyOutcome::Edited;
+  while (outcome == KeyOutcome::Edited || outcome == KeyOutcome::ScreenCleared) {
+    if (outcome == KeyOutcome::ScreenCleared) TRY(show(drawing.clear_screen()));
     // Keys already waiting, a paste above all, are applied before the line is drawn again:
     // a long paste is drawn once, not once for every piece the terminal hands over.
     if (unread_.empty() && !input_waiting(input_)) {
-      const std::string drawn = drawing.redraw(prompt, state, terminal_columns(output_));
-      if (Result<void, std::string> shown = write_all(output_, drawn); !shown.ok()) {
-        return fail(io_error(shown.error()));
-      }
+      const std::string shown_prompt = state.search ? search_prompt(*state.search)
+                                                    : std::string(prompt);
+      TRY(show(drawing.redraw(shown_prompt, state.text, state.cursor, terminal_size(output_))));
     }
+    outcome = KeyOutcome::Edited;
     if (unread_.empty()) {
+      TRY_ASSIGN(const Wake wake, wait(decoder, state, resize));
+      if (wake == Wake::Resized) continue;
+      if (wake == Wake::Paused) {
+        if (std::optional<Key> key = decoder.pause(state.search.has_value())) {
+          outcome = apply_key(state, *key, history_);
+        }
+        continue;
+      }
       TRY_ASSIGN(const bool more, read_more());
-      if (!more) return fail(ReadError{ReadErrorKind::kEof, {}});
+      if (!more) return fail(ReadError{ReadErrorKind::Eof, {}});
     }
     outcome = apply_unread_keys(decoder, state);
   }
-  (void)write_all(output_, drawing.finish(prompt, state, terminal_columns(output_)));
+  kills_ = std::move(state.kills);
+  (void)write_all(output_, drawing.finish(prompt, state.text, terminal_size(output_)));
   switch (outcome) {
-    case KeyOutcome::kAccepted:
+    case KeyOutcome::Accepted:
       return std::move(state.text);
-    case KeyOutcome::kInterrupted:
-      return fail(ReadError{ReadErrorKind::kInterrupted, {}});
-    case KeyOutcome::kEndOfInput:
-      return fail(ReadError{ReadErrorKind::kEof, {}});
-    case KeyOutcome::kEdited:
-    case KeyOutcome::kInvalidInput:
+    case KeyOutcome::Interrupted:
+      return fail(ReadError{ReadErrorKind::Interrupted, {}});
+    case KeyOutcome::EndOfInput:
+      return fail(ReadError{ReadErrorKind::Eof, {}});
+    case KeyOutcome::Edited:
+    case KeyOutcome::ScreenCleared:
+    case KeyOutcome::InvalidInput:
       break;
   }
-  return fail(ReadError{ReadErrorKind::kDecode, std::string(kInvalidLineText)});
+  return fail(ReadError{ReadErrorKind::Decode, std::string(kInvalidLineText)});
 }
 
 }  // namespace velmoran

@@ -9,11 +9,12 @@
 #include "common/text/result.h"
 #include "main/line_editor_history.h"
 #include "main/line_editor_keys.h"
+#include "main/line_editor_resize.h"
 #include "main/standard_streams.h"
 
 namespace velmoran {
 
-enum class ReadErrorKind { kInterrupted, kEof, kIo, kDecode };
+enum class ReadErrorKind { Interrupted, Eof, Io, Decode };
 
 // Why no line was read. Interrupted and Eof are the user's ways out; the others are faults.
 struct ReadError {
@@ -49,19 +50,28 @@ class LineEditor {
  private:
   LineEditor(int input, int output, bool terminal);
 
+  // What ended a wait for input.
+  enum class Wake { Input, Resized, Paused };
+
   // Appends what the input holds to unread_; false at its end.
   Result<bool, ReadError> read_more();
   Result<std::string, ReadError> read_plain_line();
   Result<std::string, ReadError> read_edited_line(std::string_view prompt);
-  // Applies the keys of the unread bytes until one ends the line.
+  // Waits for input, a change of the terminal's size, or, where the decoder holds bytes that
+  // make a key once no more come at once, a short pause.
+  Result<Wake, ReadError> wait(const KeyDecoder& decoder, const LineState& state,
+                               const ResizeWatch& resize);
+  // Applies the keys of the unread bytes until one ends the line or clears the screen.
   KeyOutcome apply_unread_keys(KeyDecoder& decoder, LineState& state);
+  Result<void, ReadError> show(std::string_view bytes);
 
   int input_;
   int output_;
   bool terminal_;
-  std::size_t start_column_ = 0;
-  std::string unread_;  // bytes read ahead of the line returned
+  std::string before_line_;  // what stands on the terminal's row before the next line
+  std::string unread_;       // bytes read ahead of the line returned
   EditorHistory history_;
+  KillRing kills_;  // kept from line to line
 };
 
 }  // namespace velmoran

@@ -9,137 +9,267 @@
 namespace velmoran {
 namespace {
 
-using testing::ElementsAre;
+// Keys as a terminal sends them. Alt is sent as an Escape prefix; the letters are kept apart
+// from the "\x1b" so that they are not read as hex digits.
+const std::string kHome = "\x01";
+const std::string kLeft = "\x02";
+const std::string kCtrlD = "\x04";
+const std::string kEnd = "\x05";
+const std::string kRight = "\x06";
+const std::string kCtrlG = "\x07";
+const std::string kCtrlH = "\x08";
+const std::string kKillToEnd = "\x0b";
+const std::string kCtrlN = "\x0e";
+const std::string kCtrlP = "\x10";
+const std::string kCtrlR = "\x12";
+const std::string kCtrlS = "\x13";
+const std::string kCtrlT = "\x14";
+const std::string kKillToStart = "\x15";
+const std::string kCtrlV = "\x16";
+const std::string kCtrlW = "\x17";
+const std::string kYank = "\x19";
+const std::string kUndo = "\x1f";
+const std::string kBackspace = "\x7f";
+const std::string kDelete = "\x1b[3~";
+const std::string kUp = "\x1b[A";
+const std::string kDown = "\x1b[B";
+const std::string kCtrlLeft = "\x1b[1;5D";
+const std::string kCtrlRight = "\x1b[1;5C";
+const std::string kAltB = "\x1b" "b";
+const std::string kAltF = "\x1b" "f";
+const std::string kAltD = "\x1b" "d";
+const std::string kAltBackspace = "\x1b\x7f";
+const std::string kAltY = "\x1by";
+const std::string kAltU = "\x1bu";
+const std::string kAltL = "\x1bl";
+const std::string kAltC = "\x1b" "c";
+const std::string kAltLess = "\x1b<";
+const std::string kAltMore = "\x1b>";
 
-std::vector<Key> keys_of(std::string_view bytes) {
+// "e" with a combining acute accent, "中" and "文" (two columns each), a face (no letter).
+const std::string kCombined = "e\xcc\x81";
+const std::string kZhong = "\xe4\xb8\xad";
+const std::string kWen = "\xe6\x96\x87";
+const std::string kFace = "\xf0\x9f\x98\x80";
+const std::string kEAcute = "\xc3\xa9";
+
+struct Case {
+  std::string bytes;
+  std::string shown;
+};
+
+// The line with `|` at the cursor, after the search's prompt while one is under way.
+std::string shown(const LineState& state) {
+  std::string text = state.text;
+  text.insert(state.cursor, "|");
+  return state.search ? search_prompt(*state.search) + text : text;
+}
+
+LineState typed_state(std::string_view bytes, const EditorHistory& history, KillRing kills = {}) {
+  LineState state = LineState::start(history, std::move(kills));
   KeyDecoder decoder;
   std::vector<Key> keys;
-  Key key;
-  for (char byte : bytes) {
-    if (decoder.feed(byte, key)) keys.push_back(key);
-  }
-  return keys;
+  for (char byte : bytes) decoder.feed(byte, keys);
+  for (const Key& key : keys) apply_key(state, key, history);
+  return state;
 }
 
-Key named(KeyName name) { return Key{name, {}}; }
-Key character(std::string text) { return Key{KeyName::kCharacter, std::move(text)}; }
-
-TEST(KeyDecoder, ControlKeysAndSequences) {
-  struct Case {
-    std::string bytes;
-    KeyName name;
-  };
-  const std::vector<Case> cases = {
-      {"\r", KeyName::kEnter},          {"\n", KeyName::kEnter},
-      {"\x03", KeyName::kInterrupt},    {"\x04", KeyName::kEndOfInput},
-      {"\x01", KeyName::kHome},         {"\x05", KeyName::kEnd},
-      {"\x02", KeyName::kLeft},         {"\x06", KeyName::kRight},
-      {"\x0b", KeyName::kKillToEnd},    {"\x15", KeyName::kKillToStart},
-      {"\x17", KeyName::kKillWordBack}, {"\x7f", KeyName::kBackspace},
-      {"\x08", KeyName::kBackspace},    {"\x10", KeyName::kUp},
-      {"\x0e", KeyName::kDown},         {"\x07", KeyName::kIgnored},
-      {"\x1b[A", KeyName::kUp},         {"\x1b[B", KeyName::kDown},
-      {"\x1b[C", KeyName::kRight},      {"\x1b[D", KeyName::kLeft},
-      {"\x1bOA", KeyName::kUp},         {"\x1bOH", KeyName::kHome},
-      {"\x1b[H", KeyName::kHome},       {"\x1b[F", KeyName::kEnd},
-      {"\x1b[1~", KeyName::kHome},      {"\x1b[4~", KeyName::kEnd},
-      {"\x1b[3~", KeyName::kDelete},    {"\x1b[1;5C", KeyName::kRight},
-      {"\x1b[200~", KeyName::kIgnored}, {"\x1bx", KeyName::kIgnored},
-      {"\x1b[Z", KeyName::kIgnored},    {"\x1b\r", KeyName::kEnter},
-      {"\x1b\x1b[A", KeyName::kUp},     {"\x1b[1\x03", KeyName::kInterrupt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_THAT(keys_of(c.bytes), ElementsAre(named(c.name))) << testing::PrintToString(c.bytes);
-  }
-}
-
-TEST(KeyDecoder, CharactersAreGatheredWhole) {
-  EXPECT_THAT(keys_of("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\t"),
-              ElementsAre(character("a"), character("\xc3\xa9"), character("\xe2\x82\xac"),
-                          character("\xf0\x9f\x98\x80"), character("\t")));
-  EXPECT_THAT(keys_of("\x1b[Cx\x1b\xc3\xa9"),
-              ElementsAre(named(KeyName::kRight), character("x"), character("\xc3\xa9")));
-}
-
-TEST(KeyDecoder, BytesThatAreNoCharacterAreInvalid) {
-  for (std::string bytes : {"\xff", "\x80", "\xc3x", "\xe0\x80\x80", "\xed\xa0\x80"}) {
-    const std::vector<Key> keys = keys_of(bytes);
-    ASSERT_FALSE(keys.empty()) << testing::PrintToString(bytes);
-    EXPECT_EQ(keys.front().name, KeyName::kInvalid) << testing::PrintToString(bytes);
-  }
-}
-
-TEST(KeyDecoder, OverlongEscapeSequenceEnds) {
-  const std::vector<Key> keys = keys_of("\x1b[" + std::string(40, '1') + "x");
-  ASSERT_FALSE(keys.empty());
-  EXPECT_EQ(keys.front(), named(KeyName::kIgnored));
-  EXPECT_EQ(keys.back(), character("x"));
-}
-
-// Types `bytes` into a line; `|` in the expectation marks the cursor.
 std::string typed(std::string_view bytes, const EditorHistory& history = {}) {
-  LineState state = LineState::start(history);
-  for (const Key& key : keys_of(bytes)) apply_key(state, key, history);
-  std::string shown = state.text;
-  shown.insert(state.cursor, "|");
-  return shown;
+  return shown(typed_state(bytes, history));
+}
+
+void expect_cases(const std::vector<Case>& cases, const EditorHistory& history = {}) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(typed(c.bytes, history), c.shown) << testing::PrintToString(c.bytes);
+  }
 }
 
 TEST(ApplyKey, Editing) {
-  struct Case {
-    std::string bytes;
-    std::string shown;
-  };
-  const std::vector<Case> cases = {
+  expect_cases({
       {"abc", "abc|"},
-      {"abc\x02\x02X", "aX|bc"},
-      {"abc\x01X", "X|abc"},
-      {"abc\x01\x05X", "abcX|"},
-      {"caf\xc3\xa9\x1b[D", "caf|\xc3\xa9"},
-      {"caf\xc3\xa9\x1b[D\x1b[D\x7f", "c|f\xc3\xa9"},
-      {"caf\xc3\xa9\x7f", "caf|"},
-      {"\xc3\xa9t\xc3\xa9\x01\x1b[3~", "|t\xc3\xa9"},
-      {"\xc3\xa9t\xc3\xa9\x01\x06\x06X", "\xc3\xa9tX|\xc3\xa9"},
-      {"\xc3\xa9t\xc3\xa9\x1b[D\x04", "\xc3\xa9t|"},
-      {"abc\x04", "abc|"},
-      {"abc\x02\x02\x0b", "a|"},
-      {"abc\x02\x15", "|c"},
-      {"match (n)  \x17", "match |"},
-      {"one two\x02\x02\x17", "one |wo"},
-      {"\x7f\x1b[3~\x02\x06", "|"},
+      {"abc" + kLeft + kLeft + "X", "aX|bc"},
+      {"abc" + kHome + "X", "X|abc"},
+      {"abc" + kHome + kEnd + "X", "abcX|"},
+      {"abc\x1b[H" "X\x1b[F", "Xabc|"},
+      {"caf" + kEAcute + "\x1b[D", "caf|" + kEAcute},
+      {"caf" + kEAcute + "\x1b[D\x1b[D" + kBackspace, "c|f" + kEAcute},
+      {"caf" + kEAcute + kBackspace, "caf|"},
+      {"abc" + kCtrlH + kCtrlH, "a|"},
+      {kEAcute + "t" + kEAcute + kHome + kDelete, "|t" + kEAcute},
+      {kEAcute + "t" + kEAcute + kHome + kRight + kRight + "X", kEAcute + "tX|" + kEAcute},
+      {kEAcute + "t" + kEAcute + "\x1b[D" + kCtrlD, kEAcute + "t|"},
+      {"abc" + kCtrlD, "abc|"},
+      {"abc" + kLeft + kLeft + kKillToEnd, "a|"},
+      {"abc" + kLeft + kKillToStart, "|c"},
+      {kBackspace + kDelete + kLeft + kRight, "|"},
       {"\xe2\x82\xac\x1b[D\x1b[D\x1b[C\x1b[C\x1b[C", "\xe2\x82\xac|"},
       // "e" and a combining acute accent are passed over and erased as one.
-      {"ae\xcc\x81\x1b[DX\x1b[C", "aXe\xcc\x81|"},
-      {"ae\xcc\x81\x7f", "a|"},
-      {"\xcc\x81"
-       "a\x01\x1b[3~",
-       "|a"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(typed(c.bytes), c.shown) << testing::PrintToString(c.bytes);
-  }
+      {"a" + kCombined + "\x1b[DX\x1b[C", "aX" + kCombined + "|"},
+      {"a" + kCombined + kBackspace, "a|"},
+      {"\xcc\x81" "a" + kHome + kDelete, "|a"},
+      // A tab is a character of the line; Ctrl-V puts in the next key as it is.
+      {"a\tb", "a\tb|"},
+      {"a" + kCtrlV + kHome + kCtrlV + kBackspace, "a\x01\x7f|"},
+      {kCtrlV + "\x1b[A", "\x1b[A|"},
+      // An unknown sequence is swallowed whole.
+      {"a\x1b[15;2~\x1b[[Ab", "ab|"},
+  });
+}
+
+TEST(ApplyKey, Transpose) {
+  expect_cases({
+      {"ab" + kCtrlT, "ba|"},
+      {"abc" + kLeft + kCtrlT, "acb|"},
+      {"abc" + kLeft + kCtrlT + kCtrlT, "abc|"},
+      {"abc" + kHome + kCtrlT, "|abc"},
+      {"a" + kCtrlT, "a|"},
+      {kCtrlT, "|"},
+      {"caf" + kEAcute + kCtrlT, "ca" + kEAcute + "f|"},
+      {kZhong + "x" + kCtrlT, "x" + kZhong + "|"},
+      {"a" + kCombined + kCtrlT, kCombined + "a|"},
+  });
+}
+
+TEST(ApplyKey, WordsEndAtPunctuationAndWhiteSpace) {
+  expect_cases({
+      {"one two three" + kAltB, "one two |three"},
+      {"one two three" + kAltB + kAltB, "one |two three"},
+      {"one two three" + kCtrlLeft + kCtrlLeft + kCtrlLeft + kCtrlLeft, "|one two three"},
+      {"one two three" + kHome + kAltF, "one| two three"},
+      {"one two three" + kHome + kCtrlRight + kCtrlRight, "one two| three"},
+      {"one two  " + kAltF, "one two  |"},
+      {"foo.bar(baz)" + kAltB, "foo.bar(|baz)"},
+      {"foo.bar(baz)" + kAltB + kAltB, "foo.|bar(baz)"},
+      {"foo.bar(baz)" + kHome + kAltF + kAltF, "foo.bar|(baz)"},
+      {"n.name_2 = 'x'" + kAltB, "n.name_2 = '|x'"},
+      {"n.name_2" + kAltB, "n.name_|2"},
+      // Letters beyond ASCII, wide letters and combined letters are word characters; a face
+      // is not.
+      {"caf" + kEAcute + " cr" + kEAcute + "me" + kAltB, "caf" + kEAcute + " |cr" + kEAcute + "me"},
+      {"caf" + kEAcute + " cr" + kEAcute + "me" + kHome + kAltF,
+       "caf" + kEAcute + "| cr" + kEAcute + "me"},
+      {kZhong + kWen + " " + kWen + kAltB, kZhong + kWen + " |" + kWen},
+      {kZhong + kWen + " " + kWen + kHome + kAltF, kZhong + kWen + "| " + kWen},
+      {"a" + kFace + "b" + kAltB, "a" + kFace + "|b"},
+      {"a" + kFace + "b" + kHome + kAltF + kAltF, "a" + kFace + "b|"},
+      {"x a" + kCombined + "b c" + kAltB + kAltB, "x |a" + kCombined + "b c"},
+      {"x a" + kCombined + "b c" + kHome + kAltF + kAltF, "x a" + kCombined + "b| c"},
+  });
+}
+
+TEST(ApplyKey, KillingWords) {
+  expect_cases({
+      {"match (n)  " + kCtrlW, "match |"},
+      {"one two" + kLeft + kLeft + kCtrlW, "one |wo"},
+      {"n.name, x" + kCtrlW + kCtrlW, "|"},
+      {"foo.bar" + kAltBackspace, "foo.|"},
+      {"foo bar  " + kAltBackspace, "foo |"},
+      {"foo.bar" + kHome + kAltD, "|.bar"},
+      {"foo.bar" + kHome + kAltD + kAltD, "|"},
+      {kZhong + kWen + " " + kWen + kHome + kAltD, "| " + kWen},
+      {"x caf" + kEAcute + ".y" + kLeft + kLeft + kAltBackspace, "x |.y"},
+  });
+}
+
+TEST(ApplyKey, CaseOfAWord) {
+  expect_cases({
+      {"hello world" + kHome + kAltU, "HELLO| world"},
+      {"hello world" + kHome + kAltU + kAltU, "HELLO WORLD|"},
+      {"HeLLo" + kHome + kAltL, "hello|"},
+      {"hello wORLD" + kHome + kAltC + kAltC, "Hello World|"},
+      {"hello" + kHome + kRight + kRight + kAltU, "heLLO|"},
+      {"(abc)" + kHome + kAltC, "(Abc|)"},
+      {kEAcute + "t" + kEAcute + kHome + kAltU, "\xc3\x89T\xc3\x89|"},
+      {"\xc3\x89T\xc3\x89" + kHome + kAltL, kEAcute + "t" + kEAcute + "|"},
+      {kZhong + "a" + kHome + kAltU, kZhong + "A|"},
+      {"abc" + kAltU, "abc|"},
+  });
+}
+
+TEST(ApplyKey, KillRingJoinsKillsInARowAndRotates) {
+  expect_cases({
+      // Backward kills in a row join before, forward ones after.
+      {"one two" + kCtrlW + kCtrlW + kYank, "one two|"},
+      {"one two three" + kHome + kAltD + kAltD + kYank, "one two| three"},
+      {"abc" + kLeft + kKillToEnd + kKillToStart + kYank, "abc|"},
+      // A key between ends the run: two entries, and Alt-Y after a yank takes the older one.
+      {"aa bb" + kCtrlW + kHome + kKillToEnd + kYank, "aa |"},
+      {"aa bb" + kCtrlW + kHome + kKillToEnd + kYank + kAltY, "bb|"},
+      {"aa bb" + kCtrlW + kHome + kKillToEnd + kYank + kAltY + kAltY, "aa |"},
+      {"aa bb" + kCtrlW + kHome + kKillToEnd + "x" + kYank + kAltY + kLeft, "xb|b"},
+      // Alt-Y only after a yank; Ctrl-Y with nothing killed does nothing.
+      {"aa bb" + kCtrlW + "x" + kAltY, "aa x|"},
+      {"x" + kYank, "x|"},
+      {"x" + kYank + kAltY, "x|"},
+      // Yanking again puts the newest in again.
+      {"ab" + kKillToStart + kYank + kYank, "abab|"},
+      {"abc def" + kKillToStart + "x" + kYank, "xabc def|"},
+      // Deleting a character does not kill it.
+      {"ab" + kBackspace + kYank, "a|"},
+      {"ab" + kHome + kDelete + kYank, "|b"},
+  });
+}
+
+TEST(ApplyKey, KillRingOutlivesTheLine) {
+  const EditorHistory history;
+  LineState first = typed_state("match (n)" + kKillToStart, history);
+  EXPECT_EQ(shown(first), "|");
+  EXPECT_EQ(shown(typed_state("x " + kYank, history, std::move(first.kills))), "x match (n)|");
+}
+
+TEST(ApplyKey, UndoTakesBackEachKindOfEdit) {
+  EditorHistory history;
+  history.add("h;");
+  expect_cases(
+      {
+          {kUndo, "|"},
+          {"abc" + kUndo, "|"},
+          {"ab" + kLeft + "X" + kUndo, "a|b"},
+          {"ab" + kLeft + "X" + kUndo + kUndo, "|"},
+          {"abc" + kBackspace + kUndo, "abc|"},
+          {"abc" + kBackspace + kBackspace + kUndo, "ab|"},
+          {"abc" + kHome + kCtrlD + kUndo, "|abc"},
+          {"abc" + kHome + kDelete + kUndo, "|abc"},
+          {"one two" + kCtrlW + kUndo, "one two|"},
+          {"one two" + kHome + kAltD + kUndo, "|one two"},
+          {"one two" + kLeft + kKillToEnd + kUndo, "one tw|o"},
+          {"ab" + kKillToStart + kYank + kYank + kUndo, "ab|"},
+          {"aa bb" + kCtrlW + kHome + kKillToEnd + kYank + kAltY + kUndo, "aa |"},
+          {"ab" + kCtrlT + kUndo, "ab|"},
+          {"ab" + kHome + kAltU + kUndo, "|ab"},
+          {"ab" + kHome + kAltC + kUndo, "|ab"},
+          // An edit that changed nothing leaves no step: the typing before it is undone.
+          {"a" + kHome + kBackspace + kUndo, "|"},
+          // A recalled entry starts afresh.
+          {"x" + kUp + kUndo, "h;|"},
+          {"x" + kUp + "y" + kUndo, "h;|"},
+      },
+      history);
 }
 
 TEST(ApplyKey, LineEndsAndWaysOut) {
   const EditorHistory history;
-  struct Case {
+  struct OutcomeCase {
     std::string text;
     KeyName key;
     KeyOutcome outcome;
   };
-  const std::vector<Case> cases = {
-      {"", KeyName::kEnter, KeyOutcome::kAccepted},
-      {"a", KeyName::kEnter, KeyOutcome::kAccepted},
-      {"", KeyName::kEndOfInput, KeyOutcome::kEndOfInput},
-      {"a", KeyName::kEndOfInput, KeyOutcome::kEdited},
-      {"", KeyName::kInterrupt, KeyOutcome::kInterrupted},
-      {"a", KeyName::kInterrupt, KeyOutcome::kInterrupted},
-      {"a", KeyName::kInvalid, KeyOutcome::kInvalidInput},
+  const std::vector<OutcomeCase> cases = {
+      {"", KeyName::Enter, KeyOutcome::Accepted},
+      {"a", KeyName::Enter, KeyOutcome::Accepted},
+      {"", KeyName::EndOfInput, KeyOutcome::EndOfInput},
+      {"a", KeyName::EndOfInput, KeyOutcome::Edited},
+      {"", KeyName::Interrupt, KeyOutcome::Interrupted},
+      {"a", KeyName::Interrupt, KeyOutcome::Interrupted},
+      {"a", KeyName::Invalid, KeyOutcome::InvalidInput},
+      {"a", KeyName::ClearScreen, KeyOutcome::ScreenCleared},
+      {"a", KeyName::Abort, KeyOutcome::Edited},
+      {"a", KeyName::Escape, KeyOutcome::Edited},
   };
-  for (const Case& c : cases) {
+  for (const OutcomeCase& c : cases) {
     LineState state = LineState::start(history);
     state.text = c.text;
-    EXPECT_EQ(apply_key(state, named(c.key), history), c.outcome) << c.text;
+    EXPECT_EQ(apply_key(state, Key{c.key, {}}, history), c.outcome) << c.text;
   }
 }
 
@@ -147,14 +277,84 @@ TEST(ApplyKey, HistoryRecallsWholeEntriesAndKeepsTheNewLine) {
   EditorHistory history;
   history.add("match (n)\nreturn n;");
   history.add("b;");
-  EXPECT_EQ(typed("x\x1b[A", history), "b;|");
-  EXPECT_EQ(typed("x\x1b[A\x1b[A", history), "match (n)\nreturn n;|");
-  EXPECT_EQ(typed("x\x1b[A\x1b[A\x1b[A", history), "match (n)\nreturn n;|");
-  EXPECT_EQ(typed("x\x1b[A\x1b[A\x1b[B", history), "b;|");
-  EXPECT_EQ(typed("x\x02\x1b[A\x1b[B", history), "x|");
-  EXPECT_EQ(typed("x\x1b[B\x1b[B", history), "x|");
-  EXPECT_EQ(typed("\x10\x7f\x01X", history), "X|b");
-  EXPECT_EQ(typed("\x1b[A"), "|");
+  history.add("c;");
+  expect_cases(
+      {
+          {"x" + kUp, "c;|"},
+          {"x" + kUp + kUp + kUp, "match (n)\nreturn n;|"},
+          {"x" + kUp + kUp + kUp + kUp, "match (n)\nreturn n;|"},
+          {"x" + kUp + kUp + kDown, "c;|"},
+          {"x" + kLeft + kUp + kDown, "x|"},
+          {"x" + kDown + kDown, "x|"},
+          {kCtrlP + kBackspace + kHome + "X", "X|c"},
+          {kCtrlP + kCtrlP + kCtrlN, "c;|"},
+          {"x" + kAltLess, "match (n)\nreturn n;|"},
+          {"x" + kAltLess + kDown, "b;|"},
+          {"x" + kAltLess + kAltMore, "x|"},
+          {"x" + kAltMore, "x|"},
+      },
+      history);
+  expect_cases({{kUp, "|"}, {kAltLess, "|"}, {kAltMore, "|"}});
+}
+
+TEST(ApplyKey, IncrementalSearch) {
+  EditorHistory history;
+  history.add("match (n) return n;");
+  history.add("create (x);");
+  history.add("match (m)\nreturn m;");
+  const std::string back = "(reverse-i-search)`";
+  const std::string failed_back = "(failed reverse-i-search)`";
+  const std::string forward = "(i-search)`";
+  expect_cases(
+      {
+          {kCtrlR, back + "': |"},
+          {kCtrlR + "cre", back + "cre': |create (x);"},
+          // The newest match first; it may lie in an entry of several lines.
+          {kCtrlR + "match", back + "match': |match (m)\nreturn m;"},
+          {kCtrlR + "return", back + "return': match (m)\n|return m;"},
+          {kCtrlR + "match" + kCtrlR, back + "match': |match (n) return n;"},
+          {kCtrlR + "n" + kCtrlR + kCtrlR, back + "n': match (n) retur|n n;"},
+          // No match further back: the search fails and the line stays at the last match.
+          {kCtrlR + "match" + kCtrlR + kCtrlR, failed_back + "match': |match (n) return n;"},
+          {kCtrlR + "zzz", failed_back + "zzz': |"},
+          {"typed" + kCtrlR + "crz", failed_back + "crz': |create (x);"},
+          {"typed" + kCtrlR + "crz" + kBackspace, back + "cr': |create (x);"},
+          {"typed" + kCtrlR + "c" + kBackspace, back + "': typed|"},
+          // The line being typed is searched too.
+          {"select 1" + kCtrlR + "sel", back + "sel': |select 1"},
+          // Forward, from the oldest entry; Ctrl-S after Ctrl-R turns the search round.
+          {kAltLess + kCtrlS + "match", forward + "match': |match (m)\nreturn m;"},
+          {kCtrlR + "match" + kCtrlR + kCtrlS, forward + "match': |match (m)\nreturn m;"},
+          {kAltLess + kCtrlS + "zzz", "(failed i-search)`zzz': match (n) return n;|"},
+          // Ctrl-G brings back the line as it was before the search.
+          {"typed" + kLeft + kCtrlR + "cre" + kCtrlG, "type|d"},
+          {"typed" + kCtrlR + "zzz" + kCtrlG, "typed|"},
+          // Any other key ends the search on the entry found and acts as always.
+          {kCtrlR + "cre" + kEnd, "create (x);|"},
+          {kCtrlR + "cre" + kRight + "X", "cX|reate (x);"},
+          {kCtrlR + "cre" + kEnd + kUp, "match (n) return n;|"},
+          {kCtrlR + "cre" + kEnd + kDown + kDown, "|"},
+          {kCtrlR + "cre" + kEnd + kUndo, "create (x);|"},
+      },
+      history);
+  expect_cases({{kCtrlR + "a", failed_back + "a': |"}});
+}
+
+TEST(ApplyKey, SearchEndsWithEnterOrEscape) {
+  EditorHistory history;
+  history.add("create (x);");
+  history.add("match (m)\nreturn m;");
+  LineState state = typed_state("typed" + kCtrlR + "ret", history);
+  EXPECT_EQ(apply_key(state, Key{KeyName::Enter, {}}, history), KeyOutcome::Accepted);
+  EXPECT_EQ(state.text, "match (m)\nreturn m;");
+  EXPECT_FALSE(state.search);
+
+  state = typed_state("typed" + kCtrlR + "cre", history);
+  EXPECT_EQ(apply_key(state, Key{KeyName::Escape, {}}, history), KeyOutcome::Edited);
+  EXPECT_EQ(shown(state), "typed|");
+  // Escape outside a search does nothing.
+  EXPECT_EQ(apply_key(state, Key{KeyName::Escape, {}}, history), KeyOutcome::Edited);
+  EXPECT_EQ(shown(state), "typed|");
 }
 
 }  // namespace

@@ -32,10 +32,13 @@ RawMode::~RawMode() {
   if (terminal_ >= 0) tcsetattr(terminal_, TCSANOW, &saved_);
 }
 
-std::size_t terminal_columns(int output) {
+TerminalSize terminal_size(int output) {
   winsize size = {};
-  if (ioctl(output, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
-  return size.ws_col;
+  TerminalSize found;
+  if (ioctl(output, TIOCGWINSZ, &size) != 0) return found;
+  if (size.ws_col > 0) found.columns = size.ws_col;
+  if (size.ws_row > 0) found.rows = size.ws_row;
+  return found;
 }
 
 bool input_waiting(int input) {

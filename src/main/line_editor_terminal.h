@@ -30,8 +30,13 @@ class RawMode {
   termios saved_;
 };
 
-// The width of the terminal on `output`, 80 when it cannot be told.
-std::size_t terminal_columns(int output);
+struct TerminalSize {
+  std::size_t columns = 80;
+  std::size_t rows = 24;
+};
+
+// The size of the terminal on `output`; 80 columns and 24 rows where it cannot be told.
+TerminalSize terminal_size(int output);
 
 // Whether `input` has bytes to read at once.
 bool input_waiting(int input);

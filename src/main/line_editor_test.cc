@@ -75,9 +75,9 @@ TEST(LineEditor, PlainLineThatIsNotUtf8IsADecodeError) {
 }
 
 TEST(LineEditor, ReadErrorDebugForms) {
-  EXPECT_EQ(read_error_debug({ReadErrorKind::kInterrupted, {}}), "Interrupted");
-  EXPECT_EQ(read_error_debug({ReadErrorKind::kEof, {}}), "Eof");
-  EXPECT_EQ(read_error_debug({ReadErrorKind::kIo, "Input/output error (os error 5)"}),
+  EXPECT_EQ(read_error_debug({ReadErrorKind::Interrupted, {}}), "Interrupted");
+  EXPECT_EQ(read_error_debug({ReadErrorKind::Eof, {}}), "Eof");
+  EXPECT_EQ(read_error_debug({ReadErrorKind::Io, "Input/output error (os error 5)"}),
             "Io(Input/output error (os error 5))");
 }
 
@@ -140,7 +140,7 @@ TEST_F(Terminal, WaysOutAndHistory) {
   EXPECT_EQ(outcome(editor.read_line(">> ")), "Interrupted");
   type("\x04");
   EXPECT_EQ(outcome(editor.read_line(">> ")), "Eof");
-  type("\xff");
+  type("\xfe");
   EXPECT_EQ(outcome(editor.read_line(">> ")), "Decode(stream did not contain valid UTF-8)");
 }
 
@@ -154,7 +154,7 @@ TEST_F(Terminal, SettingsAreRestoredOnEveryWayOut) {
   ASSERT_EQ(tcsetattr(near_, TCSANOW, &before), 0);
   ASSERT_EQ(tcgetattr(near_, &before), 0);
   LineEditor editor = LineEditor::on_descriptors(near_, near_);
-  for (std::string_view keys : {"\r", "a\x03", "\x04", "\xff"}) {
+  for (std::string_view keys : {"\r", "a\x03", "\x04", "\xfe"}) {
     type(keys);
     (void)editor.read_line(">> ");
     termios after;

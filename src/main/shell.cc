@@ -35,7 +35,7 @@ Result<std::string, ReadError> read_shell_entry(LineEditor& editor) {
 
 // The user's ways out end the session; a fault of the terminal leaves it to the server.
 void end_on_read_error(LoginSession& session, const ReadError& error, const OutputSink& out) {
-  if (error.kind == ReadErrorKind::kInterrupted || error.kind == ReadErrorKind::kEof) {
+  if (error.kind == ReadErrorKind::Interrupted || error.kind == ReadErrorKind::Eof) {
     (void)client_logout(session.client, session.session_id);
     return;
   }

@@ -45,4 +45,18 @@ bool is_zero_width(char32_t code_point) {
   }
 }
 
+bool is_alphanumeric(char32_t code_point) { return u_isalnum(icu_char(code_point)) != 0; }
+
+char32_t upper_case(char32_t code_point) {
+  return static_cast<char32_t>(u_toupper(icu_char(code_point)));
+}
+
+char32_t lower_case(char32_t code_point) {
+  return static_cast<char32_t>(u_tolower(icu_char(code_point)));
+}
+
+char32_t title_case(char32_t code_point) {
+  return static_cast<char32_t>(u_totitle(icu_char(code_point)));
+}
+
 }  // namespace velmoran

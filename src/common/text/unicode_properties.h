@@ -16,4 +16,12 @@ bool is_east_asian_wide(char32_t code_point);
 // General category Mn, Me, Cf or Cc: takes no column of its own.
 bool is_zero_width(char32_t code_point);
 
+// Alphabetic or a decimal digit: a character of a word for the line editor's word keys.
+bool is_alphanumeric(char32_t code_point);
+
+// The simple (one code point to one) upper-, lower- and title-case mappings.
+char32_t upper_case(char32_t code_point);
+char32_t lower_case(char32_t code_point);
+char32_t title_case(char32_t code_point);
+
 }  // namespace velmoran
