@@ -20,6 +20,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/request_fields.h"
+#include "e2e/terminal_client.h"
 #include "fake_server/canned_answers.h"
 #include "fake_server/fake_server.h"
 #include "support/bytes_test_util.h"
@@ -272,114 +273,6 @@ TEST_F(Shell, HistoryThatCannotBeSavedStopsBeforeTheStatement) {
   EXPECT_THAT(result.err, Not(HasSubstr("Error: ")));
   EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod));
 }
-
-// The requests that the velmoran-fake-server program recorded, one "METHOD HEX" line each.
-std::vector<fake::Request> recorded_requests(const std::filesystem::path& record) {
-  std::vector<fake::Request> requests;
-  std::istringstream lines(file_content(record));
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t space = line.find(' ');
-    requests.push_back({line.substr(0, space), hex_bytes(line.substr(space + 1)), {}});
-  }
-  return requests;
-}
-
-// The client on a pseudo-terminal 80 columns wide: the test types keys and reads the screen's
-// bytes. Keys are typed only once the editor's prompt is drawn, when the terminal is in the
-// editor's raw mode: before that the terminal's own line discipline would take them.
-class TerminalClient {
- public:
-  TerminalClient(std::vector<std::string> args, const std::filesystem::path& home) {
-    std::vector<std::string> strings = {client_path()};
-    strings.insert(strings.end(), args.begin(), args.end());
-    const std::size_t arg_count = strings.size();
-    strings.push_back("HOME=" + home.string());
-    strings.push_back("TERM=xterm");
-    for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) strings.push_back(std::string(name) + "=" + value);
-    }
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    for (std::size_t i = 0; i < strings.size(); ++i) {
-      (i < arg_count ? argv : envp).push_back(strings[i].data());
-    }
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    const std::string dir = home.string();
-    winsize size = {};
-    size.ws_row = 24;
-    size.ws_col = 80;
-    pid_ = forkpty(&terminal_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-  }
-  ~TerminalClient() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (terminal_ >= 0) close(terminal_);
-  }
-
-  bool started() const { return pid_ > 0; }
-
-  // Reads until the screen holds `count` occurrences of `text` in all; false when the client
-  // ends or stays silent for long before that.
-  bool wait_for(std::string_view text, std::size_t count = 1) {
-    while (occurrences(text) < count) {
-      if (!read_some()) return false;
-    }
-    return true;
-  }
-
-  void type(std::string_view keys) {
-    ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
-  // Reads the screen to its end and gives the exit status (-1 when killed).
-  int finish() {
-    while (read_some()) {
-    }
-    int status = 0;
-    // A client still running once its screen went silent is hung: it is killed, not waited for.
-    for (int waits = 0; waitpid(pid_, &status, WNOHANG) == 0; ++waits) {
-      if (waits == 100) kill(pid_, SIGKILL);
-      usleep(100000);
-    }
-    reaped_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  const std::string& screen() const { return screen_; }
-
- private:
-  std::size_t occurrences(std::string_view text) const {
-    std::size_t count = 0;
-    for (std::size_t at = screen_.find(text); at != std::string::npos;
-         at = screen_.find(text, at + text.size())) {
-      ++count;
-    }
-    return count;
-  }
-
-  // A guard against a hung client, not a measure of anything.
-  bool read_some() {
-    pollfd ready = {terminal_, POLLIN, 0};
-    if (poll(&ready, 1, 20000) <= 0) return false;
-    char buffer[4096];
-    const ssize_t got = read(terminal_, buffer, sizeof buffer);
-    if (got <= 0) return false;  // EIO once the client has closed the terminal
-    screen_.append(buffer, static_cast<std::size_t>(got));
-    return true;
-  }
-
-  int terminal_ = -1;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  std::string screen_;
-};
 
 constexpr const char* kShellPrompt = "root@velmoran [2]> ";
 // The first drawing of every line: the prompt and an empty line, the cursor placed after it.

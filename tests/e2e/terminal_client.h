@@ -1,0 +1,58 @@
+// The client on a pseudo-terminal: the test types keys, reads the screen's bytes and can
+// change the terminal's size. Keys are typed only once the editor's prompt is drawn, when
+// the terminal is in the editor's raw mode: before that the terminal's own line discipline
+// would take them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_server/fake_server.h"
+
+namespace velmoran::e2e {
+
+class TerminalClient {
+ public:
+  TerminalClient(std::vector<std::string> args, const std::filesystem::path& home,
+                 std::size_t columns = 80, std::size_t rows = 24);
+  ~TerminalClient();
+  TerminalClient(const TerminalClient&) = delete;
+  TerminalClient& operator=(const TerminalClient&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  // Reads until the screen holds `count` occurrences of `text` in all; false when the client
+  // ends or stays silent for long before that.
+  bool wait_for(std::string_view text, std::size_t count = 1);
+  // Reads until `done` holds for the screen's bytes, with the same limits.
+  bool wait_until(const std::function<bool(const std::string&)>& done);
+
+  void type(std::string_view keys);
+  // Gives the terminal a new size, which signals the client.
+  void resize(std::size_t columns, std::size_t rows);
+
+  // Reads the screen to its end and gives the exit status (-1 when killed).
+  int finish();
+
+  const std::string& screen() const { return screen_; }
+
+ private:
+  // A guard against a hung client, not a measure of anything.
+  bool read_some();
+
+  int terminal_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::string screen_;
+};
+
+// The requests a FakeServerProcess appended to its record file, in order.
+std::vector<fake::Request> recorded_requests(const std::filesystem::path& record);
+
+}  // namespace velmoran::e2e
