@@ -1,0 +1,68 @@
+// Feeds arbitrary terminal bytes to the line editor's key decoder and applies the keys to a
+// line with a small history, drawing it after every key on a terminal whose size the first
+// two bytes choose. Whatever is typed, the line stays UTF-8 with the cursor on a character
+// boundary inside it, and a yank stays inside the line.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/text/utf8.h"
+#include "main/line_editor_drawing.h"
+#include "main/line_editor_keys.h"
+
+namespace {
+
+constexpr std::size_t kDrawnEveryKey = 256;
+
+void check(const velmoran::LineState& state) {
+  const bool cursor_inside = state.cursor <= state.text.size();
+  const bool on_boundary =
+      state.cursor == state.text.size() ||
+      (cursor_inside &&
+       !velmoran::is_utf8_continuation_byte(static_cast<unsigned char>(state.text[state.cursor])));
+  const bool yank_inside = state.last_key != velmoran::LastKey::Yanked ||
+                           state.yank_start + state.yank_length <= state.text.size();
+  if (!cursor_inside || !on_boundary || !yank_inside || !velmoran::is_valid_utf8(state.text)) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const velmoran::TerminalSize terminal{data[0] % 64u, data[1] % 16u};
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  velmoran::EditorHistory history;
+  history.add("match (n)\nreturn n;");
+  history.add("create (x {name: 'caf\xc3\xa9'});");
+  velmoran::LineState state = velmoran::LineState::start(history);
+  velmoran::LineDrawing drawing("root@velmoran [2]> ");
+  velmoran::KeyDecoder decoder;
+  std::vector<velmoran::Key> keys;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    keys.clear();
+    decoder.feed(bytes[at], keys);
+    if (at + 1 == bytes.size()) {
+      if (std::optional<velmoran::Key> key = decoder.pause(true)) keys.push_back(*key);
+    }
+    for (const velmoran::Key& key : keys) {
+      const velmoran::KeyOutcome outcome = velmoran::apply_key(state, key, history);
+      check(state);
+      if (outcome == velmoran::KeyOutcome::ScreenCleared) (void)drawing.clear_screen();
+      if (outcome == velmoran::KeyOutcome::Accepted) {
+        history.add(state.text);
+        state = velmoran::LineState::start(history, std::move(state.kills));
+      }
+      // Long lines are drawn once at the end, so that a run stays linear in its input.
+      if (state.text.size() < kDrawnEveryKey) {
+        (void)drawing.redraw(">> ", state.text, state.cursor, terminal);
+      }
+    }
+  }
+  (void)drawing.finish(">> ", state.text, terminal);
+  return 0;
+}
