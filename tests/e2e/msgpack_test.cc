@@ -111,5 +111,114 @@ TEST_F(MsgpackResults, UndecodableBatchEndsTheRunWithoutLogout) {
   EXPECT_EQ(methods(), (std::vector<std::string>{fake::kLoginMethod, fake::kQueryMethod}));
 }
 
+// Columns "g" and "e": one row holding a graph (array form) and an edge type (map by names)
+// with a property, a vertex type pair and an index, then an empty schema row.
+constexpr const char* kCatalogDataSet = R"(
+  92 92 a1 "g" a1 "e"
+  92
+  92 92
+     81 ab "GraphSchema"
+        9a 01 a1 "g" a4 "utf8" a0 a2 "hi" cd 03 e8 03 01 a6 "ONLINE" ff
+     81 aa "EdgeSchema"
+        8c ae "composited_gid" 01  ac "edge_type_id" 02  ae "edge_type_name" a5 "knows"
+           ae "schema_version" 00  ac "data_version" 00  a6 "status" a7 "CREATED"
+           aa "properties" 91 9e 01 a5 "since" a5 "INT64" 08 c3 c2 c0 00 01 a0 c2 c2 c0 c2
+           b0 "vertex_type_pair" 91 95 0a 0b a0 a6 "person" c0
+           b0 "partition_schema" c0  a8 "temporal" c2  a7 "comment" a0
+           a7 "indexes" 91 9c 05 a3 "idx" a5 "BTREE" 01 91 94 01 a5 "since" c0 c3
+                          a0 02 c2 00 c2 c0 c3
+     00
+  92 96 81 a6 "Vector" 90  81 a6 "Vector" 90  81 a6 "Vector" 90
+        81 a6 "Vector" 90  81 a6 "Vector" 90  81 a6 "Vector" 90  00
+)";
+
+TEST_F(MsgpackResults, CatalogCellsShowTheirPrettyDebugForm) {
+  const ClientResult result = run_statement(msgpack_answer(hex_bytes(kCatalogDataSet)));
+  ASSERT_EQ(result.exit_code, 0) << describe(result);
+  const std::string table = R"(+---------------------------+---------------------------------------------+
+| g                         | e                                           |
++===========================+=============================================+
+| GraphMsg {                | EdgeSchemaMsg {                             |
+|     graph_id: 1,          |     composited_gid: 1,                      |
+|     graph_name: "g",      |     edge_type_id: 2,                        |
+|     charset_name: "utf8", |     edge_type_name: "knows",                |
+|     collate_name: "",     |     schema_version: 0,                      |
+|     comment: "hi",        |     data_version: 0,                        |
+|     create_time: 1000,    |     status: "CREATED",                      |
+|     partition_number: 3,  |     properties: [                           |
+|     replica_number: 1,    |         PropertyMsg {                       |
+|     status: "ONLINE",     |             property_id: 1,                 |
+|     version: -1,          |             property_name: "since",         |
+| }                         |             property_type: "INT64",         |
+|                           |             type_length: 8,                 |
+|                           |             nullable: true,                 |
+|                           |             primary_key: false,             |
+|                           |             default_value: None,            |
+|                           |             index_num: 0,                   |
+|                           |             order: 1,                       |
+|                           |             comment: "",                    |
+|                           |             is_unique: false,               |
+|                           |             is_full_text: false,            |
+|                           |             v_index_type: None,             |
+|                           |             is_oid: false,                  |
+|                           |         },                                  |
+|                           |     ],                                      |
+|                           |     vertex_type_pair: [                     |
+|                           |         VertexTypePairMsg {                 |
+|                           |             from_id: 10,                    |
+|                           |             to_id: 11,                      |
+|                           |             status: "",                     |
+|                           |             from_name: Some(                |
+|                           |                 "person",                   |
+|                           |             ),                              |
+|                           |             to_name: None,                  |
+|                           |         },                                  |
+|                           |     ],                                      |
+|                           |     partition_schema: None,                 |
+|                           |     temporal: false,                        |
+|                           |     comment: "",                            |
+|                           |     indexes: [                              |
+|                           |         IndexSchemaMsg {                    |
+|                           |             index_id: 5,                    |
+|                           |             index_name: "idx",              |
+|                           |             index_type: "BTREE",            |
+|                           |             composited_gid: 1,              |
+|                           |             properties: [                   |
+|                           |                 IndexPropertyMsg {          |
+|                           |                     property_id: 1,         |
+|                           |                     property_name: "since", |
+|                           |                     property_path: None,    |
+|                           |                     unique: true,           |
+|                           |                 },                          |
+|                           |             ],                              |
+|                           |             status: "",                     |
+|                           |             type_id: 2,                     |
+|                           |             unique: false,                  |
+|                           |             version: 0,                     |
+|                           |             is_fulltext: false,             |
+|                           |             v_index_type: None,             |
+|                           |             is_primary_key: true,           |
+|                           |         },                                  |
+|                           |     ],                                      |
+|                           |     temporal_unit: None,                    |
+|                           |     temporal_epoch: None,                   |
+|                           | }                                           |
++---------------------------+---------------------------------------------+
+)";
+  ASSERT_EQ(result.out.rfind(login_lines() + table, 0), 0u) << result.out;
+  EXPECT_THAT(result.out.substr(login_lines().size() + table.size()),
+              ContainsRegex("^total rows 1 spends: [0-9]+ms\n\n$"));
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(MsgpackResults, UndecodableCatalogCellFailsTheDataSet) {
+  const ClientResult result = run_statement(
+      msgpack_answer(hex_bytes(R"(92 91 a1 "g" 91 92 91 81 ab "GraphSchema" 80 00)")));
+  EXPECT_EQ(result.exit_code, 1) << describe(result);
+  EXPECT_EQ(result.out, login_lines());
+  EXPECT_THAT(result.err,
+              HasSubstr("Failed to deserialize DataSet, because missing field `graph_id`"));
+}
+
 }  // namespace
 }  // namespace velmoran::e2e

@@ -19,6 +19,7 @@
 #include "common/data_type/msgpack_graph_element.h"
 #include "common/data_type/msgpack_value.h"
 #include "common/data_type/uuid_value.h"
+#include "common/proto/catalog_readers.h"
 #include "common/proto/messages.h"
 
 namespace velmoran {
@@ -31,12 +32,6 @@ MpResult<std::monostate> read_none_payload(MsgpackInput& input) {
 
 // A Json payload is a text holding one whole JSON document, parsed by the one JSON reader.
 constexpr MpResult<JsonValue> (*read_json_value)(MsgpackInput&) = parse_json_value;
-
-// The catalog messages of the schema kinds have no MessagePack reader in this client yet.
-template <typename Message>
-MpResult<Message> unsupported_schema_payload(MsgpackInput&) {
-  return fail(MessagePackError::invalid("catalog messages in values are not supported yet"));
-}
 
 // ---- BigDecimal: a decimal text, any integer exactly, or a float's exact binary value.
 
@@ -120,11 +115,11 @@ VELMORAN_MSGPACK_PAYLOAD(ArrayF32, deserialize_array_value_mp<float>)
 VELMORAN_MSGPACK_PAYLOAD(ArrayInt32, deserialize_array_value_mp<std::int32_t>)
 VELMORAN_MSGPACK_PAYLOAD(ArrayInt64, deserialize_array_value_mp<std::int64_t>)
 VELMORAN_MSGPACK_PAYLOAD(ArrayString, deserialize_string_array_value_mp)
-VELMORAN_MSGPACK_PAYLOAD(GraphSchema, unsupported_schema_payload<GraphMsg>)
-VELMORAN_MSGPACK_PAYLOAD(VertexSchema, unsupported_schema_payload<VertexSchemaMsg>)
-VELMORAN_MSGPACK_PAYLOAD(EdgeSchema, unsupported_schema_payload<EdgeSchemaMsg>)
-VELMORAN_MSGPACK_PAYLOAD(IndexSchema, unsupported_schema_payload<IndexSchemaMsg>)
-VELMORAN_MSGPACK_PAYLOAD(VertexTypePair, unsupported_schema_payload<VertexTypePairMsg>)
+VELMORAN_MSGPACK_PAYLOAD(GraphSchema, deserialize_catalog_mp<GraphMsg>)
+VELMORAN_MSGPACK_PAYLOAD(VertexSchema, deserialize_catalog_mp<VertexSchemaMsg>)
+VELMORAN_MSGPACK_PAYLOAD(EdgeSchema, deserialize_catalog_mp<EdgeSchemaMsg>)
+VELMORAN_MSGPACK_PAYLOAD(IndexSchema, deserialize_catalog_mp<IndexSchemaMsg>)
+VELMORAN_MSGPACK_PAYLOAD(VertexTypePair, deserialize_catalog_mp<VertexTypePairMsg>)
 VELMORAN_MSGPACK_PAYLOAD(BigDecimal, read_big_decimal_value)
 #undef VELMORAN_MSGPACK_PAYLOAD
 

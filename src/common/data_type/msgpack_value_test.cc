@@ -90,7 +90,16 @@ TEST(MsgpackValue, ReadsEachFormOfAValue) {
        "error: invalid value: floating point `NaN`, expected a number or formatted decimal string"},
       {"81 24 c4 01 31",
        "error: invalid type: byte array, expected a number or formatted decimal string"},
-      {"81 1f 80", "error: catalog messages in values are not supported yet"},
+      {"81 1f 80", "error: missing field `graph_id`"},
+      {"81 1f 9a 01 a0 a0 a0 a0 02 03 04 a0 ff",
+       "GraphSchema(GraphMsg { graph_id: 1, graph_name: \"\", charset_name: \"\", "
+       "collate_name: \"\", comment: \"\", create_time: 2, partition_number: 3, "
+       "replica_number: 4, status: \"\", version: -1 })"},
+      {"81 23 95 01 02 a0 c0 c0",
+       "VertexTypePair(VertexTypePairMsg { from_id: 1, to_id: 2, status: \"\", from_name: None, "
+       "to_name: None })"},
+      {"81 22 c4 01 07", "error: invalid length 1, expected struct "
+                                         "IndexSchemaMsg with 12 elements"},
       {"c1", "error: unexpected marker 0xc1"},
       {"", "error: unexpected end of input"},
   };

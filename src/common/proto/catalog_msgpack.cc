@@ -1,0 +1,169 @@
+// The MessagePack readers of the catalog messages: each message's record layout is made from
+// its field list, the reader of every field chosen by the member's type, so that a refusal
+// names what the member holds ("u32", "a string", "option", "a sequence").
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "common/codec/msgpack_enum.h"
+#include "common/codec/msgpack_list.h"
+#include "common/codec/msgpack_record.h"
+#include "common/codec/msgpack_scalar.h"
+#include "common/codec/msgpack_text.h"
+#include "common/proto/catalog_readers.h"
+
+namespace velmoran {
+namespace {
+
+// "struct GraphMsg": the expecting text of a message, made from its name.
+template <CatalogMessage M>
+struct StructText {
+  static constexpr std::string_view kPrefix = "struct ";
+  static constexpr auto kChars = [] {
+    std::array<char, kPrefix.size() + CatalogFields<M>::name.size()> chars{};
+    std::size_t at = 0;
+    for (const char c : kPrefix) chars[at++] = c;
+    for (const char c : CatalogFields<M>::name) chars[at++] = c;
+    return chars;
+  }();
+  static constexpr std::string_view kText{kChars.data(), kChars.size()};
+};
+
+// The reader of one field value by the member's type, and the expecting text of a byte of the
+// byte-string form that reaches it (none for numbers and booleans, which take the byte).
+template <typename T>
+struct FieldValue;
+
+template <typename T>
+  requires std::is_arithmetic_v<T>
+struct FieldValue<T> {
+  static MpResult<T> read(MsgpackInput& input) { return read_number<T>(input); }
+};
+
+template <>
+struct FieldValue<std::string> {
+  static constexpr std::string_view kByteExpected = "a string";
+  static MpResult<std::string> read(MsgpackInput& input) { return read_owned_text(input); }
+};
+
+template <CatalogMessage M>
+struct FieldValue<M> {
+  static MpResult<M> read(MsgpackInput& input) { return deserialize_catalog_mp<M>(input); }
+};
+
+template <typename T>
+struct FieldValue<std::optional<T>> {
+  static constexpr std::string_view kByteExpected = "option";
+  static MpResult<std::optional<T>> read(MsgpackInput& input) {
+    return read_optional<T>(input, FieldValue<T>::read);
+  }
+};
+
+template <CatalogMessage M>
+struct FieldValue<std::vector<M>> {
+  static constexpr std::string_view kByteExpected = "a sequence";
+  static MpResult<std::vector<M>> read(MsgpackInput& input) {
+    return read_list_refusing_bytes<M>(input, deserialize_catalog_mp<M>, StructText<M>::kText);
+  }
+};
+
+// The oneof as a field: nil leaves it unset.
+template <>
+struct FieldValue<Object> {
+  static constexpr std::string_view kByteExpected = "option";
+  static MpResult<Object> read(MsgpackInput& input) {
+    MpResult<Marker> marker = input.take_marker();
+    if (!marker.ok()) return failed<Object>(std::move(marker).error());
+    if (marker->kind() == MarkerClass::Nil) return Object{};
+    input.put_back(*marker);
+    return deserialize_value_object_mp(input);
+  }
+};
+
+template <CatalogMessage M, typename Row>
+constexpr FieldSpec<M> field_spec(const Row& row) {
+  using T = typename Row::Type;
+  FieldSpec<M> spec{row.name, read_member<Row::member, FieldValue<T>::read>};
+  if constexpr (std::is_arithmetic_v<T>) {
+    spec.take_byte = take_byte_member<Row::member>;
+  } else {
+    spec.byte_expected = FieldValue<T>::kByteExpected;
+  }
+  spec.optional = row.presence == Presence::Optional;
+  return spec;
+}
+
+template <CatalogMessage M>
+struct Layout {
+  static constexpr auto kFields = std::apply(
+      [](const auto&... row) {
+        return std::array<FieldSpec<M>, sizeof...(row)>{field_spec<M>(row)...};
+      },
+      CatalogFields<M>::fields);
+  static constexpr RecordSpec<M> kRecord{StructText<M>::kText, kFields};
+};
+
+// ---- The oneof: one payload reader per variant, indexed by tag - 1.
+
+template <typename T>
+inline constexpr bool kIsBox = false;
+template <typename T>
+inline constexpr bool kIsBox<Box<T>> = true;
+
+template <std::size_t Tag>
+MpResult<Object> read_object_payload(MsgpackInput& input) {
+  using Payload = std::variant_alternative_t<Tag, Object>;
+  if constexpr (Tag == kValueStr) {
+    MpResult<std::vector<std::uint8_t>> bytes = read_number_list<std::uint8_t>(input);
+    if (!bytes.ok()) return failed<Object>(std::move(bytes).error());
+    return Object(std::in_place_index<Tag>, std::string(bytes->begin(), bytes->end()));
+  } else if constexpr (kIsBox<Payload>) {
+    using Message = std::remove_cvref_t<decltype(*std::declval<Payload&>())>;
+    MpResult<Message> message = deserialize_catalog_mp<Message>(input);
+    if (!message.ok()) return failed<Object>(std::move(message).error());
+    return Object(std::in_place_index<Tag>, Payload(std::move(message).value()));
+  } else {
+    MpResult<Payload> number = read_number<Payload>(input);
+    if (!number.ok()) return failed<Object>(std::move(number).error());
+    return Object(std::in_place_index<Tag>, *number);
+  }
+}
+
+using PayloadReader = MpResult<Object> (*)(MsgpackInput&);
+
+template <std::size_t... Index>
+constexpr std::array<PayloadReader, sizeof...(Index)> payload_readers(
+    std::index_sequence<Index...>) {
+  return {&read_object_payload<Index + 1>...};
+}
+
+constexpr auto kPayloadReaders =
+    payload_readers(std::make_index_sequence<std::variant_size_v<Object> - 1>());
+
+}  // namespace
+
+template <CatalogMessage M>
+MpResult<M> deserialize_catalog_mp(MsgpackInput& input) {
+  return read_record(input, Layout<M>::kRecord);
+}
+
+#define VELMORAN_INSTANTIATE_MP_READER(message) \
+  template MpResult<message> deserialize_catalog_mp<message>(MsgpackInput&);
+VELMORAN_CATALOG_MESSAGES(VELMORAN_INSTANTIATE_MP_READER)
+#undef VELMORAN_INSTANTIATE_MP_READER
+
+MpResult<Object> deserialize_value_object_mp(MsgpackInput& input) {
+  MpResult<std::size_t> index = read_payload_variant(input, object_variant_names());
+  if (!index.ok()) return failed<Object>(std::move(index).error());
+  return kPayloadReaders[*index](input);
+}
+
+}  // namespace velmoran

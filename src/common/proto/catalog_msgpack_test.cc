@@ -1,0 +1,563 @@
+// The MessagePack readers of every catalog message, held by one table: each message is
+// written in each form by a writer of this test, from a sample filled field by field, then
+// turned into the failure cases the rules name.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/codec/msgpack_input.h"
+#include "common/proto/catalog_readers.h"
+#include "common/proto/message_debug.h"
+#include "support/bytes_test_util.h"
+
+namespace velmoran {
+namespace {
+
+using velmoran::testing::hex_bytes;
+
+// ---- A small MessagePack writer, independent of the readers.
+
+void put_big_endian(std::string& out, std::uint64_t value, int bytes) {
+  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {
+    out.push_back(static_cast<char>((value >> shift) & 0xff));
+  }
+}
+
+void put_unsigned(std::string& out, std::uint64_t value) {
+  if (value < 0x80) {
+    out.push_back(static_cast<char>(value));
+  } else if (value <= 0xffffffff) {
+    out.push_back(static_cast<char>(0xce));
+    put_big_endian(out, value, 4);
+  } else {
+    out.push_back(static_cast<char>(0xcf));
+    put_big_endian(out, value, 8);
+  }
+}
+
+void put_signed(std::string& out, std::int64_t value) {
+  if (value >= 0) return put_unsigned(out, static_cast<std::uint64_t>(value));
+  if (value >= -32) {
+    out.push_back(static_cast<char>(value));
+    return;
+  }
+  out.push_back(static_cast<char>(0xd3));
+  put_big_endian(out, static_cast<std::uint64_t>(value), 8);
+}
+
+void put_str(std::string& out, std::string_view text) {
+  out.push_back(static_cast<char>(0xd9));
+  out.push_back(static_cast<char>(text.size()));
+  out += text;
+}
+
+// An array (0x90) or map (0x80) header: the fixed form, or the 16-bit one from 16 on.
+void put_header(std::string& out, std::uint8_t fixed_marker, std::size_t count) {
+  if (count < 16) return out.push_back(static_cast<char>(fixed_marker | count));
+  out.push_back(static_cast<char>(fixed_marker == 0x90 ? 0xdc : 0xde));
+  put_big_endian(out, count, 2);
+}
+
+std::string with_header(std::uint8_t fixed_marker, std::size_t count, std::string_view body) {
+  std::string out;
+  put_header(out, fixed_marker, count);
+  out += body;
+  return out;
+}
+
+enum class Form { Names, Indexes, Mixed, Array };
+
+// One field written over by raw bytes, to turn a good message into a failure case.
+struct Override {
+  std::size_t position = static_cast<std::size_t>(-1);
+  std::string bytes;
+};
+
+void put_value(std::string& out, Form, std::uint32_t value) { put_unsigned(out, value); }
+void put_value(std::string& out, Form, std::uint64_t value) { put_unsigned(out, value); }
+void put_value(std::string& out, Form, std::int32_t value) { put_signed(out, value); }
+void put_value(std::string& out, Form, std::int64_t value) { put_signed(out, value); }
+void put_value(std::string& out, Form, bool value) { out.push_back(value ? '\xc3' : '\xc2'); }
+void put_value(std::string& out, Form, const std::string& value) { put_str(out, value); }
+void put_value(std::string& out, Form form, const Object& value);
+template <CatalogMessage M>
+std::string body(const M& message, Form form, const Override& over = {});
+
+template <CatalogMessage M>
+void put_value(std::string& out, Form form, const M& value) {
+  put_header(out, form == Form::Array ? 0x90 : 0x80, kCatalogFieldCount<M>);
+  out += body(value, form);
+}
+template <typename T>
+void put_value(std::string& out, Form form, const std::optional<T>& value) {
+  if (!value) return out.push_back('\xc0');
+  put_value(out, form, *value);
+}
+template <typename T>
+void put_value(std::string& out, Form form, const std::vector<T>& values) {
+  put_header(out, 0x90, values.size());
+  for (const T& value : values) put_value(out, form, value);
+}
+
+// The samples hold only ValueI32 payloads.
+void put_value(std::string& out, Form form, const Object& value) {
+  if (value.index() == kObjectUnset) return out.push_back('\xc0');
+  put_header(out, 0x80, 1);
+  if (form == Form::Indexes) {
+    put_unsigned(out, value.index() - 1);
+  } else {
+    put_str(out, object_variant_name(value.index()));
+  }
+  put_signed(out, std::get<kValueI32>(value));
+}
+
+// The entries or elements of a message, without its header.
+template <CatalogMessage M>
+std::string body(const M& message, Form form, const Override& over) {
+  std::string out;
+  std::size_t position = 0;
+  for_each_catalog_field<M>([&](const auto& field) {
+    const bool by_name = form == Form::Names || (form == Form::Mixed && position % 2 == 0);
+    if (form != Form::Array) {
+      if (by_name) {
+        put_str(out, field.name);
+      } else {
+        put_unsigned(out, position);
+      }
+    }
+    if (position == over.position) {
+      out += over.bytes;
+    } else {
+      put_value(out, form, field.of(message));
+    }
+    ++position;
+  });
+  return out;
+}
+
+template <CatalogMessage M>
+std::string written(const M& message, Form form, const Override& over = {}) {
+  return with_header(form == Form::Array ? 0x90 : 0x80, kCatalogFieldCount<M>,
+                     body(message, form, over));
+}
+
+// ---- Samples: every field set, numbers by position, texts by name, lists of one element.
+
+template <typename T>
+T sample_value(std::size_t position, std::string_view name, int depth);
+
+template <CatalogMessage M>
+M sample(int depth) {
+  M message{};
+  std::size_t position = 0;
+  for_each_catalog_field<M>([&](const auto& field) {
+    using Type = typename std::remove_cvref_t<decltype(field)>::Type;
+    field.of(message) = sample_value<Type>(position++, field.name, depth);
+  });
+  return message;
+}
+
+template <typename T>
+inline constexpr bool kIsOptional = false;
+template <typename T>
+inline constexpr bool kIsOptional<std::optional<T>> = true;
+template <typename T>
+inline constexpr bool kIsList = false;
+template <typename T>
+inline constexpr bool kIsList<std::vector<T>> = true;
+
+template <typename T>
+T sample_value(std::size_t position, std::string_view name, int depth) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return true;
+  } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>) {
+    return -static_cast<T>(position + 1);
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return static_cast<T>(position + 1);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return std::string(name);
+  } else if constexpr (std::is_same_v<T, Object>) {
+    return Object(std::in_place_index<kValueI32>, -7);
+  } else if constexpr (kIsOptional<T>) {
+    if (depth == 0) return T();
+    return sample_value<typename T::value_type>(position, name, depth - 1);
+  } else if constexpr (kIsList<T>) {
+    if (depth == 0) return T();
+    return T{sample<typename T::value_type>(depth - 1)};
+  } else {
+    return sample<T>(depth);
+  }
+}
+
+// ---- Outcomes.
+
+template <CatalogMessage M>
+std::string outcome(const std::string& bytes, const M* expected = nullptr) {
+  MsgpackInput input(bytes);
+  MpResult<M> read = deserialize_catalog_mp<M>(input);
+  if (!read.ok()) return message_pack_error_text(read.error());
+  if (input.remaining() != 0 || input.holds_marker()) return "input left over";
+  if (expected != nullptr && !(*read == *expected)) {
+    return "read " + message_debug(*read, false) + "\nwanted " + message_debug(*expected, false);
+  }
+  return "ok";
+}
+
+struct Expectations {
+  std::string_view missing;              // of an empty map; "ok" when every field is optional
+  std::array<std::string_view, 4> bins;  // of the bins 01 02 03 cut to 0, 1, 2 and 3 bytes
+};
+
+// The out-of-range and accepted extremes of each number kind, and what a nil does to each
+// required field.
+template <typename T>
+std::vector<std::pair<std::string, std::string>> boundaries() {
+  using Cases = std::vector<std::pair<std::string, std::string>>;
+  if constexpr (std::is_same_v<T, std::uint32_t>) {
+    return Cases{{"ce ff ff ff ff", "ok"},
+                 {"d0 07", "ok"},
+                 {"cf 00 00 00 01 00 00 00 00",
+                  "invalid value: integer `4294967296`, expected u32"},
+                 {"ff", "invalid value: integer `-1`, expected u32"},
+                 {"c0", "invalid type: unit value, expected u32"}};
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    return Cases{{"d2 80 00 00 00", "ok"},
+                 {"ce 7f ff ff ff", "ok"},
+                 {"ce b2 d0 5e 00", "invalid value: integer `3000000000`, expected i32"},
+                 {"cb 3f f8 00 00 00 00 00 00", "invalid type: floating point `1.5`, expected i32"}};
+  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+    return Cases{{"cf ff ff ff ff ff ff ff ff", "ok"},
+                 {"ff", "invalid value: integer `-1`, expected u64"},
+                 {"a1 35", "unexpected marker 0xa1"}};
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return Cases{{"d3 80 00 00 00 00 00 00 00", "ok"},
+                 {"cf 7f ff ff ff ff ff ff ff", "ok"},
+                 {"cf 80 00 00 00 00 00 00 00",
+                  "invalid value: integer `9223372036854775808`, expected i64"}};
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return Cases{{"c2", "ok"}, {"01", "invalid type: integer `1`, expected a boolean"}};
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return Cases{{"c4 03 \"abc\"", "ok"},
+                 {"a0", "ok"},
+                 {"c4 01 ff", "invalid value: byte array, expected a string"},
+                 {"a1 ff", "invalid UTF-8"},
+                 {"c0", "invalid type: unit value, expected a string"}};
+  } else if constexpr (kIsList<T>) {
+    return Cases{{"c4 00", "ok"},
+                 {"c0", "invalid type: unit value, expected a sequence"},
+                 {"80", "invalid type: map, expected a sequence"},
+                 {"c4 01 05", fmt::format("invalid type: integer `5`, expected struct {}",
+                                          CatalogFields<typename T::value_type>::name)}};
+  } else if constexpr (CatalogMessage<T>) {
+    const std::string_view name = CatalogFields<T>::name;
+    return Cases{{"05", fmt::format("invalid type: integer `5`, expected struct {}", name)},
+                 {"c0", fmt::format("invalid type: unit value, expected struct {}", name)}};
+  } else if constexpr (kIsOptional<T>) {
+    Cases cases = boundaries<typename T::value_type>();
+    std::erase_if(cases, [](const auto& c) { return c.first == "c0"; });
+    cases.emplace_back("c0", "ok");
+    return cases;
+  } else {
+    return Cases{{"c0", "ok"},  // the oneof
+                 {R"(a9 "ValueBool")", "invalid type: unit variant, expected newtype variant"}};
+  }
+}
+
+template <CatalogMessage M>
+void check_message(const Expectations& expect) {
+  constexpr std::size_t count = kCatalogFieldCount<M>;
+  const std::string_view name = CatalogFields<M>::name;
+  SCOPED_TRACE(name);
+  const M full = sample<M>(2);
+
+  for (const Form form : {Form::Names, Form::Indexes, Form::Mixed, Form::Array}) {
+    EXPECT_EQ(outcome(written(full, form), &full), "ok") << "form " << static_cast<int>(form);
+  }
+
+  std::string all_but_last;
+  std::size_t element = 0;
+  for_each_catalog_field<M>([&](const auto& field) {
+    if (++element < count) put_value(all_but_last, Form::Array, field.of(full));
+  });
+  EXPECT_EQ(outcome<M>(with_header(0x90, count - 1, all_but_last)),
+            fmt::format("invalid length {}, expected struct {} with {} {}", count - 1, name, count,
+                        count == 1 ? "element" : "elements"));
+  EXPECT_EQ(outcome<M>(with_header(0x90, count + 1, body(full, Form::Array) + "\xc0")),
+            fmt::format("invalid length {}", count));
+
+  const std::string bin_bytes = hex_bytes("01 02 03");
+  for (std::size_t length = 0; length < expect.bins.size(); ++length) {
+    EXPECT_EQ(outcome<M>(hex_bytes("c4") + static_cast<char>(length) + bin_bytes.substr(0, length)),
+              expect.bins[length])
+        << "bin of " << length;
+  }
+
+  EXPECT_EQ(outcome<M>(hex_bytes("80")), expect.missing);
+
+  std::size_t position = 0;
+  for_each_catalog_field<M>([&](const auto& field) {
+    using Type = typename std::remove_cvref_t<decltype(field)>::Type;
+    SCOPED_TRACE(field.name);
+    // The field given again after the complete message, after a nil when it may take one.
+    std::string again = body(full, Form::Names);
+    put_str(again, field.name);
+    again += "\xc0";
+    EXPECT_EQ(outcome<M>(with_header(0x80, count + 1, again)),
+              fmt::format("duplicate field `{}`", field.name));
+    if (field.presence == Presence::Optional) {
+      std::string nil_first = body(full, Form::Names, Override{position, "\xc0"});
+      put_str(nil_first, field.name);
+      put_value(nil_first, Form::Names, field.of(full));
+      EXPECT_EQ(outcome<M>(with_header(0x80, count + 1, nil_first)),
+                fmt::format("duplicate field `{}`", field.name));
+    }
+
+    // The field left out.
+    std::string without;
+    std::size_t other = 0;
+    for_each_catalog_field<M>([&](const auto& each) {
+      if (other++ == position) return;
+      put_str(without, each.name);
+      put_value(without, Form::Names, each.of(full));
+    });
+    EXPECT_EQ(outcome<M>(with_header(0x80, count - 1, without)), field.presence == Presence::Optional
+                                       ? "ok"
+                                       : fmt::format("missing field `{}`", field.name));
+
+    for (const auto& [hex, text] : boundaries<Type>()) {
+      EXPECT_EQ(outcome<M>(written(full, Form::Mixed, Override{position, hex_bytes(hex)})), text)
+          << hex;
+    }
+    ++position;
+  });
+
+  // Unknown keys are skipped with their values, whatever they hold.
+  std::string extra = body(full, Form::Names) + hex_bytes(R"(a1 "?" 81 a1 "x" a1 ff)");
+  put_unsigned(extra, count);
+  extra += hex_bytes("c4 00");
+  EXPECT_EQ(outcome(with_header(0x80, count + 2, extra), &full), "ok");
+}
+
+constexpr std::string_view kOption = "invalid type: integer `1`, expected option";
+
+TEST(CatalogMsgpack, EveryMessageFollowsTheRules) {
+  check_message<ValueMsg>({"ok",
+                           {"invalid length 0, expected struct ValueMsg with 1 element", kOption,
+                            kOption, kOption}});
+  check_message<ArrayMsg>({"missing field `value`",
+                           {"invalid length 0, expected struct ArrayMsg with 1 element",
+                            "invalid type: integer `1`, expected a sequence",
+                            "invalid type: integer `1`, expected a sequence",
+                            "invalid type: integer `1`, expected a sequence"}});
+  check_message<VidMsg>({"missing field `id_int`",
+                         {"invalid length 0, expected struct VidMsg with 2 elements",
+                          "invalid length 1, expected struct VidMsg with 2 elements",
+                          "invalid type: integer `2`, expected a string",
+                          "invalid type: integer `2`, expected a string"}});
+  check_message<EidMsg>({"missing field `label`",
+                         {"invalid length 0, expected struct EidMsg with 4 elements", kOption,
+                          kOption, kOption}});
+  check_message<VertexMsg>({"missing field `properties`",
+                            {"invalid length 0, expected struct VertexMsg with 2 elements",
+                             kOption, kOption, kOption}});
+  check_message<EdgeMsg>({"missing field `properties`",
+                          {"invalid length 0, expected struct EdgeMsg with 2 elements", kOption,
+                           kOption, kOption}});
+  check_message<SubPathMsg>({"ok",
+                             {"invalid length 0, expected struct SubPathMsg with 2 elements",
+                              kOption, kOption, kOption}});
+  check_message<PathMsg>({"missing field `sub_paths`",
+                          {"invalid length 0, expected struct PathMsg with 2 elements", kOption,
+                           kOption, kOption}});
+  check_message<PathWithProMsg>(
+      {"missing field `properties`",
+       {"invalid length 0, expected struct PathWithProMsg with 2 elements", kOption, kOption,
+        kOption}});
+  check_message<GraphMsg>({"missing field `graph_id`",
+                           {"invalid length 0, expected struct GraphMsg with 10 elements",
+                            "invalid length 1, expected struct GraphMsg with 10 elements",
+                            "invalid type: integer `2`, expected a string",
+                            "invalid type: integer `2`, expected a string"}});
+  check_message<PropertyMsg>({"missing field `property_id`",
+                              {"invalid length 0, expected struct PropertyMsg with 14 elements",
+                               "invalid length 1, expected struct PropertyMsg with 14 elements",
+                               "invalid type: integer `2`, expected a string",
+                               "invalid type: integer `2`, expected a string"}});
+  check_message<IndexPropertyMsg>(
+      {"missing field `property_id`",
+       {"invalid length 0, expected struct IndexPropertyMsg with 4 elements",
+        "invalid length 1, expected struct IndexPropertyMsg with 4 elements",
+        "invalid type: integer `2`, expected a string",
+        "invalid type: integer `2`, expected a string"}});
+  check_message<VertexSchemaMsg>(
+      {"missing field `composited_gid`",
+       {"invalid length 0, expected struct VertexSchemaMsg with 13 elements",
+        "invalid length 1, expected struct VertexSchemaMsg with 13 elements",
+        "invalid length 2, expected struct VertexSchemaMsg with 13 elements",
+        "invalid type: integer `3`, expected a string"}});
+  check_message<EdgeSchemaMsg>(
+      {"missing field `composited_gid`",
+       {"invalid length 0, expected struct EdgeSchemaMsg with 14 elements",
+        "invalid length 1, expected struct EdgeSchemaMsg with 14 elements",
+        "invalid length 2, expected struct EdgeSchemaMsg with 14 elements",
+        "invalid type: integer `3`, expected a string"}});
+  check_message<IndexSchemaMsg>(
+      {"missing field `index_id`",
+       {"invalid length 0, expected struct IndexSchemaMsg with 12 elements",
+        "invalid length 1, expected struct IndexSchemaMsg with 12 elements",
+        "invalid type: integer `2`, expected a string",
+        "invalid type: integer `2`, expected a string"}});
+  check_message<VertexTypePairMsg>(
+      {"missing field `from_id`",
+       {"invalid length 0, expected struct VertexTypePairMsg with 5 elements",
+        "invalid length 1, expected struct VertexTypePairMsg with 5 elements",
+        "invalid length 2, expected struct VertexTypePairMsg with 5 elements",
+        "invalid type: integer `3`, expected a string"}});
+  check_message<PartitionSchemaMsg>(
+      {"missing field `method`",
+       {"invalid length 0, expected struct PartitionSchemaMsg with 2 elements",
+        "invalid type: integer `1`, expected a string",
+        "invalid type: integer `1`, expected a string",
+        "invalid type: integer `1`, expected a string"}});
+}
+
+// ---- The oneof.
+
+std::string object_outcome(std::string_view hex) {
+  const std::string bytes = hex_bytes(hex);
+  MsgpackInput input(bytes);
+  MpResult<ValueMsg> read = deserialize_catalog_mp<ValueMsg>(input);
+  if (!read.ok()) return message_pack_error_text(read.error());
+  return message_debug(*read, false);
+}
+
+TEST(CatalogMsgpack, ObjectVariantsByNameAndIndex) {
+  const struct {
+    std::string_view object;  // the value of the key `object`
+    std::string_view debug;
+  } cases[] = {
+      {R"(81 a9 "ValueBool" c3)", "ValueBool(true)"},
+      {R"(81 a8 "ValueStr" c4 02 68 69)", "ValueStr([104, 105])"},
+      {R"(81 a8 "ValueStr" 92 68 69)", "ValueStr([104, 105])"},
+      {R"(81 02 01)", "ValueFloat(1.0)"},
+      {R"(81 03 cb 3f f8 00 00 00 00 00 00)", "ValueDouble(1.5)"},
+      {R"(81 a8 "ValueI32" 05)", "ValueI32(5)"},
+      {R"(81 04 05)", "ValueI32(5)"},
+      {R"(81 05 ff)", "ValueI64(-1)"},
+      {R"(81 06 cf ff ff ff ff ff ff ff ff)", "ValueU64(18446744073709551615)"},
+      {R"(81 07 81 a5 "value" c4 00)", "ValueArray(ArrayMsg { value: [] })"},
+      {R"(81 08 92 07 a1 "v")", R"(ValueVid(VidMsg { id_int: 7, label: "v" }))"},
+      {R"(81 09 92 c0 90)", "ValueVertex(VertexMsg { vid: None, properties: [] })"},
+      {R"(81 0a 92 c0 90)", "ValueEdge(EdgeMsg { eid: None, properties: [] })"},
+      {R"(81 0b 94 c0 c0 a0 00)",
+       R"(ValueEid(EidMsg { src_vid: None, dst_vid: None, label: "", ts: 0 }))"},
+      {R"(81 0c 92 c0 90)", "ValuePath(PathMsg { src_vid: None, sub_paths: [] })"},
+      {R"(81 0d 92 c0 90)",
+       "ValuePathWithProperty(PathWithProMsg { path: None, properties: [] })"},
+      {R"(81 0e 9a 01 a0 a0 a0 a0 02 03 04 a0 ff)",
+       R"(ValueGraphSchema(GraphMsg { graph_id: 1, graph_name: "", charset_name: "", )"
+       R"(collate_name: "", comment: "", create_time: 2, partition_number: 3, )"
+       R"(replica_number: 4, status: "", version: -1 }))"},
+      {R"(81 0f 9d 01 02 a0 00 00 a0 a0 00 90 c0 c2 a0 90)",
+       R"(ValueVertexSchema(VertexSchemaMsg { composited_gid: 1, vertex_type_id: 2, )"
+       R"(vertex_type_name: "", schema_version: 0, data_version: 0, status: "", key_type: "", )"
+       R"(key_length: 0, properties: [], partition_schema: None, temporal: false, comment: "", )"
+       R"(indexes: [] }))"},
+      {R"(81 10 9e 01 02 a0 00 00 a0 90 90 c0 c2 a0 90 c0 cf ff ff ff ff ff ff ff ff)",
+       R"(ValueEdgeSchema(EdgeSchemaMsg { composited_gid: 1, edge_type_id: 2, )"
+       R"(edge_type_name: "", schema_version: 0, data_version: 0, status: "", properties: [], )"
+       R"(vertex_type_pair: [], partition_schema: None, temporal: false, comment: "", )"
+       R"(indexes: [], temporal_unit: None, temporal_epoch: Some(18446744073709551615) }))"},
+      {R"(81 11 9c 01 a0 a0 02 90 a0 03 c3 ff c2 c0 c2)",
+       R"(ValueIndexSchema(IndexSchemaMsg { index_id: 1, index_name: "", index_type: "", )"
+       R"(composited_gid: 2, properties: [], status: "", type_id: 3, unique: true, version: -1, )"
+       R"(is_fulltext: false, v_index_type: None, is_primary_key: false }))"},
+      {R"(81 12 95 01 02 a0 c0 a1 "b")",
+       R"(ValueVertexTypePair(VertexTypePairMsg { from_id: 1, to_id: 2, status: "", )"
+       R"(from_name: None, to_name: Some("b") }))"},
+      {R"(81 13 ce ff ff ff ff)", "ValueU32(4294967295)"},
+      {R"(81 c4 08 "ValueU32" 00)", "ValueU32(0)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(object_outcome(fmt::format("81 00 {}", c.object)),
+              fmt::format("ValueMsg {{ object: Some({}) }}", c.debug))
+        << c.object;
+  }
+}
+
+TEST(CatalogMsgpack, ObjectRefusals) {
+  const std::string every_name =
+      "one of `ValueBool`, `ValueStr`, `ValueFloat`, `ValueDouble`, `ValueI32`, `ValueI64`, "
+      "`ValueU64`, `ValueArray`, `ValueVid`, `ValueVertex`, `ValueEdge`, `ValueEid`, "
+      "`ValuePath`, `ValuePathWithProperty`, `ValueGraphSchema`, `ValueVertexSchema`, "
+      "`ValueEdgeSchema`, `ValueIndexSchema`, `ValueVertexTypePair`, `ValueU32`";
+  const struct {
+    std::string_view object;
+    std::string text;
+  } cases[] = {
+      {R"(81 14 00)", "invalid value: integer `20`, expected variant index 0 <= i < 20"},
+      {R"(81 ff 00)", "invalid type: integer `-1`, expected variant identifier"},
+      {R"(81 a9 "valuebool" c3)", "unknown variant `valuebool`, expected " + every_name},
+      {R"(81 c4 02 ff 41 c3)", "unknown variant `\xef\xbf\xbd" "A`, expected " + every_name},
+      {R"(81 a2 ff 41 c3)", "invalid UTF-8"},
+      {R"(a9 "ValueBool")", "invalid type: unit variant, expected newtype variant"},
+      {R"(00)", "invalid type: unit variant, expected newtype variant"},
+      {R"(a4 "Nope")", "unknown variant `Nope`, expected " + every_name},
+      {R"(80)", "invalid length 0"},
+      {R"(82 00 c3 01 c4 00)", "invalid length 2"},
+      {R"(91 00)", "invalid type: sequence, expected variant identifier"},
+      {R"(81 08 c0)", "invalid type: unit value, expected struct VidMsg"},
+      {R"(81 00 01)", "invalid type: integer `1`, expected a boolean"},
+      {R"(81 13 ff)", "invalid value: integer `-1`, expected u32"},
+      {R"(81 01 a2 "hi")", "invalid type: string \"hi\", expected a sequence"},
+      {R"(81 07 80)", "missing field `value`"},
+      {R"(81 00)", "unexpected end of input"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(object_outcome(fmt::format("81 00 {}", c.object)), c.text) << c.object;
+  }
+  // Unset: nil, an empty map, an array holding nil.
+  for (const std::string_view unset : {"81 00 c0", "80", "91 c0", R"(81 a6 "object" c0)"}) {
+    EXPECT_EQ(object_outcome(unset), "ValueMsg { object: None }") << unset;
+  }
+  EXPECT_EQ(object_outcome("90"), "invalid length 0, expected struct ValueMsg with 1 element");
+  EXPECT_EQ(object_outcome("92 c0 c0"), "invalid length 1");
+  EXPECT_EQ(object_outcome("82 00 c0 a6 \"object\" c0"), "duplicate field `object`");
+}
+
+// ---- Depth: the deepest input the budget admits decodes on the main thread's stack.
+
+std::string repeated(std::string_view hex, std::size_t times) {
+  const std::string bytes = hex_bytes(hex);
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += bytes;
+  return out;
+}
+
+TEST(CatalogMsgpack, NestsToTheLastLevelOfTheBudget) {
+  // ValueMsg {object: ValueArray(ArrayMsg {value: [ ... ]})}: three levels a turn.
+  const std::string turn = R"(81 00 81 07 81 00 91)";
+  // The innermost list is empty, or holds one more ValueMsg.
+  const std::string last_level = repeated(turn, 340) + hex_bytes("81 00 81 07 81 00 90");
+  const std::string one_more = repeated(turn, 341) + hex_bytes("80");
+  EXPECT_EQ(outcome<ValueMsg>(last_level), "ok");
+  EXPECT_EQ(outcome<ValueMsg>(one_more), "nesting too deep");
+
+  // Through a property's default value, whose frames are the widest: four levels a turn.
+  const std::string schema_head = "81 00 81 0f 9d 00 00 a0 00 00 a0 a0 00 91 9e 00 a0 a0 00 c2 c2";
+  const std::string schema_tail = "00 00 a0 c2 c2 c0 c2 c0 c2 a0 90";
+  const std::string deep = repeated(schema_head, 255) + hex_bytes("c0") +
+                           repeated(schema_tail, 255);
+  EXPECT_EQ(outcome<ValueMsg>(deep), "ok");
+}
+
+}  // namespace
+}  // namespace velmoran
