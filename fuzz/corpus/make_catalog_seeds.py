@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of catalog_msgpack_fuzzer: ValueMsg documents holding every variant
-of the oneof, the catalog messages in their map, array and byte-string forms, and a few broken
-ones. Run from anywhere; the seeds land in catalog_msgpack_fuzzer/ beside this script."""
+"""Writes the seed corpora of catalog_msgpack_fuzzer and catalog_json_fuzzer: ValueMsg
+documents holding every variant of the oneof, the catalog messages in their map, array and
+(MessagePack only) byte-string forms, and a few broken ones. Run from anywhere; the seeds land
+in catalog_msgpack_fuzzer/ and catalog_json_fuzzer/ beside this script."""
 
+import json
 import pathlib
 
 from make_data_set_seeds import Bin, Signed, pack
@@ -65,13 +67,39 @@ RAW_SEEDS = {
 }
 
 
+def as_json(value):
+    """The same seed in JSON: keys as texts by name only, bins as arrays of byte values."""
+    if isinstance(value, Bin):
+        return list(value)
+    if isinstance(value, dict):
+        return {k.decode() if isinstance(k, bytes) else k: as_json(v)
+                for k, v in value.items() if not isinstance(k, int)}
+    if isinstance(value, (list, tuple)):
+        return [as_json(v) for v in value]
+    return value
+
+
+JSON_RAW_SEEDS = {
+    "deep_arrays": '{"object":{"ValueArray":{"value":[' * 30 + "{}" + "]}}}" * 30,
+    "trailing_comma": '{"object":{"ValueBool":true},}',
+    "escaped_key": '{"obj\\u0065ct":{"ValueBoo\\u006c":false}}',
+}
+
+
 def main():
-    out = pathlib.Path(__file__).resolve().parent / "catalog_msgpack_fuzzer"
+    here = pathlib.Path(__file__).resolve().parent
+    out = here / "catalog_msgpack_fuzzer"
     out.mkdir(exist_ok=True)
     for name, seed in SEEDS.items():
         (out / name).write_bytes(pack(seed))
     for name, data in RAW_SEEDS.items():
         (out / name).write_bytes(data)
+    out = here / "catalog_json_fuzzer"
+    out.mkdir(exist_ok=True)
+    for name, seed in SEEDS.items():
+        (out / name).write_text(json.dumps(as_json(seed)))
+    for name, text in JSON_RAW_SEEDS.items():
+        (out / name).write_text(text)
 
 
 if __name__ == "__main__":

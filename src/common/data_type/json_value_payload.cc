@@ -10,12 +10,12 @@
 #include "common/codec/json_list.h"
 #include "common/codec/json_record.h"
 #include "common/data_type/json_array_blob.h"
-#include "common/data_type/json_catalog_payload.h"
 #include "common/data_type/json_geometry.h"
 #include "common/data_type/json_graph_element.h"
 #include "common/data_type/json_text_payload.h"
 #include "common/data_type/json_value.h"
 #include "common/data_type/json_value_reader.h"
+#include "common/proto/catalog_readers.h"
 #include "common/proto/messages.h"
 
 namespace velmoran {
@@ -77,11 +77,11 @@ VELMORAN_JSON_PAYLOAD(ArrayF32, deserialize_array_value_json<float>)
 VELMORAN_JSON_PAYLOAD(ArrayInt32, deserialize_array_value_json<std::int32_t>)
 VELMORAN_JSON_PAYLOAD(ArrayInt64, deserialize_array_value_json<std::int64_t>)
 VELMORAN_JSON_PAYLOAD(ArrayString, deserialize_string_array_value_json)
-VELMORAN_JSON_PAYLOAD(GraphSchema, read_catalog_payload_json<GraphMsg>)
-VELMORAN_JSON_PAYLOAD(VertexSchema, read_catalog_payload_json<VertexSchemaMsg>)
-VELMORAN_JSON_PAYLOAD(EdgeSchema, read_catalog_payload_json<EdgeSchemaMsg>)
-VELMORAN_JSON_PAYLOAD(IndexSchema, read_catalog_payload_json<IndexSchemaMsg>)
-VELMORAN_JSON_PAYLOAD(VertexTypePair, read_catalog_payload_json<VertexTypePairMsg>)
+VELMORAN_JSON_PAYLOAD(GraphSchema, deserialize_catalog_json<GraphMsg>)
+VELMORAN_JSON_PAYLOAD(VertexSchema, deserialize_catalog_json<VertexSchemaMsg>)
+VELMORAN_JSON_PAYLOAD(EdgeSchema, deserialize_catalog_json<EdgeSchemaMsg>)
+VELMORAN_JSON_PAYLOAD(IndexSchema, deserialize_catalog_json<IndexSchemaMsg>)
+VELMORAN_JSON_PAYLOAD(VertexTypePair, deserialize_catalog_json<VertexTypePairMsg>)
 VELMORAN_JSON_PAYLOAD(BigDecimal, deserialize_big_decimal_value_json)
 #undef VELMORAN_JSON_PAYLOAD
 

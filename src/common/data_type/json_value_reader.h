@@ -14,7 +14,7 @@ JsonResult<Value> deserialize_value_json(JsonReader& reader);
 VELMORAN_JSON_READ_OF(Value, deserialize_value_json);
 
 // The payload of a tagged value whose variant name has been read with its colon; None takes
-// the literal null. The catalog kinds go through the seam of json_catalog_payload.h.
+// the literal null. The catalog kinds are read by the catalog readers (catalog_readers.h).
 JsonResult<Value> deserialize_value_payload_json(JsonReader& reader, ValueKind kind);
 
 }  // namespace velmoran

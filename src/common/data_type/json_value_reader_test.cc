@@ -370,7 +370,10 @@ TEST(JsonDecode, EveryTarget) {
   ASSERT_TRUE(keys.ok());
   EXPECT_EQ(*keys, (std::vector<EdgeKey>{{{1}, {2}, 3}, {{4}, {5}, -1}}));
   EXPECT_EQ(written(decode_json_text<Value>(R"({"GraphSchema": {}})", JsonForm::Text)),
-            R"(Error("catalog messages in values are not supported yet", line: 1, column: 17))");
+            R"(Error("missing field `graph_id`", line: 1, column: 18))");
+  EXPECT_EQ(decode(R"({"VertexTypePair": [1, 2, "", null, "b"]})", JsonForm::Bytes),
+            R"(VertexTypePair(VertexTypePairMsg { from_id: 1, to_id: 2, status: "", )"
+            R"(from_name: None, to_name: Some("b") }))");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // are checked against the member's type when the list is compiled.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -154,6 +155,27 @@ concept CatalogMessage = requires {
 template <CatalogMessage M>
 inline constexpr std::size_t kCatalogFieldCount =
     std::tuple_size_v<std::remove_cvref_t<decltype(CatalogFields<M>::fields)>>;
+
+namespace catalog_detail {
+
+template <CatalogMessage M>
+struct StructText {
+  static constexpr std::string_view kPrefix = "struct ";
+  static constexpr auto kChars = [] {
+    std::array<char, kPrefix.size() + CatalogFields<M>::name.size()> chars{};
+    std::size_t at = 0;
+    for (const char c : kPrefix) chars[at++] = c;
+    for (const char c : CatalogFields<M>::name) chars[at++] = c;
+    return chars;
+  }();
+};
+
+}  // namespace catalog_detail
+
+// "struct GraphMsg": what the readers expect where the message stands.
+template <CatalogMessage M>
+inline constexpr std::string_view kCatalogStructText{
+    catalog_detail::StructText<M>::kChars.data(), catalog_detail::StructText<M>::kChars.size()};
 
 // Calls `visit(field)` for each field in declaration order.
 template <CatalogMessage M, typename Visit>

@@ -23,20 +23,6 @@
 namespace velmoran {
 namespace {
 
-// "struct GraphMsg": the expecting text of a message, made from its name.
-template <CatalogMessage M>
-struct StructText {
-  static constexpr std::string_view kPrefix = "struct ";
-  static constexpr auto kChars = [] {
-    std::array<char, kPrefix.size() + CatalogFields<M>::name.size()> chars{};
-    std::size_t at = 0;
-    for (const char c : kPrefix) chars[at++] = c;
-    for (const char c : CatalogFields<M>::name) chars[at++] = c;
-    return chars;
-  }();
-  static constexpr std::string_view kText{kChars.data(), kChars.size()};
-};
-
 // The reader of one field value by the member's type, and the expecting text of a byte of the
 // byte-string form that reaches it (none for numbers and booleans, which take the byte).
 template <typename T>
@@ -71,7 +57,7 @@ template <CatalogMessage M>
 struct FieldValue<std::vector<M>> {
   static constexpr std::string_view kByteExpected = "a sequence";
   static MpResult<std::vector<M>> read(MsgpackInput& input) {
-    return read_list_refusing_bytes<M>(input, deserialize_catalog_mp<M>, StructText<M>::kText);
+    return read_list_refusing_bytes<M>(input, deserialize_catalog_mp<M>, kCatalogStructText<M>);
   }
 };
 
@@ -108,7 +94,7 @@ struct Layout {
         return std::array<FieldSpec<M>, sizeof...(row)>{field_spec<M>(row)...};
       },
       CatalogFields<M>::fields);
-  static constexpr RecordSpec<M> kRecord{StructText<M>::kText, kFields};
+  static constexpr RecordSpec<M> kRecord{kCatalogStructText<M>, kFields};
 };
 
 // ---- The oneof: one payload reader per variant, indexed by tag - 1.
@@ -121,7 +107,7 @@ inline constexpr bool kIsBox<Box<T>> = true;
 template <std::size_t Tag>
 MpResult<Object> read_object_payload(MsgpackInput& input) {
   using Payload = std::variant_alternative_t<Tag, Object>;
-  if constexpr (Tag == kValueStr) {
+  if constexpr (Tag == ObjectTag::ValueStr) {
     MpResult<std::vector<std::uint8_t>> bytes = read_number_list<std::uint8_t>(input);
     if (!bytes.ok()) return failed<Object>(std::move(bytes).error());
     return Object(std::in_place_index<Tag>, std::string(bytes->begin(), bytes->end()));

@@ -16,12 +16,16 @@
 #include "common/codec/msgpack_input.h"
 #include "common/proto/catalog_readers.h"
 #include "common/proto/message_debug.h"
+#include "common/proto/catalog_sample_test_util.h"
 #include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
 
 using velmoran::testing::hex_bytes;
+using velmoran::testing::kIsList;
+using velmoran::testing::kIsOptional;
+using velmoran::testing::sample;
 
 // ---- A small MessagePack writer, independent of the readers.
 
@@ -109,14 +113,14 @@ void put_value(std::string& out, Form form, const std::vector<T>& values) {
 
 // The samples hold only ValueI32 payloads.
 void put_value(std::string& out, Form form, const Object& value) {
-  if (value.index() == kObjectUnset) return out.push_back('\xc0');
+  if (value.index() == ObjectTag::Unset) return out.push_back('\xc0');
   put_header(out, 0x80, 1);
   if (form == Form::Indexes) {
     put_unsigned(out, value.index() - 1);
   } else {
     put_str(out, object_variant_name(value.index()));
   }
-  put_signed(out, std::get<kValueI32>(value));
+  put_signed(out, std::get<ObjectTag::ValueI32>(value));
 }
 
 // The entries or elements of a message, without its header.
@@ -147,54 +151,6 @@ template <CatalogMessage M>
 std::string written(const M& message, Form form, const Override& over = {}) {
   return with_header(form == Form::Array ? 0x90 : 0x80, kCatalogFieldCount<M>,
                      body(message, form, over));
-}
-
-// ---- Samples: every field set, numbers by position, texts by name, lists of one element.
-
-template <typename T>
-T sample_value(std::size_t position, std::string_view name, int depth);
-
-template <CatalogMessage M>
-M sample(int depth) {
-  M message{};
-  std::size_t position = 0;
-  for_each_catalog_field<M>([&](const auto& field) {
-    using Type = typename std::remove_cvref_t<decltype(field)>::Type;
-    field.of(message) = sample_value<Type>(position++, field.name, depth);
-  });
-  return message;
-}
-
-template <typename T>
-inline constexpr bool kIsOptional = false;
-template <typename T>
-inline constexpr bool kIsOptional<std::optional<T>> = true;
-template <typename T>
-inline constexpr bool kIsList = false;
-template <typename T>
-inline constexpr bool kIsList<std::vector<T>> = true;
-
-template <typename T>
-T sample_value(std::size_t position, std::string_view name, int depth) {
-  if constexpr (std::is_same_v<T, bool>) {
-    return true;
-  } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>) {
-    return -static_cast<T>(position + 1);
-  } else if constexpr (std::is_arithmetic_v<T>) {
-    return static_cast<T>(position + 1);
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return std::string(name);
-  } else if constexpr (std::is_same_v<T, Object>) {
-    return Object(std::in_place_index<kValueI32>, -7);
-  } else if constexpr (kIsOptional<T>) {
-    if (depth == 0) return T();
-    return sample_value<typename T::value_type>(position, name, depth - 1);
-  } else if constexpr (kIsList<T>) {
-    if (depth == 0) return T();
-    return T{sample<typename T::value_type>(depth - 1)};
-  } else {
-    return sample<T>(depth);
-  }
 }
 
 // ---- Outcomes.

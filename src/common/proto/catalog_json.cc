@@ -1,0 +1,86 @@
+// The JSON readers of the catalog messages: each message's record layout is made from its
+// field list, the reader of every field chosen by the member's type (JsonReadOf), so that a
+// refusal names what the member holds ("u32", "a string", "a sequence").
+#include <array>
+#include <cstddef>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "common/codec/json_enum.h"
+#include "common/codec/json_list.h"
+#include "common/codec/json_record.h"
+#include "common/proto/catalog_readers.h"
+
+namespace velmoran {
+namespace {
+
+template <CatalogMessage M>
+struct JsonLayout {
+  static constexpr auto kFields = std::apply(
+      [](const auto&... row) {
+        return std::array<JsonField<M>, sizeof...(row)>{
+            json_field<std::remove_cvref_t<decltype(row)>::member>(
+                row.name, row.presence == Presence::Optional)...};
+      },
+      CatalogFields<M>::fields);
+  static constexpr JsonRecordLayout<M> kRecord{kCatalogStructText<M>, kFields};
+};
+
+// ---- The oneof: one payload reader per variant, indexed by tag - 1.
+
+template <std::size_t Tag>
+JsonResult<Object> read_object_payload(JsonReader& reader) {
+  using Payload = std::variant_alternative_t<Tag, Object>;
+  JsonResult<Payload> payload = [&reader]() -> JsonResult<Payload> {
+    if constexpr (Tag == ObjectTag::ValueStr) {
+      return read_json_bytes<std::string>(reader);
+    } else if constexpr (std::is_arithmetic_v<Payload>) {
+      return JsonReadOf<Payload>::read(reader);
+    } else {
+      using Message = std::remove_cvref_t<decltype(*std::declval<Payload&>())>;
+      JsonResult<Message> message = deserialize_catalog_json<Message>(reader);
+      if (!message.ok()) return json_failed<Payload>(std::move(message).error());
+      return Payload(std::move(message).value());
+    }
+  }();
+  if (!payload.ok()) return json_failed<Object>(std::move(payload).error());
+  return Object(std::in_place_index<Tag>, std::move(payload).value());
+}
+
+using PayloadReader = JsonResult<Object> (*)(JsonReader&);
+
+template <std::size_t... Index>
+constexpr std::array<PayloadReader, sizeof...(Index)> payload_readers(
+    std::index_sequence<Index...>) {
+  return {&read_object_payload<Index + 1>...};
+}
+
+constexpr auto kPayloadReaders =
+    payload_readers(std::make_index_sequence<std::variant_size_v<Object> - 1>());
+
+}  // namespace
+
+template <CatalogMessage M>
+JsonResult<M> deserialize_catalog_json(JsonReader& reader) {
+  return read_json_record(reader, JsonLayout<M>::kRecord);
+}
+
+#define VELMORAN_INSTANTIATE_JSON_READER(message) \
+  template JsonResult<message> deserialize_catalog_json<message>(JsonReader&);
+VELMORAN_CATALOG_MESSAGES(VELMORAN_INSTANTIATE_JSON_READER)
+#undef VELMORAN_INSTANTIATE_JSON_READER
+
+JsonResult<Object> deserialize_value_object_json(JsonReader& reader) {
+  JsonResult<std::size_t> index = read_json_payload_variant(reader, object_variant_names());
+  if (!index.ok()) return json_failed<Object>(std::move(index).error());
+  JsonResult<Object> object = kPayloadReaders[*index](reader);
+  if (!object.ok()) return object;
+  JsonResult<void> closed = close_json_variant(reader, JsonVariantEnd::BeforeOffendingByte);
+  if (!closed.ok()) return json_failed<Object>(std::move(closed).error());
+  return object;
+}
+
+}  // namespace velmoran
