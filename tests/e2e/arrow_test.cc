@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/client_fixture_test_util.h"
 #include "e2e/harness.h"
 #include "fake_server/fake_server.h"
 #include "support/arrow_fixture_test_util.h"
@@ -50,24 +51,17 @@ constexpr const char* kPersonKnows =
     "91 92 96 00 a6 56 65 72 74 65 78 a6 70 65 72 73 6f 6e 90 90 00 "
     "96 00 a4 45 64 67 65 a5 6b 6e 6f 77 73 90 90 00";
 
-class ArrowResults : public ::testing::Test {
+class ArrowResults : public ClientFixture {
  protected:
   ClientResult run_statement(std::vector<fake::Answer> answers) {
     fake::Scenario scenario;
     scenario.add(fake::kLoginMethod, fake::reply(bytes_from_hex("08 01 10 05 18 02")));
     for (fake::Answer& answer : answers) scenario.add(fake::kQueryMethod, std::move(answer));
     scenario.add(fake::kLogoutMethod, fake::reply(""));
-    server_ = fake::FakeServer::start(std::move(scenario));
-    EXPECT_NE(server_, nullptr);
-    ClientRun run;
-    run.args = {"-u", "root", "-p", "pw", "-e", server_->endpoint(), "--config-path",
-                "none.toml", "-q", "match (v) return v"};
-    run.working_dir = dir_.path();
-    return run_client(run);
+    start(std::move(scenario));
+    if (HasFatalFailure()) return {};
+    return run_connected({"-q", "match (v) return v"});
   }
-
-  TempDir dir_;
-  std::unique_ptr<fake::FakeServer> server_;
 };
 
 TEST_F(ArrowResults, LabelsLearntFromTheFirstBatchServeTheSecond) {

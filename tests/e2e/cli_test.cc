@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/client_fixture_test_util.h"
 #include "e2e/harness.h"
 #include "e2e/request_fields.h"
 #include "fake_server/canned_answers.h"
@@ -25,49 +26,9 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::velmoran::testing::hex_bytes;
 
-class Cli : public ::testing::Test {
+class Cli : public ClientFixture {
  protected:
-  void start(fake::Scenario scenario) {
-    server_ = fake::FakeServer::start(std::move(scenario));
-    ASSERT_NE(server_, nullptr);
-  }
-
-  // The three options that make a run independent of any configuration file.
-  std::vector<std::string> connect_args() const {
-    return {"-u", "root", "-p", "pw", "-e", server_->endpoint(), "--config-path", "none.toml"};
-  }
-
-  ClientResult run(std::vector<std::string> args) const {
-    ClientRun client_run;
-    client_run.args = std::move(args);
-    client_run.working_dir = dir_.path();
-    return run_client(client_run);
-  }
-
-  ClientResult run_connected(std::vector<std::string> extra) const {
-    std::vector<std::string> args = connect_args();
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run(std::move(args));
-  }
-
-  std::vector<std::string> methods() const {
-    std::vector<std::string> names;
-    for (const fake::Request& request : server_->requests()) names.push_back(request.method);
-    return names;
-  }
-
-  std::vector<std::string> statements() const {
-    std::vector<std::string> sent;
-    for (const fake::Request& request : server_->requests()) {
-      if (request.method == fake::kQueryMethod) sent.push_back(fields_of(request.body).bytes[2]);
-    }
-    return sent;
-  }
-
-  std::string login_lines() const {
-    return "connect to db http://" + server_->endpoint() +
-           "\nWelcome to Velmoran\nCurrent Graph is: None\n";
-  }
+  std::vector<std::string> statements() const { return queried_statements(server_->requests()); }
 
   fake::Scenario login_logout(int queries = 0) const {
     fake::Scenario scenario;
@@ -76,9 +37,6 @@ class Cli : public ::testing::Test {
     scenario.add(fake::kLogoutMethod, fake::logout_reply());
     return scenario;
   }
-
-  TempDir dir_;
-  std::unique_ptr<fake::FakeServer> server_;
 };
 
 std::string last_line(const std::string& text) {

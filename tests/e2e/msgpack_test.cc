@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/client_fixture_test_util.h"
 #include "e2e/harness.h"
 #include "fake_server/canned_answers.h"
 #include "fake_server/fake_server.h"
@@ -36,43 +37,17 @@ fake::Answer msgpack_answer(const std::string& data) {
   return fake::reply(answer + data);
 }
 
-class MsgpackResults : public ::testing::Test {
+class MsgpackResults : public ClientFixture {
  protected:
   ClientResult run_statement(fake::Answer answer) {
     fake::Scenario scenario;
     scenario.add(fake::kLoginMethod, fake::login_reply());
     scenario.add(fake::kQueryMethod, std::move(answer));
     scenario.add(fake::kLogoutMethod, fake::logout_reply());
-    server_ = fake::FakeServer::start(std::move(scenario));
-    EXPECT_NE(server_, nullptr);
-    ClientRun run;
-    run.args = {"-u",
-                "root",
-                "-p",
-                "pw",
-                "-e",
-                server_->endpoint(),
-                "--config-path",
-                "none.toml",
-                "-q",
-                "match (v) return v"};
-    run.working_dir = dir_.path();
-    return run_client(run);
+    start(std::move(scenario));
+    if (HasFatalFailure()) return {};
+    return run_connected({"-q", "match (v) return v"});
   }
-
-  std::string login_lines() const {
-    return "connect to db http://" + server_->endpoint() +
-           "\nWelcome to Velmoran\nCurrent Graph is: None\n";
-  }
-
-  std::vector<std::string> methods() const {
-    std::vector<std::string> names;
-    for (const fake::Request& request : server_->requests()) names.push_back(request.method);
-    return names;
-  }
-
-  TempDir dir_;
-  std::unique_ptr<fake::FakeServer> server_;
 };
 
 TEST_F(MsgpackResults, SchemaRowLabelsTheVertex) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/client_fixture_test_util.h"
 #include "e2e/fault_peer.h"
 #include "e2e/harness.h"
 #include "fake_server/batch_generator.h"
@@ -48,7 +49,7 @@ fake::Scenario batched_statement(std::uint32_t batches, std::uint32_t rows = 2) 
 
 ClientRun client_run(const std::string& endpoint, std::vector<std::string> extra) {
   ClientRun run;
-  run.args = {"-u", "root", "-p", "pw", "-e", endpoint, "--config-path", "none.toml"};
+  run.args = connect_args(endpoint);
   run.args.insert(run.args.end(), extra.begin(), extra.end());
   run.time_limit = milliseconds(20000);
   return run;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/client_fixture_test_util.h"
 #include "e2e/harness.h"
 #include "e2e/request_fields.h"
 #include "e2e/terminal_client.h"
@@ -21,23 +22,11 @@ using ::testing::ElementsAre;
 
 constexpr std::string_view kShellPrompt = "root@velmoran [2]> ";
 
-class ShellKeys : public ::testing::Test {
+class ShellKeys : public TerminalClientFixture {
  protected:
   // A session answering `queries` statements with one row each, on a terminal of `columns`.
   void start(int queries, std::size_t columns = 80) {
-    std::string scenario = "login\n  message 08 01 10 05 18 02\n";
-    if (queries > 0) {
-      scenario += "query\n  message 08 03 12 09 0a 01 6e 12 04 0a 02 28 01\n  repeat " +
-                  std::to_string(queries) + "\n";
-    }
-    scenario += "logout\n  text\n";
-    server_ = std::make_unique<FakeServerProcess>(dir_.write("scenario.txt", scenario), record());
-    ASSERT_NE(server_->port(), 0);
-    client_ = std::make_unique<TerminalClient>(
-        std::vector<std::string>{"-u", "root", "-p", "pw", "-e", server_->endpoint(),
-                                 "--config-path", "none.toml"},
-        home_.path(), columns, kRows);
-    ASSERT_TRUE(client_->started());
+    TerminalClientFixture::start(one_row_scenario_file(queries), columns, kRows);
   }
 
   // Waits for the `count`-th shell prompt and the editor's line after it.
@@ -46,21 +35,9 @@ class ShellKeys : public ::testing::Test {
         << ::testing::PrintToString(client_->screen());
   }
 
-  std::vector<std::string> statements() const {
-    std::vector<std::string> sent;
-    for (const fake::Request& request : recorded_requests(record())) {
-      if (request.method == fake::kQueryMethod) sent.push_back(fields_of(request.body).bytes[2]);
-    }
-    return sent;
-  }
-
-  std::filesystem::path record() const { return dir_.path() / "requests.txt"; }
+  std::vector<std::string> statements() const { return queried_statements(requests()); }
 
   static constexpr std::size_t kRows = 24;
-  TempDir dir_;
-  TempDir home_;
-  std::unique_ptr<FakeServerProcess> server_;
-  std::unique_ptr<TerminalClient> client_;
 };
 
 TEST_F(ShellKeys, CtrlRFindsAnEarlierStatementAndEnterRunsIt) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/client_fixture_test_util.h"
 #include "e2e/harness.h"
 #include "e2e/request_fields.h"
 #include "e2e/terminal_client.h"
@@ -58,24 +59,10 @@ Sent sent_by(const std::vector<fake::Request>& requests) {
   return sent;
 }
 
-class Shell : public ::testing::Test {
+class Shell : public ClientFixture {
  protected:
-  void start(fake::Scenario scenario) {
-    server_ = fake::FakeServer::start(std::move(scenario));
-    ASSERT_NE(server_, nullptr);
-  }
-
-  std::vector<std::string> connect_args() const {
-    return {"-u", "root", "-p", "pw", "-e", server_->endpoint(), "--config-path", "none.toml"};
-  }
-
   ClientResult run(std::string stdin_bytes) const {
-    ClientRun client_run;
-    client_run.args = connect_args();
-    client_run.env["HOME"] = home_.path().string();
-    client_run.stdin_bytes = std::move(stdin_bytes);
-    client_run.working_dir = home_.path();
-    return run_client(client_run);
+    return run_at_home(connect_args(), std::move(stdin_bytes));
   }
 
   // Runs the client through /bin/sh, which can unset HOME or close descriptors first.
@@ -85,20 +72,12 @@ class Shell : public ::testing::Test {
     ClientRun client_run;
     client_run.args = {"-c", command + " " + suffix};
     client_run.stdin_bytes = "a;\nquit\n";
-    client_run.working_dir = home_.path();
+    client_run.working_dir = dir_.path();
     return run_program("/bin/sh", client_run);
   }
 
   Sent sent() const { return sent_by(server_->requests()); }
-  std::filesystem::path history_path() const { return home_.path() / ".velmoran.history"; }
-
-  std::string login_lines() const {
-    return "connect to db http://" + server_->endpoint() +
-           "\nWelcome to Velmoran\nCurrent Graph is: None\n";
-  }
-
-  TempDir home_;
-  std::unique_ptr<fake::FakeServer> server_;
+  std::filesystem::path history_path() const { return dir_.path() / ".velmoran.history"; }
 };
 
 fake::Scenario scenario_of(std::vector<std::pair<const char*, fake::Answer>> answers) {
@@ -132,7 +111,7 @@ TEST_F(Shell, PlainHistoryIsRewrittenInTheNewForm) {
   start(scenario_of({{fake::kLoginMethod, login()},
                      {fake::kQueryMethod, row()},
                      {fake::kLogoutMethod, logout()}}));
-  home_.write(".velmoran.history", "old\\n;\r\n\nolder;\n");
+  dir_.write(".velmoran.history", "old\\n;\r\n\nolder;\n");
   ClientResult result = run("new;\r\nquit\n");
   EXPECT_EQ(result.exit_code, 0) << describe(result);
   EXPECT_THAT(sent().statements, ElementsAre("new;"));
@@ -264,9 +243,9 @@ TEST_F(Shell, HistoryThatCannotBeSavedStopsBeforeTheStatement) {
   start(scenario_of({{fake::kLoginMethod, login()}, {fake::kQueryMethod, row()}}));
   ClientRun client_run;
   client_run.args = connect_args();
-  client_run.env["HOME"] = (home_.path() / "missing").string();
+  client_run.env["HOME"] = (dir_.path() / "missing").string();
   client_run.stdin_bytes = "a;\nquit\n";
-  client_run.working_dir = home_.path();
+  client_run.working_dir = dir_.path();
   ClientResult result = run_client(client_run);
   EXPECT_EQ(result.exit_code, 101) << describe(result);
   EXPECT_THAT(result.err, HasSubstr("the history file cannot be saved"));
@@ -278,46 +257,19 @@ constexpr const char* kShellPrompt = "root@velmoran [2]> ";
 // The first drawing of every line: the prompt and an empty line, the cursor placed after it.
 constexpr const char* kEditorPromptDrawn = "\x1b[J>> \r";
 
-class TerminalShell : public ::testing::Test {
+class TerminalShell : public TerminalClientFixture {
  protected:
-  // The terminal tests fork, so the server runs in a process of its own rather than on
-  // threads of the test's.
-  void start(const std::string& scenario) {
-    server_ = std::make_unique<FakeServerProcess>(dir_.write("scenario.txt", scenario), record());
-    ASSERT_NE(server_->port(), 0);
-    client_ = std::make_unique<TerminalClient>(
-        std::vector<std::string>{"-u", "root", "-p", "pw", "-e", server_->endpoint(),
-                                 "--config-path", "none.toml"},
-        home_.path());
-    ASSERT_TRUE(client_->started());
-  }
-
   // Waits for the `count`-th line the editor starts, then types `keys`.
   void type_at_prompt(std::size_t count, std::string_view keys) {
     ASSERT_TRUE(client_->wait_for(kEditorPromptDrawn, count)) << client_->screen();
     client_->type(keys);
   }
 
-  std::filesystem::path record() const { return dir_.path() / "requests.txt"; }
-  Sent sent() const { return sent_by(recorded_requests(record())); }
-
-  TempDir dir_;
-  TempDir home_;
-  std::unique_ptr<FakeServerProcess> server_;
-  std::unique_ptr<TerminalClient> client_;
+  Sent sent() const { return sent_by(requests()); }
 };
 
-std::string scenario_with_queries(int queries) {
-  std::string text = "login\n  message 08 01 10 05 18 02\n";
-  if (queries > 0) {
-    text += "query\n  message 08 03 12 09 0a 01 6e 12 04 0a 02 28 01\n  repeat " +
-            std::to_string(queries) + "\n";
-  }
-  return text + "logout\n  text\n";
-}
-
 TEST_F(TerminalShell, EveryLineShowsTheEditorPromptAndUpRecallsTheEntry) {
-  start(scenario_with_queries(2));
+  start(one_row_scenario_file(2));
   type_at_prompt(1, "match (n)\r");
   type_at_prompt(2, "return n;\r");
   ASSERT_TRUE(client_->wait_for(kShellPrompt, 2)) << client_->screen();
@@ -338,7 +290,7 @@ TEST_F(TerminalShell, EveryLineShowsTheEditorPromptAndUpRecallsTheEntry) {
 }
 
 TEST_F(TerminalShell, EditingAroundAnAccentedCharacter) {
-  start(scenario_with_queries(2));
+  start(one_row_scenario_file(2));
   // "café", back over "é", erase "f", "X", to the end, ";".
   type_at_prompt(1, "caf\xc3\xa9\x1b[D\x7fX\x05;\r");
   ASSERT_TRUE(client_->wait_for(kShellPrompt, 2)) << client_->screen();
@@ -351,7 +303,7 @@ TEST_F(TerminalShell, EditingAroundAnAccentedCharacter) {
 }
 
 TEST_F(TerminalShell, InterruptAtThePromptLogsOut) {
-  start(scenario_with_queries(0));
+  start(one_row_scenario_file(0));
   type_at_prompt(1, "match\r");
   type_at_prompt(2, "\x03");
   EXPECT_EQ(client_->finish(), 0) << client_->screen();
@@ -360,7 +312,7 @@ TEST_F(TerminalShell, InterruptAtThePromptLogsOut) {
 }
 
 TEST_F(TerminalShell, EndOfInputOnAnEmptyLineLogsOut) {
-  start(scenario_with_queries(0));
+  start(one_row_scenario_file(0));
   type_at_prompt(1, "ab\x7f\x7f\x04");
   EXPECT_EQ(client_->finish(), 0) << client_->screen();
   EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod, fake::kLogoutMethod));

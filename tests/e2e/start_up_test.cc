@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/client_fixture_test_util.h"
 #include "e2e/harness.h"
 #include "fake_server/canned_answers.h"
 #include "fake_server/fake_server.h"
@@ -17,7 +18,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-class StartUp : public ::testing::Test {
+class StartUp : public ClientFixture {
  protected:
   // Answers `runs` runs of the client, each a login and a logout.
   void start_server(int runs = 1) {
@@ -26,25 +27,12 @@ class StartUp : public ::testing::Test {
       scenario.add(fake::kLoginMethod, fake::login_reply());
       scenario.add(fake::kLogoutMethod, fake::logout_reply());
     }
-    server_ = fake::FakeServer::start(std::move(scenario));
-    ASSERT_NE(server_, nullptr);
-  }
-
-  std::vector<std::string> connect_args() const {
-    return {"-u", "root", "-p", "pw", "-e", server_->endpoint(), "--config-path", "none.toml"};
+    start(std::move(scenario));
   }
 
   ClientResult run(std::vector<std::string> args, std::string stdin_bytes = "") const {
-    ClientRun client_run;
-    client_run.args = std::move(args);
-    client_run.env["HOME"] = home_.path().string();
-    client_run.working_dir = home_.path();
-    client_run.stdin_bytes = std::move(stdin_bytes);
-    return run_client(client_run);
+    return run_at_home(std::move(args), std::move(stdin_bytes));
   }
-
-  TempDir home_;
-  std::unique_ptr<fake::FakeServer> server_;
 };
 
 TEST_F(StartUp, ClusteredShortFlagsTakeTheirValueAfterThem) {
@@ -82,7 +70,7 @@ TEST_F(StartUp, DoubleDashEndsTheOptionsAndWhatFollowsIsABareWord) {
 
 TEST_F(StartUp, FifoAtTheHistoryPathDoesNotHoldTheShell) {
   start_server(2);
-  const std::string history = (home_.path() / ".velmoran.history").string();
+  const std::string history = (dir_.path() / ".velmoran.history").string();
   ASSERT_EQ(mkfifo(history.c_str(), 0600), 0);
   // Nothing ever writes to the FIFO: opening it to read as a file would wait for ever.
   const ClientResult quit = run(connect_args(), "quit\n");
