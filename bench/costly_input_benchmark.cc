@@ -1,6 +1,6 @@
 // The regression inputs whose cost once grew faster than their size (fuzz/regressions/), each
 // decoded and shown as the client does: time per input, and the peak of heap memory in use
-// while it is handled beside the input's own size. The program counts its heap through
+// while it is handled and the size of the rendered table, beside the input's own size. The program counts its heap through
 // replaced global allocation functions.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -75,18 +75,23 @@ void BM_CostlyInput(benchmark::State& state, const char* name) {
     return;
   }
   std::size_t peak_above_input = 0;
+  std::size_t rendered = 0;
   for (auto _ : state) {
     const std::size_t before = heap_in_use.load();
     heap_peak = before;
-    benchmark::DoNotOptimize(show(bytes));
+    rendered = show(bytes);
+    benchmark::DoNotOptimize(rendered);
     peak_above_input = std::max(peak_above_input, heap_peak.load() - before);
   }
   state.counters["input_bytes"] = static_cast<double>(bytes.size());
+  state.counters["rendered_bytes"] = static_cast<double>(rendered);
   state.counters["peak_heap_bytes"] = static_cast<double>(peak_above_input);
 }
 BENCHMARK_CAPTURE(BM_CostlyInput, nested_vector_lists, "nested_vector_lists")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CostlyInput, million_decimal_digits, "million_decimal_digits")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CostlyInput, nested_catalog_defaults, "nested_catalog_defaults")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

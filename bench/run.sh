@@ -43,6 +43,14 @@ if [ "$(field "$line" peak_rss_kib)" -ge 65536 ]; then
   flat=no
 fi
 
+# Three vertex schemas whose property defaults nest to the last level the reader accepts: the
+# table grows with the depth, bounded by the nesting budget.
+python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/nested_catalog_defaults" \
+  nested_catalog_defaults
+line=$(measure_scenario "$scratch/nested_catalog_defaults")
+echo "nested catalog defaults (24 KB answer, 3.8 MB table): cpu_ms=$(field "$line" cpu_ms)" \
+  "wall_ms=$(field "$line" elapsed_ms) peak_rss_kib=$(field "$line" peak_rss_kib) exit=$(field "$line" exit)"
+
 for program in "$build"/bench/velmoran_*_benchmark; do
   if [ -x "$program" ]; then "$program" --benchmark_min_time=0.2; fi
 done

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes the regression inputs whose cost once grew faster than their size: nested lists
-that each announced a huge count, one cell of a million decimal digits, and a tall cell
-beside a wide one. Each must decode or fail cleanly, with memory bounded by its size. Run
-from any directory; it rewrites them. `make bench` measures their cost; given a file name, the
-script writes there the fake-server scenario of the benchmark's tall-and-wide answer instead."""
+that each announced a huge count, one cell of a million decimal digits, a tall cell beside a
+wide one, and vertex schemas whose property defaults nest as deep as the reader accepts. Each
+must decode or fail cleanly, with memory bounded by its size. Run from any directory; it
+rewrites them. `make bench` measures their cost; given a file name and the name of a
+benchmark answer (by default the tall-and-wide one), the script writes there the answer's
+fake-server scenario instead."""
 
 import os
 import struct
@@ -41,6 +43,29 @@ def decimal_value(digits):
 NESTED_VECTOR_LISTS = b"\x92\x91\xa1a\x91\x92\x91" + b"\x81\xa6Vector\xdd\xff\xff\xff\xff" * 1000
 
 
+# A VertexSchemaMsg in array form whose one property's default value is `default`, a ValueMsg:
+# the fields before the property list, the PropertyMsg's fields before and after its default,
+# and the schema's fields after the list.
+SCHEMA_BEFORE_PROPERTIES = bytes.fromhex("9d 00 00 a0 00 00 a0 a0 00 91")
+PROPERTY_BEFORE_DEFAULT = bytes.fromhex("9e 00 a0 a0 00 c2 c2")
+PROPERTY_AFTER_DEFAULT = bytes.fromhex("00 00 a0 c2 c2 c0 c2")
+SCHEMA_AFTER_PROPERTIES = bytes.fromhex("c0 c2 a0 90")
+# ValueMsg {object: VertexSchema (variant 15) ...}: the oneof takes no nesting level of its own.
+VALUE_MSG_VERTEX_SCHEMA = bytes.fromhex("81 00 81 0f")
+# Each turn opens four levels (ValueMsg, schema, property list, property); the data set, its
+# rows, the row and the outer schema take seven (the cell's one-entry value map takes none), so
+# 254 turns reach the last of the 1023 levels, and one more turn is refused.
+DEEPEST_DEFAULT_TURNS = 254
+
+
+def nested_schema_defaults(turns):
+    """A VertexSchema cell value whose property defaults hold a vertex schema `turns` deep."""
+    head = SCHEMA_BEFORE_PROPERTIES + PROPERTY_BEFORE_DEFAULT
+    tail = PROPERTY_AFTER_DEFAULT + SCHEMA_AFTER_PROPERTIES
+    body = (VALUE_MSG_VERTEX_SCHEMA + head) * turns + b"\xc0" + tail * turns
+    return b"\x81\xacVertexSchema" + head + body + tail
+
+
 def tall_beside_wide(lines, width):
     return one_cell_rows(string_value(b"\n" * lines), string_value(b"w" * width))
 
@@ -49,6 +74,16 @@ INPUTS = {
     "data_set_fuzzer/nested_vector_lists": NESTED_VECTOR_LISTS,
     "data_set_fuzzer/million_decimal_digits": one_cell_rows(decimal_value(b"1234567890" * 100000)),
     "data_set_fuzzer/tall_beside_wide": tall_beside_wide(2000, 2000),
+    # About 22 KB: three cells, each nested to the last level.
+    "data_set_fuzzer/nested_catalog_defaults":
+        one_cell_rows(*[nested_schema_defaults(DEEPEST_DEFAULT_TURNS)] * 3),
+}
+
+# The answers of the benchmark's client runs. The full-size tall-and-wide answer, a gigabyte
+# of table from 64 KB, is for the benchmark only.
+BENCH_ANSWERS = {
+    "tall_beside_wide": lambda: tall_beside_wide(32000, 32000),
+    "nested_catalog_defaults": lambda: INPUTS["data_set_fuzzer/nested_catalog_defaults"],
 }
 
 
@@ -62,11 +97,11 @@ def bench_scenario(data_set):
 
 
 def main():
-    # The full-size tall-and-wide answer, a gigabyte of table from 64 KB, is for the benchmark
-    # only: given a file name, the script writes its scenario there and nothing else.
-    if len(sys.argv) == 2:
+    # Given a file name, the script writes a benchmark answer's scenario there and nothing else.
+    if len(sys.argv) in (2, 3):
+        answer = BENCH_ANSWERS[sys.argv[2] if len(sys.argv) == 3 else "tall_beside_wide"]
         with open(sys.argv[1], "w") as out:
-            out.write(bench_scenario(tall_beside_wide(32000, 32000)))
+            out.write(bench_scenario(answer()))
         return
     for name, data in INPUTS.items():
         path = os.path.join(HERE, name)
