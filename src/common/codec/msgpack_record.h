@@ -21,7 +21,7 @@
 namespace velmoran {
 
 template <typename R>
-struct FieldSpec {
+struct MsgpackField {
   std::string_view name;
   // Reads the field's value at the position into the record.
   MpResult<void> (*read)(MsgpackInput& input, R& record);
@@ -34,9 +34,9 @@ struct FieldSpec {
 };
 
 template <typename R>
-struct RecordSpec {
+struct MsgpackRecordLayout {
   std::string_view expected;  // "struct DataSet", "tuple variant ValueType::BigDecimal"
-  std::span<const FieldSpec<R>> fields;
+  std::span<const MsgpackField<R>> fields;
   bool accepts_map = true;  // positional records and tuple variants have no map form
 };
 
@@ -48,7 +48,7 @@ namespace msgpack_detail {
 // unsigned-marker index; kNoField for a key that names no field. Every other key is an
 // invalid type expecting "field identifier".
 template <typename R>
-MpResult<std::size_t> read_record_key(MsgpackInput& input, const RecordSpec<R>& layout) {
+MpResult<std::size_t> read_record_key(MsgpackInput& input, const MsgpackRecordLayout<R>& layout) {
   TRY_ASSIGN(const Marker marker, input.take_marker());
   const MarkerClass kind = marker.kind();
   if (kind == MarkerClass::Str || kind == MarkerClass::Bin) {
@@ -71,7 +71,7 @@ MpResult<std::size_t> read_record_key(MsgpackInput& input, const RecordSpec<R>& 
 // The key of the next map entry, its value skipped when the key names no field, or the
 // repeated field refused: the field to read, or kNoField when the entry is done.
 template <typename R>
-MpResult<std::size_t> read_entry_key(MsgpackInput& input, const RecordSpec<R>& layout,
+MpResult<std::size_t> read_entry_key(MsgpackInput& input, const MsgpackRecordLayout<R>& layout,
                                      std::uint64_t seen) {
   TRY_ASSIGN(const std::size_t field, read_record_key(input, layout));
   if (field == kNoField) {
@@ -85,7 +85,7 @@ MpResult<std::size_t> read_entry_key(MsgpackInput& input, const RecordSpec<R>& l
 
 // The first required field never given, if any.
 template <typename R>
-MpResult<void> check_fields_given(const RecordSpec<R>& layout, std::uint64_t seen) {
+MpResult<void> check_fields_given(const MsgpackRecordLayout<R>& layout, std::uint64_t seen) {
   for (std::size_t field = 0; field < layout.fields.size(); ++field) {
     const bool given = (seen >> field) & 1;
     if (!given && !layout.fields[field].optional) {
@@ -98,7 +98,8 @@ MpResult<void> check_fields_given(const RecordSpec<R>& layout, std::uint64_t see
 // The map and array forms recurse through their fields' readers, so their frames hold only
 // the record and one result at a time; failures are built out of line.
 template <typename R>
-MpResult<R> read_map_form(MsgpackInput& input, const RecordSpec<R>& layout, Marker marker) {
+MpResult<R> read_map_form(MsgpackInput& input, const MsgpackRecordLayout<R>& layout,
+                          Marker marker) {
   assert(layout.fields.size() <= 64);
   MpResult<std::uint32_t> count = input.enter_container(marker);
   if (!count.ok()) return failed<R>(std::move(count).error());
@@ -119,7 +120,8 @@ MpResult<R> read_map_form(MsgpackInput& input, const RecordSpec<R>& layout, Mark
 }
 
 template <typename R>
-MpResult<R> read_array_form(MsgpackInput& input, const RecordSpec<R>& layout, Marker marker) {
+MpResult<R> read_array_form(MsgpackInput& input, const MsgpackRecordLayout<R>& layout,
+                            Marker marker) {
   MpResult<std::uint32_t> count = input.enter_container(marker);
   if (!count.ok()) return failed<R>(std::move(count).error());
   R record{};
@@ -139,7 +141,8 @@ MpResult<R> read_array_form(MsgpackInput& input, const RecordSpec<R>& layout, Ma
 
 // A bin whose bytes are offered to the fields in order, or a marker that is no record.
 template <typename R>
-[[gnu::noinline]] MpResult<R> read_bin_or_refuse(MsgpackInput& input, const RecordSpec<R>& layout,
+[[gnu::noinline]] MpResult<R> read_bin_or_refuse(MsgpackInput& input,
+                                                 const MsgpackRecordLayout<R>& layout,
                                                  Marker marker) {
   if (marker.kind() != MarkerClass::Bin) return fail(reject_marker(input, marker, layout.expected));
   TRY_ASSIGN(const std::string_view bytes, input.read_str_or_bin(marker));
@@ -151,12 +154,12 @@ template <typename R>
           MessagePackError::invalid_length(field, record_length_text(layout.expected, fields)));
     }
     const auto byte = static_cast<std::uint8_t>(bytes[field]);
-    const FieldSpec<R>& spec_of_field = layout.fields[field];
-    if (spec_of_field.take_byte == nullptr) {
+    const MsgpackField<R>& layout_field = layout.fields[field];
+    if (layout_field.take_byte == nullptr) {
       return fail(
-          MessagePackError::invalid_type(byte_found_text(byte), spec_of_field.byte_expected));
+          MessagePackError::invalid_type(byte_found_text(byte), layout_field.byte_expected));
     }
-    TRY(spec_of_field.take_byte(byte, record));
+    TRY(layout_field.take_byte(byte, record));
   }
   return record;
 }
@@ -168,7 +171,7 @@ template <typename R>
 // have their values skipped. The array form reads the elements present and then fails when
 // they are too few (invalid length) or too many (CountMismatch carrying the field count).
 template <typename R>
-MpResult<R> read_record(MsgpackInput& input, const RecordSpec<R>& layout) {
+MpResult<R> read_record(MsgpackInput& input, const MsgpackRecordLayout<R>& layout) {
   MpResult<Marker> marker = input.take_marker();
   if (!marker.ok()) return failed<R>(std::move(marker).error());
   const MarkerClass kind = marker->kind();

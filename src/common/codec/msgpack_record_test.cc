@@ -26,12 +26,12 @@ MpResult<std::string> read_name(MsgpackInput& input) {
   return std::string(text);
 }
 
-const FieldSpec<Tag> kTagFields[] = {
+const MsgpackField<Tag> kTagFields[] = {
     {"id", read_member<&Tag::id, read_number<std::uint16_t>>, take_byte_member<&Tag::id>},
     {"name", read_member<&Tag::name, read_name>, nullptr, "a string"},
     {"numbers", read_member<&Tag::numbers, read_number_list<std::uint32_t>>, nullptr, "a sequence"},
 };
-const RecordSpec<Tag> kTag{"struct Tag", kTagFields};
+const MsgpackRecordLayout<Tag> kTag{"struct Tag", kTagFields};
 
 // The failure text of a decode, or "ok".
 template <typename T>

@@ -20,25 +20,25 @@ MpResult<std::vector<ClientSchemaInfo>> read_schemas(MsgpackInput& input) {
                                                     "struct ClientSchemaInfo");
 }
 
-const FieldSpec<DataSet> kDataSetFields[] = {
+const MsgpackField<DataSet> kDataSetFields[] = {
     {"column_names", read_member<&DataSet::column_names, deserialize_string_list_mp>, nullptr,
      "a sequence"},
     {"rows", read_member<&DataSet::rows, read_rows>, nullptr, "a sequence"},
 };
-const RecordSpec<DataSet> kDataSet{"struct DataSet", kDataSetFields};
+const MsgpackRecordLayout<DataSet> kDataSet{"struct DataSet", kDataSetFields};
 
-const FieldSpec<Row> kRowFields[] = {
+const MsgpackField<Row> kRowFields[] = {
     {"data", read_member<&Row::data, deserialize_value_list_mp>, nullptr, "a sequence"},
     {"count", read_member<&Row::count, read_number<std::int32_t>>, take_byte_member<&Row::count>},
 };
-const RecordSpec<Row> kRow{"struct Row", kRowFields};
+const MsgpackRecordLayout<Row> kRow{"struct Row", kRowFields};
 
-const FieldSpec<ClientInfo> kClientInfoFields[] = {
+const MsgpackField<ClientInfo> kClientInfoFields[] = {
     {"schemas", read_member<&ClientInfo::schemas, read_schemas>, nullptr, "a sequence"},
 };
-const RecordSpec<ClientInfo> kClientInfo{"struct ClientInfo", kClientInfoFields};
+const MsgpackRecordLayout<ClientInfo> kClientInfo{"struct ClientInfo", kClientInfoFields};
 
-const FieldSpec<ClientSchemaInfo> kClientSchemaInfoFields[] = {
+const MsgpackField<ClientSchemaInfo> kClientSchemaInfoFields[] = {
     {"schema_id", read_member<&ClientSchemaInfo::schema_id, read_number<std::uint16_t>>,
      take_byte_member<&ClientSchemaInfo::schema_id>},
     {"schema_kind", read_member<&ClientSchemaInfo::schema_kind, deserialize_schema_kind_mp>,
@@ -53,8 +53,8 @@ const FieldSpec<ClientSchemaInfo> kClientSchemaInfoFields[] = {
     {"epoch", read_member<&ClientSchemaInfo::epoch, read_number<std::uint64_t>>,
      take_byte_member<&ClientSchemaInfo::epoch>},
 };
-const RecordSpec<ClientSchemaInfo> kClientSchemaInfo{"struct ClientSchemaInfo",
-                                                     kClientSchemaInfoFields};
+const MsgpackRecordLayout<ClientSchemaInfo> kClientSchemaInfo{"struct ClientSchemaInfo",
+                                                              kClientSchemaInfoFields};
 
 constexpr std::string_view kSchemaKindNames[] = {"Vertex", "Edge"};
 

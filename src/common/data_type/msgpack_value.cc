@@ -19,13 +19,13 @@ struct BigDecimalNumbers {
   std::int8_t second = 0;
 };
 
-const FieldSpec<BigDecimalNumbers> kBigDecimalNumberFields[] = {
+const MsgpackField<BigDecimalNumbers> kBigDecimalNumberFields[] = {
     {"0", read_member<&BigDecimalNumbers::first, read_number<std::uint8_t>>,
      take_byte_member<&BigDecimalNumbers::first>},
     {"1", read_member<&BigDecimalNumbers::second, read_number<std::int8_t>>,
      take_byte_member<&BigDecimalNumbers::second>},
 };
-const RecordSpec<BigDecimalNumbers> kBigDecimalNumbers{
+const MsgpackRecordLayout<BigDecimalNumbers> kBigDecimalNumbers{
     "tuple variant ValueType::BigDecimal", kBigDecimalNumberFields, /*accepts_map=*/false};
 
 // The element type of a vector: chains of vectors recurse through here, so this frame holds

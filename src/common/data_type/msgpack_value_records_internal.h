@@ -56,7 +56,7 @@ struct MsgpackReadOf<std::vector<Value>> {
 namespace msgpack_detail {
 
 template <typename R, typename Field>
-constexpr FieldSpec<R> value_field_spec(const Field& field) {
+constexpr MsgpackField<R> value_msgpack_field(const Field& field) {
   using Type = typename Field::Type;
   constexpr auto read = read_member<Field::member, MsgpackReadOf<Type>::read>;
   if constexpr (MsgpackNumber<Type>) {
@@ -67,21 +67,21 @@ constexpr FieldSpec<R> value_field_spec(const Field& field) {
 }
 
 template <ValueRecordType R>
-inline constexpr auto kValueFieldSpecs = std::apply(
+inline constexpr auto kValueMsgpackFields = std::apply(
     [](const auto&... field) {
-      return std::array<FieldSpec<R>, sizeof...(field)>{value_field_spec<R>(field)...};
+      return std::array<MsgpackField<R>, sizeof...(field)>{value_msgpack_field<R>(field)...};
     },
     ValueRecord<R>::fields);
 
 template <ValueRecordType R>
-inline constexpr RecordSpec<R> kValueRecordSpec{ValueRecord<R>::expected, kValueFieldSpecs<R>,
-                                                ValueRecord<R>::form == RecordForm::Keyed};
+inline constexpr MsgpackRecordLayout<R> kValueRecordLayout{
+    ValueRecord<R>::expected, kValueMsgpackFields<R>, ValueRecord<R>::form == RecordForm::Keyed};
 
 }  // namespace msgpack_detail
 
 template <ValueRecordType R>
 MpResult<R> read_value_record_mp(MsgpackInput& input) {
-  return read_record(input, msgpack_detail::kValueRecordSpec<R>);
+  return read_record(input, msgpack_detail::kValueRecordLayout<R>);
 }
 
 template <ValueWrapperType W>

@@ -75,26 +75,26 @@ struct FieldValue<Object> {
 };
 
 template <CatalogMessage M, typename Row>
-constexpr FieldSpec<M> field_spec(const Row& row) {
+constexpr MsgpackField<M> msgpack_field(const Row& row) {
   using T = typename Row::Type;
-  FieldSpec<M> spec{row.name, read_member<Row::member, FieldValue<T>::read>};
+  MsgpackField<M> field{row.name, read_member<Row::member, FieldValue<T>::read>};
   if constexpr (std::is_arithmetic_v<T>) {
-    spec.take_byte = take_byte_member<Row::member>;
+    field.take_byte = take_byte_member<Row::member>;
   } else {
-    spec.byte_expected = FieldValue<T>::kByteExpected;
+    field.byte_expected = FieldValue<T>::kByteExpected;
   }
-  spec.optional = row.presence == Presence::Optional;
-  return spec;
+  field.optional = row.presence == Presence::Optional;
+  return field;
 }
 
 template <CatalogMessage M>
 struct Layout {
   static constexpr auto kFields = std::apply(
       [](const auto&... row) {
-        return std::array<FieldSpec<M>, sizeof...(row)>{field_spec<M>(row)...};
+        return std::array<MsgpackField<M>, sizeof...(row)>{msgpack_field<M>(row)...};
       },
       CatalogFields<M>::fields);
-  static constexpr RecordSpec<M> kRecord{kCatalogStructText<M>, kFields};
+  static constexpr MsgpackRecordLayout<M> kRecord{kCatalogStructText<M>, kFields};
 };
 
 // ---- The oneof: one payload reader per variant, indexed by tag - 1.
