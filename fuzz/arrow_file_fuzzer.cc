@@ -1,12 +1,15 @@
 // Feeds arbitrary bytes to our Arrow IPC file reader, then converts every column it reads under
-// the type its Arrow type implies and under each hint that steers a conversion, and renders
-// the table.
+// the type its Arrow type implies and under each hint that steers a conversion, and lays the
+// table out under the implied types and with every column under each hint: the direct cell
+// route must print what the value route prints, or fail as it fails.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/pl_dataset.h"
+#include "common/data_type/arrow_types/pl_dataset_values_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -18,8 +21,14 @@ constexpr K kHints[] = {
     K::Blob,     K::Uuid,         K::Geometry,         K::Text,       K::EdgeKey,
     K::Vertex,   K::Edge,         K::Path,             K::PathWithProperty, K::BigDecimal,
     K::ArrayF32, K::ArrayInt32,   K::ArrayInt64,       K::ArrayString, K::ArrayEdgeKey,
-    K::Double,   K::Byte,         K::Boolean,
+    K::Double,   K::Byte,         K::Boolean,          K::DateTime,   K::Date,
+    K::Time,     K::String,       K::Uint64,           K::Int64,
 };
+
+void expect_routes_agree(const PlDataset& dataset) {
+  const testing::PlDatasetRoutes routes = testing::both_pl_dataset_routes(dataset, SchemaLabels());
+  if (routes.direct != routes.by_values) std::abort();
+}
 
 }  // namespace
 }  // namespace velmoran
@@ -32,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ArrowColumn& column : dataset->frame.columns) {
     for (const K hint : kHints) (void)series_to_values(column.array, ValueType(hint));
   }
-  TextTable table;
-  if (fill_pl_dataset_table(*dataset, true, SchemaLabels(), table).ok()) (void)table.render();
+  expect_routes_agree(*dataset);
+  for (const K hint : kHints) {
+    testing::hint_every_column(*dataset, ValueType(hint));
+    expect_routes_agree(*dataset);
+  }
   return 0;
 }

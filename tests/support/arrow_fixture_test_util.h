@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/bytes_test_util.h"
+
 namespace velmoran::testing {
 
 inline std::string arrow_fixture(std::string_view name) {
@@ -15,6 +17,14 @@ inline std::string arrow_fixture(std::string_view name) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("no fixture " + path);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The MessagePack list of hints for scalars_*.arrow, one per column in order.
+inline std::string scalar_fixture_hints() {
+  return hex_bytes(R"(dc 0012        # array of 18
+      a7 "boolean" a4 "byte" a6 "uint32" a6 "uint32" a9 "vertexkey" a5 "int32"
+      a9 "timestamp" a5 "float" a4 "date" a6 "string" a4 "text" a4 "json" a4 "text"
+      a4 "blob" a4 "blob" a4 "blob" a5 "empty" a5 "empty")");
 }
 
 }  // namespace velmoran::testing

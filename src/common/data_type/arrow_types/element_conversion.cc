@@ -37,15 +37,6 @@ Value time_value(K kind, std::int64_t number) {
   }
 }
 
-// Truncation toward zero, with the bounds explicit: converting a double outside the range of
-// int64 is undefined.
-std::int64_t saturated_i64(double number) {
-  constexpr double kTwoTo63 = 9223372036854775808.0;
-  if (number >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
-  if (number < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(number);
-}
-
 std::string byte_list_text(std::string_view bytes) {
   std::string text = "[";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -111,6 +102,14 @@ ErrorCode hint_not_supported(const ArrowType& type, const ValueType& hint) {
 
 ErrorCode type_not_supported(const ArrowType& type) {
   return ErrorCode::ValueTypeError("Not support pl type " + arrow_type_name(type));
+}
+
+// The bounds are explicit: converting a double outside the range of int64 is undefined.
+std::int64_t saturated_i64(double number) {
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (number >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
+  if (number < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(number);
 }
 
 Value i64_any_value(std::int64_t number, const ValueType& hint) {

@@ -15,6 +15,8 @@
 
 namespace velmoran {
 
+// A finite double truncated toward zero, saturating at the 64-bit bounds.
+std::int64_t saturated_i64(double number);
 // Timestamp, DateTime, Date and Time keep the number; any other hint gives Int64.
 Value i64_any_value(std::int64_t number, const ValueType& hint);
 // NaN and infinities give None; the time hints truncate toward zero, saturating at the

@@ -3,29 +3,15 @@
 #include <span>
 #include <utility>
 
+#include "common/data_type/arrow_types/column_cells.h"
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/element_conversion.h"
 #include "common/data_type/msgpack_value.h"
-#include "common/data_type/value_cell.h"
 #include "common/error/error_into.h"
 #include "common/error/frame_error.h"
 #include "common/text/text_table.h"
 
 namespace velmoran {
-
-namespace {
-
-// Converts by position, so that two columns of one name each show their own values. Without
-// a hint a column converts as its Arrow type implies; the types that imply none (UInt16,
-// Decimal128, ...) take no hint anyway, or fail in the conversion itself.
-Result<std::vector<Value>> column_values_at(const PlDataset& dataset, std::size_t i) {
-  const ArrowArray& column = dataset.frame.columns[i].array;
-  if (i < dataset.column_types.size()) return series_to_values(column, dataset.column_types[i]);
-  Result<ValueType> implied = value_type_of_dtype(column.type);
-  return series_to_values(column, implied.ok() ? implied.value() : ValueType());
-}
-
-}  // namespace
 
 Result<PlDataset> read_pl_dataset(std::string data, std::string meta) {
   const std::string file = std::move(data);
@@ -49,6 +35,18 @@ std::vector<std::string_view> pl_dataset_column_names(const PlDataset& dataset) 
   return names;
 }
 
+// Without a hint a column converts as its Arrow type implies; the types that imply none
+// (UInt16, Decimal128, ...) take no hint anyway, or fail in the conversion itself.
+ValueType pl_dataset_column_hint(const PlDataset& dataset, std::size_t i) {
+  if (i < dataset.column_types.size()) return dataset.column_types[i];
+  Result<ValueType> implied = value_type_of_dtype(dataset.frame.columns[i].array.type);
+  return implied.ok() ? std::move(implied).value() : ValueType();
+}
+
+Result<std::vector<Value>> column_values_at(const PlDataset& dataset, std::size_t i) {
+  return series_to_values(dataset.frame.columns[i].array, pl_dataset_column_hint(dataset, i));
+}
+
 Result<std::vector<Value>> column_values_by_name(const PlDataset& dataset, std::string_view name) {
   const std::vector<ArrowColumn>& columns = dataset.frame.columns;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -57,28 +55,29 @@ Result<std::vector<Value>> column_values_by_name(const PlDataset& dataset, std::
   return fail(error_code_from_frame_error(FrameError::ColumnNotFound(std::string(name))));
 }
 
-// Each column's values are released as soon as their texts are taken.
+// Every column is checked (and converted where it needs values) before the first cell is
+// written, so that a failing column leaves the table empty.
 Result<void> fill_pl_dataset_table(const PlDataset& dataset, bool show_header,
                                    const SchemaLabels& labels, TextTable& table) {
   table.clear();
-  const std::size_t column_count = dataset.frame.columns.size();
-  std::vector<std::vector<std::string>> texts(column_count);
-  for (std::size_t i = 0; i < column_count; ++i) {
-    TRY_ASSIGN(const std::vector<Value> values, column_values_at(dataset, i));
-    texts[i].reserve(values.size());
-    for (const Value& value : values) texts[i].push_back(value_cell_text(value, labels));
+  const std::vector<ArrowColumn>& columns = dataset.frame.columns;
+  std::vector<ColumnCells> cells;
+  cells.reserve(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    TRY_ASSIGN(ColumnCells column, ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i)));
+    cells.push_back(std::move(column));
   }
   if (show_header) {
     table.start_title();
-    for (const ArrowColumn& column : dataset.frame.columns) {
+    for (const ArrowColumn& column : columns) {
       table.cell_text() += column.name;
       table.end_cell();
     }
   }
   for (std::size_t row = 0; row < pl_dataset_height(dataset); ++row) {
     table.start_row();
-    for (std::vector<std::string>& column : texts) {
-      table.cell_text() += column[row];
+    for (const ColumnCells& column : cells) {
+      column.append(table.cell_text(), row, labels);
       table.end_cell();
     }
   }

@@ -33,14 +33,21 @@ std::size_t pl_dataset_height(const PlDataset& dataset);
 // Views into the frame's names, in column order.
 std::vector<std::string_view> pl_dataset_column_names(const PlDataset& dataset);
 
+// The hint of column `i`; a column without one takes the type its Arrow type implies, or
+// none.
+ValueType pl_dataset_column_hint(const PlDataset& dataset, std::size_t i);
+// The values of column `i`, converted with its hint.
+Result<std::vector<Value>> column_values_at(const PlDataset& dataset, std::size_t i);
+
 // The values of the first column named exactly `name`, converted with the hint at its
 // position; a column without a hint converts with the type its Arrow type implies. An
 // unknown name is DatasetError "column not found: " and the name.
 Result<std::vector<Value>> column_values_by_name(const PlDataset& dataset, std::string_view name);
 
-// Converts every column into cell texts, then lays the table out in `table` (emptied first;
-// a title row of the names when `show_header`), which the caller writes. A column that does
-// not convert leaves `table` empty and gives its ErrorCode.
+// Lays the table out in `table` (emptied first; a title row of the names when `show_header`),
+// which the caller writes: each cell as value_cell_text shows the converted value, the usual
+// column types written straight from their buffers. A column that does not convert leaves
+// `table` empty and gives its ErrorCode.
 Result<void> fill_pl_dataset_table(const PlDataset& dataset, bool show_header,
                                    const SchemaLabels& labels, TextTable& table);
 

@@ -14,6 +14,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using velmoran::testing::arrow_fixture;
+using velmoran::testing::scalar_fixture_hints;
 using velmoran::testing::hex_bytes;
 using K = ValueTypeKind;
 
@@ -140,20 +141,12 @@ TEST(PlDataset, ConvertsListsByTheirHint) {
   });
 }
 
-// One hint per column of scalars_*.arrow, in column order.
-std::string scalar_hints() {
-  return hex_bytes(R"(dc 0012        # array of 18
-      a7 "boolean" a4 "byte" a6 "uint32" a6 "uint32" a9 "vertexkey" a5 "int32"
-      a9 "timestamp" a5 "float" a4 "date" a6 "string" a4 "text" a4 "json" a4 "text"
-      a4 "blob" a4 "blob" a4 "blob" a5 "empty" a5 "empty")");
-}
-
 TEST(PlDataset, PlainLz4AndZstdFilesPrintTheSameTable) {
-  const std::string plain = table_of(dataset("scalars_plain.arrow", scalar_hints()));
+  const std::string plain = table_of(dataset("scalars_plain.arrow", scalar_fixture_hints()));
   EXPECT_THAT(plain, HasSubstr("| _oid: 5, label: None "));
   EXPECT_THAT(plain, HasSubstr("| 1970-01-01 00:00:00.000 "));
-  EXPECT_EQ(table_of(dataset("scalars_lz4.arrow", scalar_hints())), plain);
-  EXPECT_EQ(table_of(dataset("scalars_zstd.arrow", scalar_hints())), plain);
+  EXPECT_EQ(table_of(dataset("scalars_lz4.arrow", scalar_fixture_hints())), plain);
+  EXPECT_EQ(table_of(dataset("scalars_zstd.arrow", scalar_fixture_hints())), plain);
 }
 
 TEST(PlDataset, PrintsJoinedBatchesAndHeaderOnlyTables) {

@@ -1,0 +1,145 @@
+#include "common/data_type/arrow_types/column_cells.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "common/data_type/arrow_types/column_conversion.h"
+#include "common/data_type/arrow_types/element_conversion.h"
+#include "common/data_type/value_cell.h"
+#include "common/text/float_text.h"
+#include "common/text/integer_text.h"
+
+namespace velmoran {
+namespace {
+
+using Id = ArrowTypeId;
+using K = ValueTypeKind;
+
+// The time kinds i64_any_value and f64_any_value make, by the format their cells show.
+std::optional<TimeFormat> time_format_of(const ValueType& hint) {
+  switch (hint.kind()) {
+    case K::Timestamp:
+      return TimeFormat::Timestamp;
+    case K::DateTime:
+      return TimeFormat::DateTime;
+    case K::Date:
+      return TimeFormat::Date;
+    case K::Time:
+      return TimeFormat::Time;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The hints under which string_to_value keeps the text as it is.
+bool keeps_text(const ValueType& hint) {
+  const K kind = hint.kind();
+  return kind == K::Empty || kind == K::String || kind == K::Json || kind == K::Text;
+}
+
+// The hints under which u64_to_value gives a plain UInt64.
+bool keeps_u64(const ValueType& hint) {
+  return hint.kind() == K::Empty || hint.kind() == K::Uint64;
+}
+
+}  // namespace
+
+std::optional<ColumnCells::Form> ColumnCells::direct_form(ArrowTypeId id, const ValueType& hint) {
+  const bool time = time_format_of(hint).has_value();
+  switch (id) {
+    case Id::Null:
+      return Form::Null;
+    case Id::Boolean:
+      return Form::Boolean;
+    case Id::UInt8:
+      return Form::UInt8;
+    case Id::UInt16:
+      return Form::UInt16;
+    case Id::UInt32:
+      return Form::UInt32;
+    case Id::UInt64:
+      return keeps_u64(hint) ? std::optional(Form::UInt64) : std::nullopt;
+    case Id::Int32:
+      return Form::Int32;
+    case Id::Int64:
+      return time ? Form::Int64Time : Form::Int64;
+    case Id::Float32:
+      return Form::Float32;
+    case Id::Float64:
+      return time ? Form::Float64Time : Form::Float64;
+    case Id::Utf8:
+    case Id::LargeUtf8:
+    case Id::Utf8View:
+      return keeps_text(hint) ? std::optional(Form::Bytes) : std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+Result<ColumnCells> ColumnCells::of(const ArrowArray& column, const ValueType& hint) {
+  const std::optional<Form> form = direct_form(column.type.id, hint);
+  if (!form) return converted(column, hint);
+  ColumnCells cells(column, *form);
+  cells.time_format_ = time_format_of(hint).value_or(TimeFormat::Timestamp);
+  return cells;
+}
+
+Result<ColumnCells> ColumnCells::converted(const ArrowArray& column, const ValueType& hint) {
+  TRY_ASSIGN(std::vector<Value> values, series_to_values(column, hint));
+  ColumnCells cells(column, Form::Values);
+  cells.values_ = std::move(values);
+  return cells;
+}
+
+void ColumnCells::append(std::string& out, std::size_t row, const SchemaLabels& labels) const {
+  if (form_ == Form::Values) return append_value_cell_text(out, values_[row], labels);
+  // None is rare among the direct forms, so its text comes from the value route itself.
+  if (is_none(row)) return append_value_cell_text(out, Value(), labels);
+  append_direct(out, row);
+}
+
+// Null elements, the elements of a Null column and non-finite doubles convert to None.
+bool ColumnCells::is_none(std::size_t row) const {
+  const ArrowArray& c = *column_;
+  if (c.is_null(row) || form_ == Form::Null) return true;
+  const bool is_double = form_ == Form::Float64 || form_ == Form::Float64Time;
+  return is_double && !std::isfinite(c.value_at<double>(row));
+}
+
+void ColumnCells::append_direct(std::string& out, std::size_t row) const {
+  const ArrowArray& c = *column_;
+  switch (form_) {
+    case Form::Null:
+    case Form::Values:
+      return;  // written by append
+    case Form::Boolean:
+      out.append(c.bool_at(row) ? "true" : "false");
+      return;
+    case Form::UInt8:
+      return append_integer(out, c.value_at<std::uint8_t>(row));
+    case Form::UInt16:
+      return append_integer(out, c.value_at<std::uint16_t>(row));
+    case Form::UInt32:
+      return append_integer(out, c.value_at<std::uint32_t>(row));
+    case Form::UInt64:
+      return append_integer(out, c.value_at<std::uint64_t>(row));
+    case Form::Int32:
+      return append_integer(out, c.value_at<std::int32_t>(row));
+    case Form::Int64:
+      return append_integer(out, c.value_at<std::int64_t>(row));
+    case Form::Int64Time:
+      return append_time_value(out, c.value_at<std::int64_t>(row), time_format_);
+    case Form::Float32:
+      return append_float_display(out, c.value_at<float>(row));
+    case Form::Float64:
+      return append_float_display(out, c.value_at<double>(row));
+    case Form::Float64Time:
+      return append_time_value(out, saturated_i64(c.value_at<double>(row)), time_format_);
+    case Form::Bytes:
+      out.append(c.bytes_at(row));
+      return;
+  }
+}
+
+}  // namespace velmoran

@@ -1,0 +1,66 @@
+// The table-cell texts of one Arrow column, written without a Value per cell where the
+// column's type and hint allow: integers, floats, booleans, strings and the time hints are
+// formatted straight from the column's buffers. Every other column keeps the converted
+// values and writes their cell texts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/data_type/arrow_types/arrow_array.h"
+#include "common/data_type/schema_labels.h"
+#include "common/data_type/timestamp.h"
+#include "common/data_type/value.h"
+#include "common/data_type/value_type.h"
+#include "common/error/error_code.h"
+#include "common/text/result.h"
+
+namespace velmoran {
+
+class ColumnCells {
+ public:
+  // Fails exactly where series_to_values(column, hint) fails. Refers to `column`, which must
+  // outlive the result.
+  static Result<ColumnCells> of(const ArrowArray& column, const ValueType& hint);
+
+  // Appends the cell text of `row` (below the column's length): what value_cell_text gives
+  // for the row's converted value.
+  void append(std::string& out, std::size_t row, const SchemaLabels& labels) const;
+
+ private:
+  // How the cells are written: the Value kind the conversion would have made, read from the
+  // buffer's type; Values for every column converted up front.
+  enum class Form : std::uint8_t {
+    Null,
+    Boolean,
+    UInt8,
+    UInt16,
+    UInt32,
+    UInt64,
+    Int32,
+    Int64,
+    Int64Time,
+    Float32,
+    Float64,
+    Float64Time,
+    Bytes,
+    Values,
+  };
+
+  ColumnCells(const ArrowArray& column, Form form) : column_(&column), form_(form) {}
+  // The form of a column that needs no values; none for the others.
+  static std::optional<Form> direct_form(ArrowTypeId id, const ValueType& hint);
+  static Result<ColumnCells> converted(const ArrowArray& column, const ValueType& hint);
+  bool is_none(std::size_t row) const;
+  void append_direct(std::string& out, std::size_t row) const;
+
+  const ArrowArray* column_;
+  Form form_;
+  TimeFormat time_format_ = TimeFormat::Timestamp;  // the two time forms
+  std::vector<Value> values_;                       // Form::Values
+};
+
+}  // namespace velmoran
