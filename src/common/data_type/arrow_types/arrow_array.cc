@@ -89,8 +89,13 @@ ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::si
   return slice;
 }
 
-// Recurses once per nesting level of the type, which the reader bounds.
+// Recurses once per nesting level of the type, which the reader bounds. An array without
+// elements holds nothing (its children likewise), so the first batch is taken whole.
 void append_arrow_array(ArrowArray& head, ArrowArray&& tail) {
+  if (head.length == 0) {
+    head = std::move(tail);
+    return;
+  }
   append_validity(head, tail);
   head.values.insert(head.values.end(), tail.values.begin(), tail.values.end());
   if (has_offsets(head.type.id)) {
