@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "common/data_type/big_integer_multiply.h"
 
 namespace velmoran {
 namespace {
@@ -31,34 +34,46 @@ cpp_int reciprocal(const cpp_int& divisor, std::size_t bits) {
   // short y, the step multiplies numbers of half the size.
   const cpp_int upper = divisor >> dropped;
   const cpp_int y = reciprocal(upper, half);
-  return ((2 * y) << dropped) - ((divisor * (y * y)) >> (2 * bits - 2 * dropped));
+  return ((2 * y) << dropped) - (multiply(divisor, square(y)) >> (2 * bits - 2 * dropped));
 }
 
-// A power of ten, 10^(kDirectDigits * 2^level), with what division by it needs.
+std::size_t limb_bound(std::size_t bits) { return bits / 64 + 1; }
+
+// A power of ten, 10^(kDirectDigits * 2^level), ready to multiply numbers below it and, when
+// it divides, with its reciprocal ready too.
 struct TenPower {
-  cpp_int value;
-  std::size_t bits = 0;  // value < 2^bits
-  cpp_int inverse;       // about 2^(2 * bits) / value, filled when the power divides
-  std::size_t digits = 0;
+  TenPower(cpp_int power, std::size_t digit_count)
+      : bits(bit_length(power)), digits(digit_count), value(std::move(power), limb_bound(bits) + 1) {}
+
+  std::size_t bits;  // value < 2^bits
+  std::size_t digits;
+  RepeatedFactor value;
+  RepeatedFactor inverse{0, 0};  // about 2^(2 * bits) / value, filled when the power divides
 };
 
 // The powers 10^(kDirectDigits * 2^level) for level 0 up to the first one whose square reaches
 // `digit_count` digits.
 std::vector<TenPower> ten_powers(std::size_t digit_count, bool for_division) {
   std::vector<TenPower> powers;
-  TenPower power;
-  power.value = boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(kDirectDigits));
-  power.digits = kDirectDigits;
-  while (true) {
-    power.bits = bit_length(power.value);
-    if (for_division) power.inverse = reciprocal(power.value, power.bits);
-    powers.push_back(power);
-    if (2 * power.digits >= digit_count) return powers;
-    TenPower next;
-    next.value = power.value * power.value;
-    next.digits = 2 * power.digits;
-    power = std::move(next);
+  powers.emplace_back(boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(kDirectDigits)),
+                      kDirectDigits);
+  while (2 * powers.back().digits < digit_count) {
+    const TenPower& last = powers.back();
+    powers.emplace_back(last.value.squared(), 2 * last.digits);
   }
+  if (!for_division) return powers;
+  // Only the largest reciprocal is computed by Newton's iteration. 2^(2 * bits) / P follows
+  // from the one of P^2 as P * (2^(2 * bits') / P^2) / 2^(2 * bits' - 2 * bits), where the
+  // few units of error of the larger one shrink to less than one.
+  TenPower& top = powers.back();
+  top.inverse = RepeatedFactor(reciprocal(top.value.value(), top.bits), limb_bound(top.bits) + 1);
+  for (std::size_t level = powers.size() - 1; level > 0; --level) {
+    const TenPower& above = powers[level];
+    TenPower& below = powers[level - 1];
+    below.inverse = RepeatedFactor(above.inverse.times(below.value.value()) >> (2 * above.bits - 2 * below.bits),
+                                   limb_bound(below.bits) + 1);
+  }
+  return powers;
 }
 
 // (quotient, remainder) of `value` by `power`, for a value below 2^(2 * power.bits).
@@ -66,15 +81,16 @@ std::pair<cpp_int, cpp_int> divide(const cpp_int& value, const TenPower& power) 
   // The low bits of the value move the estimate by less than one unit: dropping them halves
   // the multiplication.
   const std::size_t dropped = power.bits - 2;
-  cpp_int quotient = ((value >> dropped) * power.inverse) >> (2 * power.bits - dropped);
-  cpp_int remainder = value - quotient * power.value;
+  cpp_int quotient = power.inverse.times(value >> dropped) >> (2 * power.bits - dropped);
+  cpp_int remainder = value - power.value.times(quotient);
+  const cpp_int& divisor = power.value.value();
   while (remainder < 0) {
     --quotient;
-    remainder += power.value;
+    remainder += divisor;
   }
-  while (remainder >= power.value) {
+  while (remainder >= divisor) {
     ++quotient;
-    remainder -= power.value;
+    remainder -= divisor;
   }
   return {std::move(quotient), std::move(remainder)};
 }
@@ -113,8 +129,9 @@ cpp_int from_digits(std::string_view digits, const std::vector<TenPower>& powers
   while (level > 0 && powers[level].digits >= digits.size()) --level;
   const TenPower& power = powers[level];
   const std::size_t split = digits.size() - power.digits;
-  cpp_int high = from_digits(digits.substr(0, split), powers, level);
-  return high * power.value + from_digits(digits.substr(split), powers, level);
+  cpp_int result = power.value.times(from_digits(digits.substr(0, split), powers, level));
+  result += from_digits(digits.substr(split), powers, level);
+  return result;
 }
 
 }  // namespace
