@@ -213,8 +213,9 @@ struct ResidueJoiner {
   }
 };
 
-// Joins the inverse-transformed residues into `count` limbs of the product, carrying upwards.
-void join_coefficients(const std::array<Spectrum, kPrimes>& residues, std::span<limb_type> out) {
+// Joins the inverse-transformed residues into the limbs of the product, carrying upwards;
+// returns the carry out of the last limb.
+uint128 join_coefficients(const std::array<Spectrum, kPrimes>& residues, std::span<limb_type> out) {
   const ResidueJoiner joiner;
   uint128 carry = 0;
   const std::size_t coefficients = std::min(out.size(), residues[0].size());
@@ -230,6 +231,7 @@ void join_coefficients(const std::array<Spectrum, kPrimes>& residues, std::span<
     out[i] = static_cast<limb_type>(carry);
     carry >>= 64;
   }
+  return carry;
 }
 
 std::size_t limb_count(const cpp_int& value) { return value.backend().size(); }
@@ -239,17 +241,46 @@ std::size_t transform_length(std::size_t a_limbs, std::size_t b_limbs) {
   return std::bit_ceil(a_limbs + b_limbs - 1);
 }
 
+cpp_int with_limbs(std::size_t count) {
+  cpp_int value;
+  value.backend().resize(static_cast<unsigned>(count), static_cast<unsigned>(count));
+  return value;
+}
+
+std::span<limb_type> writable_limbs(cpp_int& value) {
+  return {value.backend().limbs(), value.backend().size()};
+}
+
+void inverse_transforms(std::array<Spectrum, kPrimes>& residues, const Roots& roots) {
+  for (std::size_t prime = 0; prime < kPrimes; ++prime) {
+    inverse_transform(residues[prime], roots[prime], kFields[prime]);
+  }
+}
+
 // The product whose transforms, one per prime, are `residues` (consumed), from the spectra of
 // its factors pointwise multiplied.
 cpp_int product_from(std::array<Spectrum, kPrimes>& residues, const Roots& roots,
                      std::size_t product_limbs) {
-  for (std::size_t prime = 0; prime < kPrimes; ++prime) {
-    inverse_transform(residues[prime], roots[prime], kFields[prime]);
+  inverse_transforms(residues, roots);
+  cpp_int product = with_limbs(product_limbs);
+  join_coefficients(residues, writable_limbs(product));
+  product.backend().normalize();
+  return product;
+}
+
+// The same for a cyclic convolution, whose coefficients wrap around at the transform length:
+// the product modulo 2^(64 * length) - 1, as 2^(64 * length) = 1 there.
+cpp_int wrapped_product_from(std::array<Spectrum, kPrimes>& residues, const Roots& roots) {
+  inverse_transforms(residues, roots);
+  cpp_int product = with_limbs(residues[0].size());
+  const std::span<limb_type> limbs = writable_limbs(product);
+  for (uint128 carry = join_coefficients(residues, limbs); carry != 0;) {
+    for (std::size_t i = 0; i < limbs.size() && carry != 0; ++i) {
+      carry += limbs[i];
+      limbs[i] = static_cast<limb_type>(carry);
+      carry >>= 64;
+    }
   }
-  cpp_int product;
-  product.backend().resize(static_cast<unsigned>(product_limbs),
-                           static_cast<unsigned>(product_limbs));
-  join_coefficients(residues, {product.backend().limbs(), product_limbs});
   product.backend().normalize();
   return product;
 }
@@ -277,6 +308,11 @@ std::array<Spectrum, kPrimes> scaled_spectra(const cpp_int& factor, std::size_t 
     scale(spectra[prime], length, kFields[prime]);
   }
   return spectra;
+}
+
+cpp_int modulo_wrap(cpp_int value, const cpp_int& modulus, std::size_t limbs) {
+  while (value > modulus) value = (value & modulus) + (value >> (64 * limbs));
+  return value == modulus ? cpp_int(0) : value;
 }
 
 }  // namespace
@@ -321,6 +357,29 @@ cpp_int RepeatedFactor::times(const cpp_int& other) const {
   }
   std::array<Spectrum, kPrimes> product = spectra_times(other, spectra_, length_, roots_);
   return product_from(product, roots_, limb_count(value_) + limb_count(other));
+}
+
+WrappedFactor::WrappedFactor(cpp_int factor)
+    : value_(std::move(factor)),
+      limbs_(std::bit_ceil(limb_count(value_) + 2)),
+      modulus_(with_limbs(limbs_)) {
+  const std::span<limb_type> ones = writable_limbs(modulus_);
+  std::fill(ones.begin(), ones.end(), ~limb_type{0});
+  if (limb_count(value_) < kRepeatedTransformLimbs) return;
+  roots_ = roots_of_unity(limbs_);
+  spectra_ = scaled_spectra(value_, limbs_, roots_);
+}
+
+cpp_int WrappedFactor::times(const cpp_int& other) const {
+  if (spectra_[0].empty() || limb_count(other) > limbs_) {
+    return modulo_wrap(multiply(value_, other), modulus_, limbs_);
+  }
+  std::array<Spectrum, kPrimes> product = spectra_times(other, spectra_, limbs_, roots_);
+  return modulo_wrap(wrapped_product_from(product, roots_), modulus_, limbs_);
+}
+
+cpp_int WrappedFactor::reduce(cpp_int value) const {
+  return modulo_wrap(std::move(value), modulus_, limbs_);
 }
 
 cpp_int RepeatedFactor::squared() const {

@@ -37,4 +37,26 @@ class RepeatedFactor {
   std::array<std::vector<std::uint64_t>, 3> spectra_;  // one per prime, scaled for products
 };
 
+// A factor transformed once for products modulo M = 2^(64 * limbs) - 1, with `limbs` the power
+// of two at or above the factor's limb count plus 2: the low limbs of products whose high limbs
+// are known, such as remainders, for half the work of whole products.
+class WrappedFactor {
+ public:
+  explicit WrappedFactor(boost::multiprecision::cpp_int factor);
+
+  const boost::multiprecision::cpp_int& value() const { return value_; }
+  const boost::multiprecision::cpp_int& modulus() const { return modulus_; }
+  // value() * other mod M, for other >= 0.
+  boost::multiprecision::cpp_int times(const boost::multiprecision::cpp_int& other) const;
+  // value mod M, for value >= 0.
+  boost::multiprecision::cpp_int reduce(boost::multiprecision::cpp_int value) const;
+
+ private:
+  boost::multiprecision::cpp_int value_;
+  std::size_t limbs_;
+  boost::multiprecision::cpp_int modulus_;
+  std::array<std::vector<std::uint64_t>, 3> roots_;  // empty when the integer type multiplies
+  std::array<std::vector<std::uint64_t>, 3> spectra_;
+};
+
 }  // namespace velmoran

@@ -39,65 +39,90 @@ cpp_int reciprocal(const cpp_int& divisor, std::size_t bits) {
 
 std::size_t limb_bound(std::size_t bits) { return bits / 64 + 1; }
 
-// A power of ten, 10^(kDirectDigits * 2^level), ready to multiply numbers below it and, when
-// it divides, with its reciprocal ready too.
-struct TenPower {
-  TenPower(cpp_int power, std::size_t digit_count)
-      : bits(bit_length(power)), digits(digit_count), value(std::move(power), limb_bound(bits) + 1) {}
-
-  std::size_t bits;  // value < 2^bits
-  std::size_t digits;
-  RepeatedFactor value;
-  RepeatedFactor inverse{0, 0};  // about 2^(2 * bits) / value, filled when the power divides
-};
-
-// The powers 10^(kDirectDigits * 2^level) for level 0 up to the first one whose square reaches
-// `digit_count` digits.
-std::vector<TenPower> ten_powers(std::size_t digit_count, bool for_division) {
-  std::vector<TenPower> powers;
+// 10^(kDirectDigits * 2^level) for level 0 up to the first one whose square reaches
+// `digit_count` digits, each squared from the one before by `square_of`.
+template <typename Power, typename Square>
+std::vector<Power> ten_powers(std::size_t digit_count, Square square_of) {
+  std::vector<Power> powers;
   powers.emplace_back(boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(kDirectDigits)),
                       kDirectDigits);
   while (2 * powers.back().digits < digit_count) {
-    const TenPower& last = powers.back();
-    powers.emplace_back(last.value.squared(), 2 * last.digits);
+    powers.emplace_back(square_of(powers.back()), 2 * powers.back().digits);
   }
-  if (!for_division) return powers;
+  return powers;
+}
+
+// A power of ten that joins digit groups: it multiplies numbers below itself.
+struct JoiningPower {
+  JoiningPower(cpp_int power, std::size_t digit_count)
+      : digits(digit_count), value(std::move(power), limb_bound(bit_length(power))) {}
+
+  std::size_t digits;
+  RepeatedFactor value;
+};
+
+// A power of ten that splits numbers below its square: its reciprocal multiplies them for the
+// quotient, and it multiplies the quotient for the remainder, of which only the low limbs
+// are unknown.
+struct SplittingPower {
+  SplittingPower(cpp_int power, std::size_t digit_count)
+      : bits(bit_length(power)), digits(digit_count), value(std::move(power)) {}
+
+  std::size_t bits;  // value < 2^bits
+  std::size_t digits;
+  WrappedFactor value;
+  RepeatedFactor inverse{0, 0};  // about 2^(2 * bits) / value
+};
+
+std::vector<JoiningPower> joining_powers(std::size_t digit_count) {
+  return ten_powers<JoiningPower>(digit_count,
+                                  [](const JoiningPower& power) { return power.value.squared(); });
+}
+
+std::vector<SplittingPower> splitting_powers(std::size_t digit_count) {
+  std::vector<SplittingPower> powers = ten_powers<SplittingPower>(
+      digit_count, [](const SplittingPower& power) { return square(power.value.value()); });
   // Only the largest reciprocal is computed by Newton's iteration. 2^(2 * bits) / P follows
   // from the one of P^2 as P * (2^(2 * bits') / P^2) / 2^(2 * bits' - 2 * bits), where the
   // few units of error of the larger one shrink to less than one.
-  TenPower& top = powers.back();
+  SplittingPower& top = powers.back();
   top.inverse = RepeatedFactor(reciprocal(top.value.value(), top.bits), limb_bound(top.bits) + 1);
   for (std::size_t level = powers.size() - 1; level > 0; --level) {
-    const TenPower& above = powers[level];
-    TenPower& below = powers[level - 1];
-    below.inverse = RepeatedFactor(above.inverse.times(below.value.value()) >> (2 * above.bits - 2 * below.bits),
-                                   limb_bound(below.bits) + 1);
+    const SplittingPower& above = powers[level];
+    SplittingPower& below = powers[level - 1];
+    below.inverse = RepeatedFactor(
+        above.inverse.times(below.value.value()) >> (2 * above.bits - 2 * below.bits),
+        limb_bound(below.bits) + 1);
   }
   return powers;
 }
 
 // (quotient, remainder) of `value` by `power`, for a value below 2^(2 * power.bits).
-std::pair<cpp_int, cpp_int> divide(const cpp_int& value, const TenPower& power) {
+std::pair<cpp_int, cpp_int> divide(const cpp_int& value, const SplittingPower& power) {
   // The low bits of the value move the estimate by less than one unit: dropping them halves
   // the multiplication.
   const std::size_t dropped = power.bits - 2;
   cpp_int quotient = power.inverse.times(value >> dropped) >> (2 * power.bits - dropped);
-  cpp_int remainder = value - power.value.times(quotient);
-  const cpp_int& divisor = power.value.value();
+  // The estimate is off by a few units at most, so the remainder lies within a few divisors
+  // of zero, far inside half the modulus of the wrapped product: its residue tells it.
+  const WrappedFactor& divisor = power.value;
+  cpp_int remainder = divisor.reduce(value) - divisor.times(quotient);
+  if (remainder < 0) remainder += divisor.modulus();
+  if (remainder > divisor.modulus() >> 1) remainder -= divisor.modulus();
   while (remainder < 0) {
     --quotient;
-    remainder += divisor;
+    remainder += divisor.value();
   }
-  while (remainder >= divisor) {
+  while (remainder >= divisor.value()) {
     ++quotient;
-    remainder -= divisor;
+    remainder -= divisor.value();
   }
   return {std::move(quotient), std::move(remainder)};
 }
 
 // Appends `value`, below 10^(2 * powers[level].digits), padded with leading zeros to exactly
 // that many digits when `padded`.
-void append_digits(std::string& out, const cpp_int& value, const std::vector<TenPower>& powers,
+void append_digits(std::string& out, const cpp_int& value, const std::vector<SplittingPower>& powers,
                    std::size_t level, bool padded) {
   const std::size_t width = 2 * powers[level].digits;
   if (width <= 2 * kDirectDigits) {
@@ -123,11 +148,11 @@ cpp_int direct_from_digits(std::string_view digits) {
 }
 
 // `digits` holds at most 2 * powers[level].digits digits.
-cpp_int from_digits(std::string_view digits, const std::vector<TenPower>& powers,
+cpp_int from_digits(std::string_view digits, const std::vector<JoiningPower>& powers,
                     std::size_t level) {
   if (digits.size() <= 2 * kDirectDigits) return direct_from_digits(digits);
   while (level > 0 && powers[level].digits >= digits.size()) --level;
-  const TenPower& power = powers[level];
+  const JoiningPower& power = powers[level];
   const std::size_t split = digits.size() - power.digits;
   cpp_int result = power.value.times(from_digits(digits.substr(0, split), powers, level));
   result += from_digits(digits.substr(split), powers, level);
@@ -143,13 +168,13 @@ void append_integer_digits(std::string& out, const cpp_int& magnitude) {
     out.append(magnitude.str());
     return;
   }
-  const std::vector<TenPower> powers = ten_powers(digit_bound, true);
+  const std::vector<SplittingPower> powers = splitting_powers(digit_bound);
   append_digits(out, magnitude, powers, powers.size() - 1, false);
 }
 
 cpp_int integer_from_digits(std::string_view digits) {
   if (digits.size() <= 2 * kDirectDigits) return direct_from_digits(digits);
-  const std::vector<TenPower> powers = ten_powers(digits.size(), false);
+  const std::vector<JoiningPower> powers = joining_powers(digits.size());
   return from_digits(digits, powers, powers.size() - 1);
 }
 
