@@ -1,7 +1,8 @@
 // Conversions between unbounded non-negative integers and their decimal digits, in time below
 // the square of the digit count: both split the number at powers of ten whose exponents double
-// (divide and conquer), so that the work goes into a few large multiplications, which the
-// integer type does in Karatsuba time, instead of one short division per digit group.
+// (divide and conquer), so that the work goes into a few large multiplications, done by
+// number-theoretic transforms (big_integer_multiply), instead of one short division per digit
+// group.
 #pragma once
 
 #include <boost/multiprecision/cpp_int.hpp>
