@@ -103,7 +103,12 @@ void forward_transform(std::span<uint64_t> values, const std::vector<uint64_t>& 
     for (std::size_t start = 0; start < length; start += 2 * half) {
       uint64_t* low = values.data() + start;
       uint64_t* high = low + half;
-      for (std::size_t j = 0; j < half; ++j) {
+      // The first twiddle is 1.
+      const uint64_t u0 = low[0];
+      const uint64_t v0 = high[0];
+      low[0] = field.below_2p(u0 + v0);
+      high[0] = field.below_2p(u0 + twice_p - v0);
+      for (std::size_t j = 1; j < half; ++j) {
         const uint64_t u = low[j];
         const uint64_t v = high[j];
         low[j] = field.below_2p(u + v);
