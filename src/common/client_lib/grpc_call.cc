@@ -85,14 +85,20 @@ grpc::ByteBuffer to_byte_buffer(std::string_view body) {
   return grpc::ByteBuffer(&slice, 1);
 }
 
-std::string to_bytes(const grpc::ByteBuffer& buffer) {
-  std::string bytes;
+// The bytes of a message: a view of its slice when it arrived in one, which is the usual case
+// for a result batch, or else its slices joined into `joined`.
+std::string_view message_bytes(const grpc::ByteBuffer& buffer, grpc::Slice& single,
+                               std::string& joined) {
+  if (buffer.TrySingleSlice(&single).ok()) {
+    return std::string_view(reinterpret_cast<const char*>(single.begin()), single.size());
+  }
+  joined.clear();
   std::vector<grpc::Slice> slices;
-  if (!buffer.Dump(&slices).ok()) return bytes;
-  bytes.reserve(buffer.Length());
+  if (!buffer.Dump(&slices).ok()) return joined;
+  joined.reserve(buffer.Length());
   for (const grpc::Slice& slice : slices)
-    bytes.append(reinterpret_cast<const char*>(slice.begin()), slice.size());
-  return bytes;
+    joined.append(reinterpret_cast<const char*>(slice.begin()), slice.size());
+  return joined;
 }
 
 // The server's status text may hold any bytes; from here on it is text.
@@ -113,10 +119,12 @@ Result<void, GrpcStatus> grpc_call(GrpcChannel& channel, std::string_view path,
   std::optional<std::string> decode_failure;
   // A failed step is explained by the status that finish() collects.
   grpc::ByteBuffer message;
+  grpc::Slice single_slice;
+  std::string joined;
   if (call.start(path) && call.write_last_and_read(to_byte_buffer(body), message)) {
     do {
       any_message = true;
-      decode_failure = sink(to_bytes(message));
+      decode_failure = sink(message_bytes(message, single_slice, joined));
       if (decode_failure) {
         call.cancel();
         break;

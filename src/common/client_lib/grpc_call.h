@@ -16,8 +16,9 @@ inline constexpr std::string_view kLoginPath = "/query.QueryService/Login";
 inline constexpr std::string_view kQueryPath = "/query.QueryService/Query";
 inline constexpr std::string_view kLogoutPath = "/query.QueryService/Logout";
 
-// Takes one answer message, in arrival order; gives the decode failure's text when the
-// message does not decode, which ends the call as Internal with that text.
+// Takes one answer message, in arrival order, whose bytes live until the sink returns; gives
+// the decode failure's text when the message does not decode, which ends the call as Internal
+// with that text.
 using GrpcMessageSink = std::function<std::optional<std::string>(std::string_view message)>;
 
 // One call on `channel`: sends `body` as the one request message of `path` with no

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
-#include <iterator>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "common/text/integer_text.h"
 
 namespace velmoran {
 namespace {
@@ -45,47 +48,60 @@ std::string out_of_range_message(std::int64_t micros) {
       micros, kMinTimestampMicros, kMaxTimestampMicros);
 }
 
-// At least `width` decimal digits of `value`, zero-padded: a cell full of time stamps is
-// formatted without a format string per field.
-void append_padded(std::string& out, unsigned value, std::size_t width) {
-  char digits[16];
-  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  const auto length = static_cast<std::size_t>(end - digits);
-  if (length < width) out.append(width - length, '0');
-  out.append(digits, length);
-}
-
-void append_date(std::string& out, const CivilTime& time) {
-  if (time.year < 0) {
-    fmt::format_to(std::back_inserter(out), "{:04}", time.year);
-  } else {
-    append_padded(out, static_cast<unsigned>(time.year), 4);
+// A formatted time is at most "-2147483648-12-31T23:59:59.999+0000": it is written into a
+// fixed buffer two digits at a time and appended once, since a column of time stamps formats
+// one per cell.
+class TimeText {
+ public:
+  void two_digits(unsigned value) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    std::memcpy(end_, kPairs + 2 * (value % 100), 2);
+    end_ += 2;
   }
-  out.push_back('-');
-  append_padded(out, time.month, 2);
-  out.push_back('-');
-  append_padded(out, time.day, 2);
-}
-
-void append_clock(std::string& out, const CivilTime& time) {
-  append_padded(out, time.hour, 2);
-  out.push_back(':');
-  append_padded(out, time.minute, 2);
-  out.push_back(':');
-  append_padded(out, time.second, 2);
-}
-
-void append_milliseconds(std::string& out, const CivilTime& time) {
-  out.push_back('.');
-  append_padded(out, time.nanosecond / 1000000, 3);
-}
-
-}  // namespace
-
-Result<CivilTime> timestamp_from_micros(std::int64_t micros) {
-  if (micros < kMinTimestampMicros || micros > kMaxTimestampMicros) {
-    return fail(ErrorCode::InvalidTimestamp(out_of_range_message(micros)));
+  void year(std::int32_t year) {
+    if (year >= 0 && year <= 9999) {
+      two_digits(static_cast<unsigned>(year) / 100);
+      two_digits(static_cast<unsigned>(year) % 100);
+    } else {
+      end_ = fmt::format_to(end_, "{:04}", year);
+    }
   }
+  void put(char c) { *end_++ = c; }
+  void put(std::string_view text) { end_ = std::copy(text.begin(), text.end(), end_); }
+  std::string_view text() const { return {buffer_, static_cast<std::size_t>(end_ - buffer_)}; }
+
+ private:
+  char buffer_[48];
+  char* end_ = buffer_;
+};
+
+void append_date(TimeText& out, const CivilTime& time) {
+  out.year(time.year);
+  out.put('-');
+  out.two_digits(time.month);
+  out.put('-');
+  out.two_digits(time.day);
+}
+
+void append_clock(TimeText& out, const CivilTime& time) {
+  out.two_digits(time.hour);
+  out.put(':');
+  out.two_digits(time.minute);
+  out.put(':');
+  out.two_digits(time.second);
+}
+
+void append_milliseconds(TimeText& out, const CivilTime& time) {
+  const unsigned milliseconds = time.nanosecond / 1000000 % 1000;
+  out.put('.');
+  out.put(static_cast<char>('0' + milliseconds / 100));
+  out.two_digits(milliseconds % 100);
+}
+
+CivilTime civil_time_of(std::int64_t micros) {
   const std::int64_t seconds = floor_div(micros, kMicrosPerSecond);
   const std::int64_t sub_second = micros - seconds * kMicrosPerSecond;
   const std::int64_t days = floor_div(seconds, kSecondsPerDay);
@@ -102,36 +118,50 @@ Result<CivilTime> timestamp_from_micros(std::int64_t micros) {
   return time;
 }
 
+bool in_timestamp_range(std::int64_t micros) {
+  return micros >= kMinTimestampMicros && micros <= kMaxTimestampMicros;
+}
+
+}  // namespace
+
+Result<CivilTime> timestamp_from_micros(std::int64_t micros) {
+  if (!in_timestamp_range(micros)) {
+    return fail(ErrorCode::InvalidTimestamp(out_of_range_message(micros)));
+  }
+  return civil_time_of(micros);
+}
+
 void append_formatted_time(std::string& out, const CivilTime& time, TimeFormat format) {
+  TimeText text;
   switch (format) {
     case TimeFormat::Timestamp:
-      append_date(out, time);
-      out.push_back(' ');
-      append_clock(out, time);
-      append_milliseconds(out, time);
-      return;
+      append_date(text, time);
+      text.put(' ');
+      append_clock(text, time);
+      append_milliseconds(text, time);
+      break;
     case TimeFormat::Date:
-      append_date(out, time);
-      return;
+      append_date(text, time);
+      break;
     case TimeFormat::Time:
-      append_clock(out, time);
-      return;
+      append_clock(text, time);
+      break;
     case TimeFormat::DateTime:
-      append_date(out, time);
-      out.push_back('T');
-      append_clock(out, time);
-      append_milliseconds(out, time);
-      out.append("+0000");
-      return;
+      append_date(text, time);
+      text.put('T');
+      append_clock(text, time);
+      append_milliseconds(text, time);
+      text.put("+0000");
+      break;
   }
+  out.append(text.text());
 }
 
 void append_time_value(std::string& out, std::int64_t micros, TimeFormat format) {
-  const auto time = timestamp_from_micros(micros);
-  if (time.ok()) {
-    append_formatted_time(out, *time, format);
+  if (in_timestamp_range(micros)) {
+    append_formatted_time(out, civil_time_of(micros), format);
   } else {
-    fmt::format_to(std::back_inserter(out), "{}", micros);
+    append_integer(out, micros);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -11,22 +14,58 @@ namespace {
 // A finite, non-negative float as its shortest round-trip digits: the value is
 // 0.d1d2...dn × 10^point, so `point` digits stand before the decimal point.
 struct ShortestDigits {
-  std::string digits;  // no leading zeros, no trailing zeros but for "0" itself
-  int point;
+  char buffer[24];
+  std::size_t size = 0;  // no leading zeros, no trailing zeros but for "0" itself
+  int point = 0;
+
+  std::string_view digits() const { return {buffer, size}; }
 };
 
+// The digits of `value` without its trailing zeros, which move into the point.
+ShortestDigits integer_digits(std::uint64_t value, int fraction_digits) {
+  ShortestDigits result;
+  result.size = static_cast<std::size_t>(
+      std::to_chars(result.buffer, result.buffer + sizeof result.buffer, value).ptr -
+      result.buffer);
+  result.point = static_cast<int>(result.size) - fraction_digits;
+  while (result.size > 1 && result.buffer[result.size - 1] == '0') --result.size;
+  return result;
+}
+
+// Most numbers of a result have a few decimals (prices, scores, counts): for them the digits
+// come from one integer instead of the general shortest-digits search. `magnitude` is k / 10^f
+// for a small f when round(magnitude × 10^f) / 10^f gives it back: the division of two exact
+// doubles is correctly rounded, so that is the round trip itself. Below 2^51 the product is
+// off by less than a quarter and the value's gap to its neighbours is under half of 10^-f, so
+// the rounded integer is the only candidate with f decimals, and the first f that fits gives
+// the fewest digits, as the general search would.
+std::optional<ShortestDigits> few_decimals_digits(double magnitude) {
+  constexpr double kLimit = 2251799813685248.0;  // 2^51
+  constexpr double kScales[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+  for (int f = 0; f < static_cast<int>(std::size(kScales)); ++f) {
+    const double scale = kScales[f];
+    const double scaled = magnitude * scale;
+    if (!(scaled < kLimit)) return std::nullopt;
+    const double rounded = std::nearbyint(scaled);
+    if (rounded / scale == magnitude) {
+      return integer_digits(static_cast<std::uint64_t>(rounded), f);
+    }
+  }
+  return std::nullopt;
+}
+
 template <typename Float>
-ShortestDigits shortest_digits(Float magnitude) {
+ShortestDigits searched_digits(Float magnitude) {
   // "d.ddde±xx": the longest is a 17-digit mantissa with a 3-digit exponent.
-  char buffer[32];
-  const auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+  char text_buffer[32];
+  const auto [end, error] = std::to_chars(text_buffer, text_buffer + sizeof text_buffer,
+                                          magnitude, std::chars_format::scientific);
   (void)error;  // the buffer holds any scientific form of a float
-  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  const std::string_view text(text_buffer, static_cast<std::size_t>(end - text_buffer));
   const std::size_t e = text.find('e');
   ShortestDigits result;
   for (const char c : text.substr(0, e)) {
-    if (c != '.') result.digits.push_back(c);
+    if (c != '.') result.buffer[result.size++] = c;
   }
   int exponent = 0;
   const std::string_view exponent_text = text.substr(e + 1);
@@ -36,35 +75,44 @@ ShortestDigits shortest_digits(Float magnitude) {
   return result;
 }
 
+ShortestDigits shortest_digits(double magnitude) {
+  if (std::optional<ShortestDigits> digits = few_decimals_digits(magnitude)) return *digits;
+  return searched_digits(magnitude);
+}
+
+ShortestDigits shortest_digits(float magnitude) { return searched_digits(magnitude); }
+
 void append_zeros(std::string& out, int count) {
   if (count > 0) out.append(static_cast<std::size_t>(count), '0');
 }
 
 // Plain notation: "123", "1.5", "0.001"; with `fraction_required`, "123.0".
 void append_plain(std::string& out, const ShortestDigits& d, bool fraction_required) {
-  const int n = static_cast<int>(d.digits.size());
+  const std::string_view digits = d.digits();
+  const int n = static_cast<int>(digits.size());
   if (d.point <= 0) {
     out.append("0.");
     append_zeros(out, -d.point);
-    out.append(d.digits);
+    out.append(digits);
   } else if (d.point >= n) {
-    out.append(d.digits);
+    out.append(digits);
     append_zeros(out, d.point - n);
     if (fraction_required) out.append(".0");
   } else {
     const auto split = static_cast<std::size_t>(d.point);
-    out.append(d.digits, 0, split);
+    out.append(digits.substr(0, split));
     out.push_back('.');
-    out.append(d.digits, split);
+    out.append(digits.substr(split));
   }
 }
 
 // Exponent notation: "1e16", "1.5e-7".
 void append_exponent(std::string& out, const ShortestDigits& d) {
-  out.push_back(d.digits.front());
-  if (d.digits.size() > 1) {
+  const std::string_view digits = d.digits();
+  out.push_back(digits.front());
+  if (digits.size() > 1) {
     out.push_back('.');
-    out.append(d.digits, 1);
+    out.append(digits.substr(1));
   }
   out.push_back('e');
   out.append(std::to_string(d.point - 1));
@@ -130,7 +178,7 @@ void append_float_json(std::string& out, double value) {
   }
   if (std::signbit(value)) out.push_back('-');
   const ShortestDigits d = shortest_digits(std::fabs(value));
-  const int n = static_cast<int>(d.digits.size());
+  const int n = static_cast<int>(d.size);
   const int p = d.point;
   if (p > 16 || p <= -5) {
     append_exponent(out, d);
