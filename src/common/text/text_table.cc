@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "common/text/display_width.h"
@@ -46,9 +47,10 @@ class PieceOutput {
   PieceOutput(std::string& buffer, const TablePieceWriter* write)
       : buffer_(buffer), write_(write), used_(write != nullptr ? 0 : buffer.size()) {}
 
-  // Room for `count` bytes at the cursor (at most a piece): the caller writes them all.
-  char* take(std::size_t count) {
-    if (used_ + count > buffer_.size()) make_room(count);
+  // Room for `count` bytes at the cursor (at most a piece): the caller writes them all, and
+  // may write up to `spare` bytes beyond them, which are left out of the output.
+  char* take(std::size_t count, std::size_t spare = 0) {
+    if (used_ + count + spare > buffer_.size()) make_room(count + spare);
     char* const at = buffer_.data() + used_;
     used_ += count;
     return at;
@@ -104,9 +106,8 @@ class PieceOutput {
 class TextTableRenderer {
  public:
   explicit TextTableRenderer(const TextTable& table) : table_(table) {
-    for_each_row([&](const TextTable::Row& row) { columns_ = std::max(columns_, covered(row)); });
-    widths_.assign(columns_, 0);
     for_each_row([&](const TextTable::Row& row) { widen_columns(row); });
+    columns_ = widths_.size();
   }
 
   void render(PieceOutput& out) {
@@ -136,17 +137,13 @@ class TextTableRenderer {
     return table_.cells_.data() + row.first_cell;
   }
 
-  std::size_t covered(const TextTable::Row& row) const {
-    std::size_t columns = 0;
-    for (std::size_t i = 0; i < row.cell_count; ++i) columns += cells_of(row)[i].span;
-    return columns;
-  }
-
-  // A spanning cell shares what it needs beyond the inner borders among its columns.
+  // A spanning cell shares what it needs beyond the inner borders among its columns. The
+  // table has as many columns as its widest row covers.
   void widen_columns(const TextTable::Row& row) {
     std::size_t column = 0;
     for (std::size_t i = 0; i < row.cell_count; ++i) {
       const TextTable::Cell& cell = cells_of(row)[i];
+      if (column + cell.span > widths_.size()) widths_.resize(column + cell.span, 0);
       const std::size_t share =
           cell.span == 1 ? cell.width : spanning_share(cell.width, cell.span);
       for (std::size_t c = column; c < column + cell.span; ++c) {
@@ -163,7 +160,11 @@ class TextTableRenderer {
       for (const std::size_t width : widths_) separator_.append(width + 2, fill).push_back('+');
       separator_.push_back('\n');
     }
-    out.append(separator_);
+    if (separator_.size() <= kShortCell) {
+      copy_short(out.take(separator_.size()), separator_);
+    } else {
+      out.append(separator_);
+    }
   }
 
   // The width inside the borders of a cell that starts at `column`.
@@ -230,18 +231,49 @@ class TextTableRenderer {
     out.fill('\n', 1);
   }
 
-  // " text   |": the text padded to `width` columns.
+  // " text   |": the text padded to `width` columns. A short cell is copied in fixed-size
+  // moves and padded in whole blocks into room with a block to spare, so that it costs no call;
+  // what a block writes past the cell is overwritten by what follows or left out.
   static void append_padded(PieceOutput& out, std::string_view text, std::size_t text_width,
                             std::size_t width) {
     const std::size_t padding = width - std::min(width, text_width) + 1;
     const std::size_t size = text.size() + padding + 2;
     if (size > kShortCell) return append_long_padded(out, text, padding);
-    char* at = out.take(size);
-    *at++ = ' ';
-    at = std::copy(text.begin(), text.end(), at);
-    at = std::fill_n(at, padding, ' ');
-    *at = '|';
+    char* const at = out.take(size, kBlock);
+    at[0] = ' ';
+    copy_short(at + 1, text);
+    char* const pad = at + 1 + text.size();
+    for (std::size_t i = 0; i < padding; i += kBlock) std::memset(pad + i, ' ', kBlock);
+    pad[padding] = '|';
   }
+
+  // A text of at most kShortCell bytes, by two overlapping moves of the largest size that fits.
+  static void copy_short(char* to, std::string_view text) {
+    const char* from = text.data();
+    const std::size_t n = text.size();
+    if (n >= kBlock) {
+      for (std::size_t i = 0; i + kBlock < n; i += kBlock) std::memcpy(to + i, from + i, kBlock);
+      std::memcpy(to + n - kBlock, from + n - kBlock, kBlock);
+    } else if (n >= 8) {
+      copy_overlapping<8>(to, from, n);
+    } else if (n >= 4) {
+      copy_overlapping<4>(to, from, n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+  }
+
+  template <std::size_t kSize>
+  static void copy_overlapping(char* to, const char* from, std::size_t n) {
+    char head[kSize];
+    char tail[kSize];
+    std::memcpy(head, from, kSize);
+    std::memcpy(tail, from + n - kSize, kSize);
+    std::memcpy(to, head, kSize);
+    std::memcpy(to + n - kSize, tail, kSize);
+  }
+
+  static constexpr std::size_t kBlock = 16;
 
   [[gnu::noinline]] static void append_long_padded(PieceOutput& out, std::string_view text,
                                                    std::size_t padding) {
