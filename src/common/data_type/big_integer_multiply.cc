@@ -24,7 +24,7 @@ constexpr std::size_t kRepeatedTransformLimbs = 300;
 // of unity are held multiplied by R, so that one reduced product by them is the plain product.
 struct PrimeField {
   uint64_t p;
-  uint64_t generator;  // of the multiplicative group
+  uint64_t generator;    // of the multiplicative group
   uint64_t inverse = 0;  // p^-1 mod 2^64
   uint64_t r_mod_p = 0;
   uint64_t r_squared_mod_p = 0;
@@ -65,8 +65,8 @@ struct PrimeField {
 
 // p = c * 2^40 + 1, so that transforms of up to 2^40 points exist; p0 > p1 > p2 > 2^61.
 constexpr std::array<PrimeField, 3> kFields = {PrimeField(0x3fffc00000000001, 11),
-                                              PrimeField(0x3fffbe0000000001, 3),
-                                              PrimeField(0x3fff840000000001, 19)};
+                                               PrimeField(0x3fffbe0000000001, 3),
+                                               PrimeField(0x3fff840000000001, 19)};
 constexpr std::size_t kPrimes = kFields.size();
 
 using Spectrum = std::vector<uint64_t>;
@@ -153,7 +153,9 @@ Spectrum transformed(std::span<const limb_type> limbs, std::size_t length, std::
                      const Roots& roots) {
   const PrimeField& field = kFields[prime];
   Spectrum spectrum(length, 0);
-  for (std::size_t i = 0; i < limbs.size(); ++i) spectrum[i] = field.reduce(limbs[i], field.r_mod_p);
+  for (std::size_t i = 0; i < limbs.size(); ++i) {
+    spectrum[i] = field.reduce(limbs[i], field.r_mod_p);
+  }
   forward_transform(spectrum, roots[prime], field);
   return spectrum;
 }
@@ -225,9 +227,9 @@ uint128 join_coefficients(const std::array<Spectrum, kPrimes>& residues, std::sp
   uint128 carry = 0;
   const std::size_t coefficients = std::min(out.size(), residues[0].size());
   for (std::size_t i = 0; i < coefficients; ++i) {
-    const Coefficient x = joiner.join(kFields[0].below_p(residues[0][i]),
-                                      kFields[1].below_p(residues[1][i]),
-                                      kFields[2].below_p(residues[2][i]));
+    const Coefficient x =
+        joiner.join(kFields[0].below_p(residues[0][i]), kFields[1].below_p(residues[1][i]),
+                    kFields[2].below_p(residues[2][i]));
     const uint128 low = carry + x.low;
     out[i] = static_cast<limb_type>(low);
     carry = (low >> 64) + x.high;
@@ -326,7 +328,8 @@ cpp_int multiply(const cpp_int& a, const cpp_int& b) {
   if (std::min(limb_count(a), limb_count(b)) < kTransformLimbs) return a * b;
   const std::size_t length = transform_length(limb_count(a), limb_count(b));
   const Roots roots = roots_of_unity(length);
-  std::array<Spectrum, kPrimes> product = spectra_times(a, scaled_spectra(b, length, roots), length, roots);
+  std::array<Spectrum, kPrimes> product =
+      spectra_times(a, scaled_spectra(b, length, roots), length, roots);
   return product_from(product, roots, limb_count(a) + limb_count(b));
 }
 
@@ -395,7 +398,9 @@ cpp_int RepeatedFactor::squared() const {
   std::array<Spectrum, kPrimes> product = spectra_;
   for (std::size_t prime = 0; prime < kPrimes; ++prime) {
     const PrimeField& field = kFields[prime];
-    for (uint64_t& value : product[prime]) value = field.product(field.product(value, value), length_);
+    for (uint64_t& value : product[prime]) {
+      value = field.product(field.product(value, value), length_);
+    }
   }
   return product_from(product, roots_, 2 * limb_count(value_));
 }

@@ -5,8 +5,8 @@
 // the smaller operands, where it is the faster one.
 #pragma once
 
-#include <boost/multiprecision/cpp_int.hpp>
 #include <array>
+#include <boost/multiprecision/cpp_int.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,7 +33,7 @@ class RepeatedFactor {
  private:
   boost::multiprecision::cpp_int value_;
   std::size_t length_ = 0;  // of the transforms; 0 when the integer type multiplies
-  std::array<std::vector<std::uint64_t>, 3> roots_;  // of unity, one table per prime
+  std::array<std::vector<std::uint64_t>, 3> roots_;    // of unity, one table per prime
   std::array<std::vector<std::uint64_t>, 3> spectra_;  // one per prime, scaled for products
 };
 

@@ -122,8 +122,8 @@ std::pair<cpp_int, cpp_int> divide(const cpp_int& value, const SplittingPower& p
 
 // Appends `value`, below 10^(2 * powers[level].digits), padded with leading zeros to exactly
 // that many digits when `padded`.
-void append_digits(std::string& out, const cpp_int& value, const std::vector<SplittingPower>& powers,
-                   std::size_t level, bool padded) {
+void append_digits(std::string& out, const cpp_int& value,
+                   const std::vector<SplittingPower>& powers, std::size_t level, bool padded) {
   const std::size_t width = 2 * powers[level].digits;
   if (width <= 2 * kDirectDigits) {
     const std::string digits = value.str();

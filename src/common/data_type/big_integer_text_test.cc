@@ -26,7 +26,7 @@ std::vector<std::string> digit_texts() {
   std::vector<std::string> texts = {"0", "7", "10", std::string(512, '9'),
                                     "1" + std::string(512, '0')};
   std::mt19937 random(17);
-  constexpr std::size_t kSizes[] = {511,  513,  1024, 1025,  2049,  5000,  5800,
+  constexpr std::size_t kSizes[] = {511,  513,  1024,  1025,  2049,  5000, 5800,
                                     8192, 8193, 16385, 20000, 32768, 40000};
   for (const std::size_t size : kSizes) {
     const std::string text = random_digits(size, random);
