@@ -93,53 +93,91 @@ Roots roots_of_unity(std::size_t length) {
   return roots;
 }
 
-// Decimation in frequency: natural order in, bit-reversed order out; values below 2p.
+// One butterfly of the forward transform: (u, v) -> (u + v, (u - v) w).
+inline void forward_butterfly(uint64_t& low, uint64_t& high, uint64_t twiddle,
+                              const PrimeField& field) {
+  const uint64_t u = low;
+  const uint64_t v = high;
+  low = field.below_2p(u + v);
+  high = field.product(u + 2 * field.p - v, twiddle);
+}
+
+// One butterfly of the inverse transform, by w^-j = -w^(h-j) for a 2h-th root w:
+// (u, v) -> (u + v w^-j, u - v w^-j), for j > 0.
+inline void inverse_butterfly(uint64_t& low, uint64_t& high, uint64_t negated_twiddle,
+                              const PrimeField& field) {
+  const uint64_t u = low;
+  const uint64_t v = field.product(high, negated_twiddle);
+  low = field.below_2p(u + 2 * field.p - v);
+  high = field.below_2p(u + v);
+}
+
+inline void plain_butterfly(uint64_t& low, uint64_t& high, const PrimeField& field) {
+  const uint64_t u = low;
+  const uint64_t v = high;
+  low = field.below_2p(u + v);
+  high = field.below_2p(u + 2 * field.p - v);
+}
+
+// Decimation in frequency: natural order in, bit-reversed order out; values below 2p. Two
+// stages at a time, so that the values pass through the cache half as often.
 void forward_transform(std::span<uint64_t> values, const std::vector<uint64_t>& roots,
                        const PrimeField& field) {
   const std::size_t length = values.size();
-  const uint64_t twice_p = 2 * field.p;
-  for (std::size_t half = length / 2; half >= 1; half /= 2) {
-    const uint64_t* twiddles = roots.data() + half;
+  uint64_t* x = values.data();
+  std::size_t half = length / 2;
+  if (std::countr_zero(length) % 2 == 1) {
+    for (std::size_t j = 0; j < half; ++j) {
+      forward_butterfly(x[j], x[j + half], roots[half + j], field);
+    }
+    half /= 2;
+  }
+  for (; half >= 2; half /= 4) {
+    const std::size_t quarter = half / 2;
+    const uint64_t* outer = roots.data() + half;
+    const uint64_t* inner = roots.data() + quarter;
     for (std::size_t start = 0; start < length; start += 2 * half) {
-      uint64_t* low = values.data() + start;
-      uint64_t* high = low + half;
-      // The first twiddle is 1.
-      const uint64_t u0 = low[0];
-      const uint64_t v0 = high[0];
-      low[0] = field.below_2p(u0 + v0);
-      high[0] = field.below_2p(u0 + twice_p - v0);
-      for (std::size_t j = 1; j < half; ++j) {
-        const uint64_t u = low[j];
-        const uint64_t v = high[j];
-        low[j] = field.below_2p(u + v);
-        high[j] = field.product(u + twice_p - v, twiddles[j]);
+      uint64_t* y = x + start;
+      for (std::size_t j = 0; j < quarter; ++j) {
+        forward_butterfly(y[j], y[j + half], outer[j], field);
+        forward_butterfly(y[j + quarter], y[j + half + quarter], outer[j + quarter], field);
+        forward_butterfly(y[j], y[j + quarter], inner[j], field);
+        forward_butterfly(y[j + half], y[j + half + quarter], inner[j], field);
       }
     }
   }
 }
 
 // Decimation in time by the inverse roots, without the division by the length: bit-reversed
-// order in, natural order out; values below 2p. w^-j = -w^(h-j) for a 2h-th root w, so the
-// forward table serves.
+// order in, natural order out; values below 2p. Two stages at a time.
 void inverse_transform(std::span<uint64_t> values, const std::vector<uint64_t>& roots,
                        const PrimeField& field) {
   const std::size_t length = values.size();
-  const uint64_t twice_p = 2 * field.p;
-  for (std::size_t half = 1; half < length; half *= 2) {
-    const uint64_t* twiddles = roots.data() + half;
-    for (std::size_t start = 0; start < length; start += 2 * half) {
-      uint64_t* low = values.data() + start;
-      uint64_t* high = low + half;
-      const uint64_t u0 = low[0];
-      const uint64_t v0 = high[0];
-      low[0] = field.below_2p(u0 + v0);
-      high[0] = field.below_2p(u0 + twice_p - v0);
+  uint64_t* x = values.data();
+  std::size_t half = 1;
+  for (; 4 * half <= length; half *= 4) {
+    // Stages of halves `half` and 2 * half, in blocks of 4 * half.
+    const std::size_t outer_half = 2 * half;
+    const uint64_t* inner = roots.data() + half;
+    const uint64_t* outer = roots.data() + outer_half;
+    for (std::size_t start = 0; start < length; start += 4 * half) {
+      uint64_t* y = x + start;
+      plain_butterfly(y[0], y[half], field);
+      plain_butterfly(y[outer_half], y[outer_half + half], field);
       for (std::size_t j = 1; j < half; ++j) {
-        const uint64_t u = low[j];
-        const uint64_t v = field.product(high[j], twiddles[half - j]);
-        low[j] = field.below_2p(u + twice_p - v);
-        high[j] = field.below_2p(u + v);
+        inverse_butterfly(y[j], y[j + half], inner[half - j], field);
+        inverse_butterfly(y[outer_half + j], y[outer_half + j + half], inner[half - j], field);
       }
+      plain_butterfly(y[0], y[outer_half], field);
+      for (std::size_t j = 1; j < outer_half; ++j) {
+        inverse_butterfly(y[j], y[j + outer_half], outer[outer_half - j], field);
+      }
+    }
+  }
+  if (half < length) {
+    plain_butterfly(x[0], x[half], field);
+    for (std::size_t j = 1; j < half; ++j) {
+      inverse_butterfly(x[j], x[j + half], roots[2 * half - j], field);
     }
   }
 }
