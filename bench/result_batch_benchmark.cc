@@ -37,7 +37,7 @@ void BM_DecodeAndPrintBatch(benchmark::State& state, fake::BatchEncoding encodin
   std::uint64_t rows = 0;
   for (auto _ : state) {
     printed.clear();
-    DecodeResult<ClientResponse> response = decode_client_response(answer);
+    DecodeResult<ClientAnswer> response = decode_client_answer(answer);
     if (!response.ok()) {
       state.SkipWithError("the answer does not decode");
       return;

@@ -57,7 +57,7 @@ class GrpcCallTest : public ::testing::Test {
 
 TEST_F(GrpcCallTest, SendsTheEncodedRequestOnItsPathWithoutMetadataOfItsOwn) {
   QueryServiceClient& client = connect_with_query_answer(fake::reply(hex_bytes("08 03 28 09")));
-  Result<ClientResponse, GrpcStatus> answer = client.query(statement_request());
+  Result<ClientAnswer, GrpcStatus> answer = client.query(statement_request());
   ASSERT_TRUE(answer.ok()) << answer.error().message;
   EXPECT_EQ(answer->state, 3);
   EXPECT_EQ(answer->stmt_id, 9u);
@@ -119,7 +119,7 @@ TEST_F(GrpcCallTest, EachChannelHasAConnectionOfItsOwn) {
 TEST_F(GrpcCallTest, CallsBeyondTheScenarioAreUnimplemented) {
   QueryServiceClient& client = connect_with_query_answer(fake::reply(hex_bytes("08 03")));
   ASSERT_TRUE(client.query(statement_request()).ok());
-  Result<ClientResponse, GrpcStatus> second = client.query(statement_request());
+  Result<ClientAnswer, GrpcStatus> second = client.query(statement_request());
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error().code, 12);
   EXPECT_EQ(second.error().message, "fake server: no answer left for /query.QueryService/Query");
@@ -138,7 +138,7 @@ TEST_F(GrpcCallTest, ServerStoppingDuringADelayEndsTheCall) {
     request_arrived.get_future().wait();
     server_->shutdown();
   });
-  Result<ClientResponse, GrpcStatus> result = client.query(statement_request());
+  Result<ClientAnswer, GrpcStatus> result = client.query(statement_request());
   stopper.join();
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().code, 0);
@@ -176,7 +176,7 @@ std::vector<GoodAnswer> good_answers() {
 TEST_F(GrpcCallTest, TheFirstMessageOfAnAnswerEndingWithStatusZeroIsTheReply) {
   for (const GoodAnswer& row : good_answers()) {
     SCOPED_TRACE(row.name);
-    Result<ClientResponse, GrpcStatus> result =
+    Result<ClientAnswer, GrpcStatus> result =
         connect_with_query_answer(row.answer).query(statement_request());
     ASSERT_TRUE(result.ok()) << result.error().message;
     EXPECT_EQ(result->state, 3);
@@ -225,7 +225,7 @@ std::vector<FailedAnswer> failed_answers() {
 TEST_F(GrpcCallTest, FailedAnswersGiveTheirStatus) {
   for (const FailedAnswer& row : failed_answers()) {
     SCOPED_TRACE(row.name);
-    Result<ClientResponse, GrpcStatus> result =
+    Result<ClientAnswer, GrpcStatus> result =
         connect_with_query_answer(row.answer).query(statement_request());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().code, row.expected.code);

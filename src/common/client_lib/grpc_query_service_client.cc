@@ -12,22 +12,38 @@
 namespace velmoran {
 namespace {
 
-// The first message is the reply; every later one must decode too, and is dropped.
+// The first message is the reply; every later one must decode too (in full), and is dropped.
+template <typename Message, typename DecodeFirst, typename DecodeLater>
+Result<void, GrpcStatus> reply_call(GrpcChannel& channel, std::string_view path,
+                                    const std::string& body, std::optional<Message>& reply,
+                                    DecodeFirst decode_first, DecodeLater decode_later) {
+  auto keep_first = [&](std::string_view bytes) -> std::optional<std::string> {
+    if (reply) {
+      const auto later = decode_later(bytes);
+      if (!later.ok()) return later.error().text();
+      return std::nullopt;
+    }
+    DecodeResult<Message> decoded = decode_first(bytes);
+    if (!decoded.ok()) return decoded.error().text();
+    reply.emplace(std::move(decoded).value());
+    return std::nullopt;
+  };
+  return grpc_call(channel, path, body, keep_first);
+}
+
 template <typename Message, typename Decode>
 Result<Message, GrpcStatus> unary_call(GrpcChannel& channel, std::string_view path,
                                        const std::string& body, Decode decode) {
   std::optional<Message> reply;
-  auto keep_first = [&](std::string_view bytes) -> std::optional<std::string> {
-    DecodeResult<Message> decoded = decode(bytes);
-    if (!decoded.ok()) return decoded.error().text();
-    if (!reply) reply.emplace(std::move(decoded).value());
-    return std::nullopt;
-  };
-  TRY(grpc_call(channel, path, body, keep_first));
+  TRY(reply_call(channel, path, body, reply, decode, decode));
   return std::move(*reply);
 }
 
 }  // namespace
+
+GrpcStatus undecodable_answer_status(const DecodeFailure& failure) {
+  return GrpcStatus{kGrpcStatusInternal, failure.text()};
+}
 
 QueryServiceClient::QueryServiceClient(GrpcChannel channel) : channel_(std::move(channel)) {}
 
@@ -36,9 +52,19 @@ Result<LoginResponse, GrpcStatus> QueryServiceClient::login(const LoginRequest& 
                                    decode_login_response);
 }
 
-Result<ClientResponse, GrpcStatus> QueryServiceClient::query(const ClientRequest& request) {
-  return unary_call<ClientResponse>(channel_, kQueryPath, encode_client_request(request),
-                                    decode_client_response);
+Result<ClientAnswer, GrpcStatus> QueryServiceClient::query(const ClientRequest& request) {
+  std::optional<ClientAnswer> reply;
+  Result<void, GrpcStatus> call = reply_call(channel_, kQueryPath, encode_client_request(request),
+                                             reply, decode_client_answer, decode_client_response);
+  if (!call.ok()) {
+    // Decoded at once, a data set that does not decode would have ended the call first.
+    if (reply && reply->result) {
+      const DecodeResult<DataSetMsg> data_set = decode_data_set_bytes(*reply->result);
+      if (!data_set.ok()) return fail(undecodable_answer_status(data_set.error()));
+    }
+    return fail(std::move(call).error());
+  }
+  return std::move(*reply);
 }
 
 Result<LogoutResponse, GrpcStatus> QueryServiceClient::logout(const LogoutRequest& request) {

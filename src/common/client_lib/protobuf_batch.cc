@@ -1,6 +1,11 @@
 #include "common/client_lib/protobuf_batch.h"
 
+#include <optional>
+#include <string_view>
+
+#include "common/proto/data_set_bytes_table.h"
 #include "common/proto/data_set_table.h"
+#include "common/proto/messages_decode.h"
 
 namespace velmoran {
 
@@ -15,6 +20,22 @@ std::uint64_t show_protobuf_batch(const DataSetMsg& data_set, BatchContext& cont
     context.print_table();
   }
   return data_set.row.size();
+}
+
+DecodeResult<std::uint64_t> show_protobuf_batch(const DataSetBytes& data_set,
+                                                BatchContext& context) {
+  const std::optional<std::string_view> bytes = data_set.single();
+  if (!context.collect && bytes) {
+    const std::optional<std::uint64_t> rows =
+        fill_table_from_data_set_msg_bytes(*bytes, context.table);
+    if (rows) {
+      context.first_batch = false;
+      context.print_table();
+      return *rows;
+    }
+  }
+  TRY_ASSIGN(const DataSetMsg decoded, decode_data_set_bytes(data_set));
+  return show_protobuf_batch(decoded, context);
 }
 
 }  // namespace velmoran

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "common/client_lib/batch_context.h"
+#include "common/codec/protobuf_decode_failure.h"
 #include "common/proto/messages_common.h"
+#include "common/proto/messages_query.h"
 
 namespace velmoran {
 
@@ -13,5 +15,11 @@ namespace velmoran {
 // texts of every row ("None" for an unset value, no cell dropped or merged). Gives the number
 // of rows.
 std::uint64_t show_protobuf_batch(const DataSetMsg& data_set, BatchContext& context);
+
+// The same from the data set's bytes: printed straight from them where their shape allows it,
+// decoded in full otherwise and in collect mode. Fails, printing and gathering nothing, when
+// they do not decode.
+DecodeResult<std::uint64_t> show_protobuf_batch(const DataSetBytes& data_set,
+                                                BatchContext& context);
 
 }  // namespace velmoran

@@ -39,10 +39,28 @@ QueryOptions session_query_options(const LoginSession& session) {
   return options;
 }
 
-Result<std::uint64_t> show_batch(ClientResponse response, BatchContext& context) {
-  if (response.result) return show_protobuf_batch(*response.result, context);
-  if (!response.meta) return show_msgpack_batch(std::move(response.data), context);
-  return show_arrow_batch(std::move(response.data), std::move(*response.meta), response.client_info,
+namespace {
+
+// A failed call: its status message as an error line, unless the texts are gathered, and the
+// conversion of its status.
+ErrorCode call_failed(const GrpcStatus& status, bool collect, const OutputSink& out) {
+  if (!collect) out.write(error_line(status.message));
+  return error_code_from_status(status);
+}
+
+}  // namespace
+
+Result<std::uint64_t> show_batch(ClientAnswer answer, BatchContext& context) {
+  if (answer.result) {
+    DecodeResult<std::uint64_t> rows = show_protobuf_batch(*answer.result, context);
+    if (!rows.ok()) {
+      return fail(call_failed(undecodable_answer_status(rows.error()), context.collect,
+                              context.out));
+    }
+    return *rows;
+  }
+  if (!answer.meta) return show_msgpack_batch(std::move(answer.data), context);
+  return show_arrow_batch(std::move(answer.data), std::move(*answer.meta), answer.client_info,
                           context);
 }
 
@@ -59,12 +77,9 @@ struct BatchDone {
 Result<BatchDone> run_batch(QueryServiceClient& client, std::string_view statement,
                             const QueryOptions& options,
                             std::optional<std::uint64_t> previous_stmt_id, BatchContext& context) {
-  Result<ClientResponse, GrpcStatus> answer =
+  Result<ClientAnswer, GrpcStatus> answer =
       client.query(batch_request(statement, options, previous_stmt_id));
-  if (!answer.ok()) {
-    if (!options.collect) options.out.write(error_line(answer.error().message));
-    return fail(error_code_from_status(answer.error()));
-  }
+  if (!answer.ok()) return fail(call_failed(answer.error(), options.collect, options.out));
   BatchDone done{state_from_i32(answer->state), answer->stmt_id, 0};
   TRY_ASSIGN(done.rows, show_batch(std::move(answer).value(), context));
   return done;

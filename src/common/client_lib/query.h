@@ -31,8 +31,8 @@ QueryOptions session_query_options(const LoginSession& session);
 // stmt_id) and shows every batch. Unless `collect` is set, a timing line follows each batch
 // that asks for more and a total line with an empty line ends the statement. A failed call
 // writes its status message as an error line (unless `collect` is set) and gives the
-// conversion of its status, with no total line; a batch that cannot be read gives its
-// ErrorCode without any line. In collect mode the result's texts are given back; otherwise
+// conversion of its status, with no total line (a protobuf data set that does not decode
+// counts as a failed call); a batch that cannot be read gives its ErrorCode without any line. In collect mode the result's texts are given back; otherwise
 // the QueryRows are empty.
 Result<QueryRows> client_query(QueryServiceClient& client, std::string_view statement,
                                const QueryOptions& options);
@@ -41,7 +41,9 @@ Result<QueryRows> client_query(QueryServiceClient& client, std::string_view stat
 // answer's fields: a `result` is a protobuf data set; without one, an absent `meta` makes
 // `data` a MessagePack data set and a present `meta`, even an empty one, makes it an Arrow IPC
 // file. The answer's data is consumed. Gives the batch's row count, or the ErrorCode of a
-// batch that cannot be read.
-Result<std::uint64_t> show_batch(ClientResponse response, BatchContext& context);
+// batch that cannot be read. A protobuf data set that does not decode fails as its call would
+// have, had it been decoded on arrival: its status message as an error line (unless `collect`
+// is set) and the conversion of status Internal.
+Result<std::uint64_t> show_batch(ClientAnswer answer, BatchContext& context);
 
 }  // namespace velmoran

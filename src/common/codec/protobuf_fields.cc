@@ -58,13 +58,18 @@ DecodeResult<void> merge_scalar(ProtobufReader& reader, WireType type, double& s
   return {};
 }
 
-DecodeResult<void> merge_string(ProtobufReader& reader, WireType type, std::string& slot) {
+DecodeResult<std::string_view> read_string(ProtobufReader& reader, WireType type) {
   TRY(expect_wire_type(type, WireType::LengthDelimited));
   TRY_ASSIGN(const std::string_view bytes, reader.read_length_delimited());
   if (!is_valid_utf8(bytes)) {
     return fail(DecodeFailure("invalid string value: data is not UTF-8 encoded"));
   }
-  slot.assign(bytes);
+  return bytes;
+}
+
+DecodeResult<void> merge_string(ProtobufReader& reader, WireType type, std::string& slot) {
+  TRY_ASSIGN(const std::string_view text, read_string(reader, type));
+  slot.assign(text);
   return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/codec/protobuf_wire.h"
@@ -23,6 +24,8 @@ DecodeResult<void> merge_scalar(ProtobufReader& reader, WireType type, double& s
 
 // A `string`: "invalid string value: data is not UTF-8 encoded" unless valid UTF-8.
 DecodeResult<void> merge_string(ProtobufReader& reader, WireType type, std::string& slot);
+// The same checks, giving a view of the text in the reader's buffer.
+DecodeResult<std::string_view> read_string(ProtobufReader& reader, WireType type);
 // A `bytes` value, taken as it is.
 DecodeResult<void> merge_bytes(ProtobufReader& reader, WireType type, std::string& slot);
 

@@ -1,16 +1,12 @@
 #include "common/proto/data_set_table.h"
 
+#include "common/proto/data_set_row_internal.h"
 #include "common/proto/value_display.h"
 
 namespace velmoran {
-namespace {
 
-// The server widens a cell by sending markers after it: each value whose text holds "#skip"
-// adds one column to the cell before it. "null" cells are ordinary cells for this purpose,
-// except that they do not settle markers seen before them.
-// Numbers and booleans never show the marker; only texts and what holds texts can.
-bool may_show_marker(const ValueMsg& value) {
-  switch (value.object.index()) {
+bool may_show_marker(std::size_t object_tag) {
+  switch (object_tag) {
     case ObjectTag::ValueBool:
     case ObjectTag::ValueFloat:
     case ObjectTag::ValueDouble:
@@ -24,25 +20,40 @@ bool may_show_marker(const ValueMsg& value) {
   }
 }
 
-void add_row_cells(const ArrayMsg& row, TextTable& table) {
-  table.start_row();
-  std::size_t pending_skips = 0;
-  for (const ValueMsg& value : row.value) {
-    if (!value.has_object()) {
-      table.cell_text() += "null";
-      table.end_cell();
-      continue;
-    }
-    append_value_msg_display(table.cell_text(), value);
-    if (may_show_marker(value) && table.open_text().find("#skip") != std::string_view::npos) {
-      table.drop_open_text();
-      ++pending_skips;
-      continue;
-    }
-    if (pending_skips != 0 && table.set_last_cell_span(pending_skips + 1)) pending_skips = 0;
-    table.end_cell();
+void DataSetRowCells::add_null() {
+  table_.cell_text() += "null";
+  table_.end_cell();
+}
+
+void DataSetRowCells::end_value(std::size_t object_tag) {
+  if (may_show_marker(object_tag) && table_.open_text().find("#skip") != std::string_view::npos) {
+    table_.drop_open_text();
+    ++pending_skips_;
+    return;
   }
-  if (pending_skips != 0) table.set_last_cell_span(pending_skips + 1);
+  if (pending_skips_ != 0 && table_.set_last_cell_span(pending_skips_ + 1)) pending_skips_ = 0;
+  table_.end_cell();
+}
+
+void DataSetRowCells::finish() {
+  if (pending_skips_ != 0) table_.set_last_cell_span(pending_skips_ + 1);
+}
+
+void add_value_cell(DataSetRowCells& cells, const ValueMsg& value) {
+  if (!value.has_object()) {
+    cells.add_null();
+    return;
+  }
+  append_value_msg_display(cells.text(), value);
+  cells.end_value(value.object.index());
+}
+
+namespace {
+
+void add_row_cells(const ArrayMsg& row, TextTable& table) {
+  DataSetRowCells cells(table);
+  for (const ValueMsg& value : row.value) add_value_cell(cells, value);
+  cells.finish();
 }
 
 }  // namespace

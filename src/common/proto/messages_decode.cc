@@ -34,8 +34,11 @@ DecodeResult<void> merge_field(LoginResponse& msg, ProtobufReader& reader, Field
   }
 }
 
-DecodeResult<void> merge_field(ClientResponse& msg, ProtobufReader& reader, FieldKey key,
-                               int budget) {
+namespace {
+
+template <typename DataSet>
+DecodeResult<void> merge_response_field(BasicClientResponse<DataSet>& msg, ProtobufReader& reader,
+                                        FieldKey key, int budget) {
   constexpr std::string_view kMessage = "ClientResponse";
   switch (key.tag) {
     VELMORAN_PROTO_FIELD(1, state);
@@ -48,6 +51,18 @@ DecodeResult<void> merge_field(ClientResponse& msg, ProtobufReader& reader, Fiel
     default:
       return reader.skip_field(key, budget);
   }
+}
+
+}  // namespace
+
+DecodeResult<void> merge_field(ClientResponse& msg, ProtobufReader& reader, FieldKey key,
+                               int budget) {
+  return merge_response_field(msg, reader, key, budget);
+}
+
+DecodeResult<void> merge_field(ClientAnswer& msg, ProtobufReader& reader, FieldKey key,
+                               int budget) {
+  return merge_response_field(msg, reader, key, budget);
 }
 
 DecodeResult<void> merge_field(LogoutResponse& msg, ProtobufReader& reader, FieldKey key,
@@ -71,6 +86,27 @@ DecodeResult<LogoutResponse> decode_logout_response(std::string_view bytes) {
 
 DecodeResult<ClientResponse> decode_client_response(std::string_view bytes) {
   return decode_message<ClientResponse>(bytes);
+}
+
+DecodeResult<ClientAnswer> decode_client_answer(std::string_view bytes) {
+  DecodeResult<ClientAnswer> answer = decode_message<ClientAnswer>(bytes);
+  if (!answer.ok()) {
+    // The full decode fails at the same field or before it; its failure is the one to give.
+    DecodeResult<ClientResponse> full = decode_client_response(bytes);
+    return fail(full.ok() ? std::move(answer).error() : std::move(full).error());
+  }
+  if (answer->result) answer->result->answer.assign(bytes);
+  return answer;
+}
+
+DecodeResult<DataSetMsg> decode_data_set_bytes(const DataSetBytes& data_set) {
+  TRY_ASSIGN(ClientResponse response, decode_client_response(data_set.answer));
+  return std::move(response.result).value_or(DataSetMsg{});
+}
+
+DecodeResult<ValueMsg> decode_result_row_value(std::string_view bytes) {
+  // ClientResponse.result, DataSetMsg.row and ArrayMsg.value each take one level.
+  return decode_message<ValueMsg>(bytes, kProtobufNestingBudget - 3);
 }
 
 }  // namespace velmoran

@@ -13,4 +13,15 @@ DecodeResult<LoginResponse> decode_login_response(std::string_view bytes);
 DecodeResult<LogoutResponse> decode_logout_response(std::string_view bytes);
 DecodeResult<ClientResponse> decode_client_response(std::string_view bytes);
 
+// The answer as the client's Query call keeps it: every field but the data set decoded, the
+// data set only framed. It fails where decode_client_response fails for any other reason, with
+// the same failure.
+DecodeResult<ClientAnswer> decode_client_answer(std::string_view bytes);
+// The data set of such an answer decoded in full: decode_client_response's `result`, or its
+// failure.
+DecodeResult<DataSetMsg> decode_data_set_bytes(const DataSetBytes& data_set);
+// One value of a row of an answer's data set, from its bytes, decoded as
+// decode_client_response decodes it in that place (with the nesting budget left there).
+DecodeResult<ValueMsg> decode_result_row_value(std::string_view bytes);
+
 }  // namespace velmoran

@@ -30,6 +30,8 @@ DecodeResult<void> merge_field(LoginResponse& msg, ProtobufReader& reader, Field
                                int budget);
 DecodeResult<void> merge_field(ClientResponse& msg, ProtobufReader& reader, FieldKey key,
                                int budget);
+DecodeResult<void> merge_field(ClientAnswer& msg, ProtobufReader& reader, FieldKey key,
+                               int budget);
 DecodeResult<void> merge_field(LogoutResponse& msg, ProtobufReader& reader, FieldKey key,
                                int budget);
 
@@ -67,6 +69,18 @@ inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int
   std::string element;
   TRY(merge_string(reader, type, element));
   slot.push_back(std::move(element));
+  return {};
+}
+
+// The data set of an answer kept as bytes: only its framing is read.
+inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int,
+                                      DataSetBytes& slot) {
+  TRY(expect_wire_type(type, WireType::LengthDelimited));
+  TRY_ASSIGN(const std::string_view bytes, reader.read_length_delimited());
+  if (slot.parts++ == 0) {
+    slot.begin = reader.position() - bytes.size();
+    slot.size = bytes.size();
+  }
   return {};
 }
 
@@ -151,14 +165,15 @@ DecodeResult<void> merge_catalog_field(M& msg, ProtobufReader& reader, FieldKey 
   return merged;
 }
 
-// A whole buffer merged into a fresh message, the way every top-level decode starts.
+// A whole buffer merged into a fresh message, the way every top-level decode starts; a
+// message that lies nested in another takes the budget its fields have there.
 template <DecodableMessage M>
-DecodeResult<M> decode_message(std::string_view bytes) {
+DecodeResult<M> decode_message(std::string_view bytes, int budget = kProtobufNestingBudget) {
   M msg;
   ProtobufReader reader(bytes);
   while (!reader.at_end()) {
     TRY_ASSIGN(const FieldKey key, reader.read_key());
-    TRY(merge_field(msg, reader, key, kProtobufNestingBudget));
+    TRY(merge_field(msg, reader, key, budget));
   }
   return msg;
 }

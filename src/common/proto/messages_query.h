@@ -2,10 +2,12 @@
 // answers it decodes. Conventions as in messages_common.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/proto/messages_common.h"
@@ -54,17 +56,40 @@ struct ClientRequest {
   friend bool operator==(const ClientRequest&, const ClientRequest&) = default;
 };
 
-// One answer per batch.
-struct ClientResponse {
+// The protobuf data set of an answer left undecoded until its batch is shown. It keeps the
+// whole answer, so that the full decode is the decode of the answer itself and fails as that
+// would, and where the first `result` field's bytes lie in it.
+struct DataSetBytes {
+  std::string answer;      // the whole answer message
+  std::size_t begin = 0;   // of the first `result` field's bytes in `answer`
+  std::size_t size = 0;
+  std::size_t parts = 0;   // `result` fields in the answer; the full decode merges them
+
+  // The DataSetMsg's bytes when the answer holds it in one field.
+  std::optional<std::string_view> single() const {
+    if (parts != 1) return std::nullopt;
+    return std::string_view(answer).substr(begin, size);
+  }
+  friend bool operator==(const DataSetBytes&, const DataSetBytes&) = default;
+};
+
+// One answer per batch, its protobuf data set decoded (DataSetMsg) or left as bytes
+// (DataSetBytes).
+template <typename DataSet>
+struct BasicClientResponse {
   std::int32_t state = 0;
-  std::optional<DataSetMsg> result;  // a protobuf data set, printed when present
+  std::optional<DataSet> result;  // a protobuf data set, printed when present
   std::uint64_t session_id = 0;
   std::string data;  // bytes: MessagePack data set, or Arrow IPC file with `meta`
   std::uint64_t stmt_id = 0;
   std::optional<std::string> meta;  // bytes; present (even empty) marks `data` as Arrow IPC
   std::string client_info;          // bytes: the MessagePack schema list with Arrow data
-  friend bool operator==(const ClientResponse&, const ClientResponse&) = default;
+  friend bool operator==(const BasicClientResponse&, const BasicClientResponse&) = default;
 };
+
+using ClientResponse = BasicClientResponse<DataSetMsg>;
+// What the client's Query call gives.
+using ClientAnswer = BasicClientResponse<DataSetBytes>;
 
 struct LogoutRequest {
   std::uint64_t session_id = 0;

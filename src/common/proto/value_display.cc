@@ -1,12 +1,12 @@
 #include "common/proto/value_display.h"
 
 #include <optional>
+#include <type_traits>
 #include <variant>
 
-#include "common/text/integer_text.h"
 #include "common/proto/message_debug_internal.h"
 #include "common/proto/print_nesting.h"
-#include "common/text/float_text.h"
+#include "common/text/integer_text.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {
@@ -82,21 +82,12 @@ class ValueDisplay {
   }
 
   void show(std::monostate) { out_ += "None"; }
-  void show(bool value) { out_ += value ? "true" : "false"; }
-  void show(const std::string& bytes) {
-    // The server does not promise text here; show what can be shown rather than fail.
-    if (is_valid_utf8(bytes)) {
-      out_ += bytes;
-    } else {
-      out_ += utf8_lossy(bytes);
-    }
+  void show(const std::string& bytes) { append_scalar_display(out_, std::string_view(bytes)); }
+  template <typename Number>
+    requires std::is_arithmetic_v<Number>
+  void show(Number value) {
+    append_scalar_display(out_, value);
   }
-  void show(float value) { append_float_display(out_, value); }
-  void show(double value) { append_float_display(out_, value); }
-  void show(std::int32_t value) { append_integer(out_, value); }
-  void show(std::int64_t value) { append_integer(out_, value); }
-  void show(std::uint64_t value) { append_integer(out_, value); }
-  void show(std::uint32_t value) { append_integer(out_, value); }
   void show(const Box<ArrayMsg>& array) {
     nested([&] { join(array->value); });
   }
@@ -151,6 +142,15 @@ class ValueDisplay {
 };
 
 }  // namespace
+
+void append_scalar_display(std::string& out, std::string_view bytes) {
+  // The server does not promise text here; show what can be shown rather than fail.
+  if (is_valid_utf8(bytes)) {
+    out += bytes;
+  } else {
+    out += utf8_lossy(bytes);
+  }
+}
 
 void append_value_msg_display(std::string& out, const ValueMsg& value) {
   ValueDisplay(out).value(value);
