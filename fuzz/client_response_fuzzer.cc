@@ -1,18 +1,71 @@
 // Feeds arbitrary bytes to the query answer decoder: it must fail cleanly or decode, never
 // crash, hang or read outside the input. Whatever decodes is printed too, so the table,
-// display and debug printers meet every shape the decoder lets through.
+// display and debug printers meet every shape the decoder lets through. The answer as the
+// client keeps it (its data set as bytes) must agree with the full decode, and the table
+// printed straight from the data set's bytes, when that path takes them, with the table of
+// the decoded data set; a difference aborts.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/proto/data_set_bytes_table.h"
 #include "common/proto/data_set_table.h"
 #include "common/proto/message_debug.h"
 #include "common/proto/messages_decode.h"
 
+namespace velmoran {
+namespace {
+
+void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+// The data set of the kept answer: printed from its bytes only if it decodes, and then as the
+// decoded one prints.
+void check_data_set(const DataSetBytes& bytes, const DecodeResult<ClientResponse>& full) {
+  const DecodeResult<DataSetMsg> decoded = decode_data_set_bytes(bytes);
+  require(decoded.ok() == full.ok());
+  if (!decoded.ok()) require(decoded.error().text() == full.error().text());
+  if (decoded.ok()) require(*decoded == *full->result);
+  const std::optional<std::string_view> single = bytes.single();
+  if (!single) return;
+  TextTable table;
+  const std::optional<std::uint64_t> rows = fill_table_from_data_set_msg_bytes(*single, table);
+  if (!rows) return;
+  require(decoded.ok());
+  require(*rows == decoded->row.size());
+  require(table.render() == render_data_set(*decoded, /*with_header=*/true));
+}
+
+void check_answer(std::string_view bytes, const DecodeResult<ClientResponse>& full) {
+  const DecodeResult<ClientAnswer> answer = decode_client_answer(bytes);
+  if (!answer.ok()) {
+    require(!full.ok() && answer.error().text() == full.error().text());
+    return;
+  }
+  if (full.ok()) {
+    require(answer->state == full->state && answer->session_id == full->session_id &&
+            answer->data == full->data && answer->stmt_id == full->stmt_id &&
+            answer->meta == full->meta && answer->client_info == full->client_info &&
+            answer->result.has_value() == full->result.has_value());
+  }
+  if (answer->result) {
+    check_data_set(*answer->result, full);
+  } else {
+    require(full.ok());
+  }
+}
+
+}  // namespace
+}  // namespace velmoran
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto decoded = velmoran::decode_client_response(bytes);
+  velmoran::check_answer(bytes, decoded);
   if (!decoded.ok()) {
     // The text must be buildable for whatever path the failure collected.
     const std::string text = decoded.error().text();

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of client_response_fuzzer: small query answers covering every
-value variant, the catalog records, packed and unpacked counts, unknown fields and groups,
+value variant, the catalog records, the usual batch and "#skip" markers, packed and unpacked counts, unknown fields and groups,
 deep nesting, and a few broken encodings. Run from any directory; it rewrites the seeds."""
 
 import os
@@ -135,6 +135,19 @@ def merges():
             + delimited(2, data_set(["b"], [])))
 
 
+def batch_rows():
+    # The usual batch, which the client prints straight from its bytes.
+    rows = [row(vint(7, i), delimited(2, b"name_%d" % i), fixed64(4, i * 1.5),
+                vint(6, 1577836800000000 + i)) for i in range(1, 4)]
+    return response(1, data_set(["id", "n\u00e4me", "score", "ts"], rows))
+
+
+def markers():
+    skip = delimited(2, b"#skip")
+    return response(3, data_set(["a", "b", "c"], [row(skip, delimited(2, b"x"), skip, b""),
+                                                  row(vint(5, 1), b"", skip, skip)]))
+
+
 def nested(depth):
     body = b""
     for level in range(depth, 0, -1):
@@ -153,6 +166,8 @@ SEEDS = {
     "arrow_path": arrow_path(),
     "unknown_fields": unknown_fields(),
     "merges": merges(),
+    "batch_rows": batch_rows(),
+    "markers": markers(),
     "nested_100": nested(100),
     "nested_101": nested(101),
     "bad_utf8_label": bytes.fromhex("12 09 12 07 0a 05 4a 03 12 01 ff"),

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmoran::testing {
 
@@ -74,6 +75,21 @@ inline std::string flip_byte(std::string_view good, std::size_t at, std::uint8_t
 inline std::string truncated(std::string_view good, std::size_t keep) {
   if (keep > good.size()) throw std::out_of_range("truncated: longer than the input");
   return std::string(good.substr(0, keep));
+}
+
+// Every truncation of the input, then the input with each byte xor-ed with each of 0x01, 0x08,
+// 0x80 and 0xff (a low bit, a protobuf key's lowest tag bit, a continuation bit, all bits):
+// what a fast path is compared with its full decode on.
+inline std::vector<std::string> byte_mutations(std::string_view good) {
+  std::vector<std::string> mutations;
+  for (std::size_t keep = 0; keep < good.size(); ++keep) mutations.push_back(truncated(good, keep));
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (const std::uint8_t mask :
+         {std::uint8_t{0x01}, std::uint8_t{0x08}, std::uint8_t{0x80}, std::uint8_t{0xff}}) {
+      mutations.push_back(flip_byte(good, at, mask));
+    }
+  }
+  return mutations;
 }
 
 // The input with `replacement` written over the bytes from `at` on.

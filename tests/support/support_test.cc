@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/bytes_test_util.h"
 #include "support/temp_dir_test_util.h"
@@ -33,6 +35,15 @@ TEST(Mutations, ChangeOneGoodInput) {
   EXPECT_THROW(flip_byte(good, 4), std::out_of_range);
   EXPECT_THROW(truncated(good, 5), std::out_of_range);
   EXPECT_THROW(patched_le(good, 3, 2, 0), std::out_of_range);
+}
+
+TEST(Mutations, ByteMutationsTruncateThenFlipEachByte) {
+  const std::vector<std::string> mutations = byte_mutations(hex_bytes("f0 0f"));
+  EXPECT_EQ(mutations, (std::vector<std::string>{
+                           "", hex_bytes("f0"),                                   // truncations
+                           hex_bytes("f1 0f"), hex_bytes("f8 0f"), hex_bytes("70 0f"),
+                           hex_bytes("0f 0f"), hex_bytes("f0 0e"), hex_bytes("f0 07"),
+                           hex_bytes("f0 8f"), hex_bytes("f0 f0")}));
 }
 
 TEST(TempDir, IsRemovedWithItsContents) {

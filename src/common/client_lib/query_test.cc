@@ -166,9 +166,11 @@ TEST(Query, CollectGathersTextsAndPrintsNothing) {
 }
 
 const std::string kUndecodable = "00";
+// An answer that frames its data set well, whose one value runs past the end.
+const std::string kUndecodableDataSet = protobuf_answer("08 03", "80");
 
-std::string decode_failure_text() {
-  DecodeResult<ClientResponse> response = decode_client_response(hex_bytes(kUndecodable));
+std::string decode_failure_text(const std::string& answer_hex = kUndecodable) {
+  DecodeResult<ClientResponse> response = decode_client_response(hex_bytes(answer_hex));
   EXPECT_FALSE(response.ok());
   return response.error().text();
 }
@@ -182,6 +184,10 @@ TEST(Query, FailedCallPrintsStatusMessageAndGivesItsCode) {
   fake::Answer message_then_status = reply(hex_bytes(protobuf_answer("08 03", "01")));
   message_then_status.status_code = 9;
   message_then_status.status_message = "late";
+  fake::Answer undecodable_data_set_then_status = reply(hex_bytes(kUndecodableDataSet));
+  undecodable_data_set_then_status.status_code = 9;
+  undecodable_data_set_then_status.status_message = "late";
+  const std::string data_set_failure = decode_failure_text(kUndecodableDataSet);
   const Case cases[] = {
       {fake::status(2, "SCHEMA_NOT_FOUND: graph g1"), "SCHEMA_NOT_FOUND: graph g1",
        ErrorCode::SchemaNotFound("graph g1")},
@@ -190,6 +196,11 @@ TEST(Query, FailedCallPrintsStatusMessageAndGivesItsCode) {
       {reply(hex_bytes(kUndecodable)), decode_failure_text(),
        ErrorCode::GrpcStatusError("Code = 13, message = " + decode_failure_text())},
       {message_then_status, "late", ErrorCode::GrpcStatusError("Code = 9, message = late")},
+      // A data set is decoded when its batch is shown, and fails as if it had been at once.
+      {reply(hex_bytes(kUndecodableDataSet)), data_set_failure,
+       ErrorCode::GrpcStatusError("Code = 13, message = " + data_set_failure)},
+      {undecodable_data_set_then_status, data_set_failure,
+       ErrorCode::GrpcStatusError("Code = 13, message = " + data_set_failure)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

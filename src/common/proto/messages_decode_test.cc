@@ -9,11 +9,13 @@
 
 #include "common/codec/protobuf_wire.h"
 #include "common/proto/data_set_table.h"
+#include "support/bytes_test_util.h"
 #include "support/table_lines_test_util.h"
 
 namespace velmoran {
 namespace {
 
+using ::velmoran::testing::byte_mutations;
 using ::velmoran::testing::table_lines;
 
 // "12 0a ff" -> the three bytes.
@@ -59,10 +61,10 @@ struct FailureCase {
   std::string text;
 };
 
-TEST(DecodeClientResponseTest, ReportsEachFailureWithItsPath) {
-  const std::string prefix = "failed to decode Protobuf message: ";
+// One case per failure of the answer decoder, its text without the common prefix.
+std::vector<FailureCase> client_response_failures() {
   const std::string cell_path = std::string(kCellPath);
-  const std::vector<FailureCase> cases = {
+  return {
       {"00", "invalid tag value: 0"},
       {"0f", "invalid wire type value: 7"},
       {"0e", "invalid wire type value: 6"},
@@ -106,10 +108,79 @@ TEST(DecodeClientResponseTest, ReportsEachFailureWithItsPath) {
        "ValueMsg.object: ArrayMsg.value: DataSetMsg.row: ClientResponse.result: invalid wire "
        "type: EndGroup (expected Varint)"},
   };
-  for (const FailureCase& failure : cases) {
+}
+
+TEST(DecodeClientResponseTest, ReportsEachFailureWithItsPath) {
+  const std::string prefix = "failed to decode Protobuf message: ";
+  for (const FailureCase& failure : client_response_failures()) {
     SCOPED_TRACE(failure.body);
     EXPECT_EQ(failure_text(hex(failure.body)), prefix + failure.text);
   }
+}
+
+// The answer as the client's Query call keeps it agrees with the full decode: the same
+// failure, or the same fields and, decoded later, the same data set or the same failure.
+void expect_answer_agrees(std::string_view body) {
+  const auto full = decode_client_response(body);
+  const auto answer = decode_client_answer(body);
+  if (!answer.ok()) {
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(answer.error().text(), full.error().text());
+    return;
+  }
+  ClientResponse fields{answer->state, std::nullopt,    answer->session_id, answer->data,
+                        answer->stmt_id, answer->meta, answer->client_info};
+  if (answer->result) {
+    const auto data_set = decode_data_set_bytes(*answer->result);
+    if (!data_set.ok()) {
+      ASSERT_FALSE(full.ok());
+      EXPECT_EQ(data_set.error().text(), full.error().text());
+      return;
+    }
+    fields.result = *data_set;
+  }
+  ASSERT_TRUE(full.ok());
+  EXPECT_EQ(*full, fields);
+}
+
+TEST(DecodeClientAnswerTest, FailsAsTheFullDecodeFails) {
+  for (const FailureCase& failure : client_response_failures()) {
+    SCOPED_TRACE(failure.body);
+    expect_answer_agrees(hex(failure.body));
+  }
+  // A failure after an undecodable data set: the data set's failure comes first.
+  expect_answer_agrees(hex("12 06 12 04 0a 02 1d 00 08"));
+}
+
+TEST(DecodeClientAnswerTest, AgreesOnEveryMutationOfAnAnswer) {
+  const std::string good = hex(
+      "08 03 12 24 0a 01 61 0a 01 62 12 06 0a 02 28 05 0a 00 12 10 0a 05 12 03 78 0a 79 0a 07 12 "
+      "05 23 73 6b 69 70 1a 02 01 02 18 07 22 02 ab cd 28 09 32 00 3a 01 ee");
+  expect_answer_agrees(good);
+  for (const std::string& body : byte_mutations(good)) {
+    SCOPED_TRACE(::testing::PrintToString(body));
+    expect_answer_agrees(body);
+  }
+}
+
+TEST(DecodeClientAnswerTest, KeepsTheDataSetAsItsBytes) {
+  const std::string body = hex("08 03 12 03 0a 01 61 28 09");
+  const auto answer = decode_client_answer(body);
+  ASSERT_TRUE(answer.ok());
+  ASSERT_TRUE(answer->result.has_value());
+  EXPECT_EQ(answer->result->answer, body);
+  EXPECT_EQ(answer->result->single(), hex("0a 01 61"));
+  EXPECT_EQ(answer->stmt_id, 9u);
+}
+
+TEST(DecodeClientAnswerTest, ADataSetInSeveralFieldsIsOnlyDecodedWhole) {
+  const auto answer = decode_client_answer(hex("12 03 0a 01 61 08 01 12 03 0a 01 62"));
+  ASSERT_TRUE(answer.ok());
+  ASSERT_TRUE(answer->result.has_value());
+  EXPECT_EQ(answer->result->single(), std::nullopt);
+  const auto data_set = decode_data_set_bytes(*answer->result);
+  ASSERT_TRUE(data_set.ok());
+  EXPECT_EQ(data_set->header, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(DecodeClientResponseTest, KeepsThePathAsPairs) {
