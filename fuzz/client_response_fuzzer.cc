@@ -23,13 +23,18 @@ void require(bool holds) {
   if (!holds) std::abort();
 }
 
+std::string render(const DataSetMsg& data_set) {
+  return render_data_set(data_set, /*with_header=*/true);
+}
+
 // The data set of the kept answer: printed from its bytes only if it decodes, and then as the
 // decoded one prints.
 void check_data_set(const DataSetBytes& bytes, const DecodeResult<ClientResponse>& full) {
   const DecodeResult<DataSetMsg> decoded = decode_data_set_bytes(bytes);
   require(decoded.ok() == full.ok());
   if (!decoded.ok()) require(decoded.error().text() == full.error().text());
-  if (decoded.ok()) require(*decoded == *full->result);
+  // Compared as printed: a NaN is not equal to itself.
+  if (decoded.ok()) require(render(*decoded) == render(*full->result));
   const std::optional<std::string_view> single = bytes.single();
   if (!single) return;
   TextTable table;
@@ -37,7 +42,7 @@ void check_data_set(const DataSetBytes& bytes, const DecodeResult<ClientResponse
   if (!rows) return;
   require(decoded.ok());
   require(*rows == decoded->row.size());
-  require(table.render() == render_data_set(*decoded, /*with_header=*/true));
+  require(table.render() == render(*decoded));
 }
 
 void check_answer(std::string_view bytes, const DecodeResult<ClientResponse>& full) {
