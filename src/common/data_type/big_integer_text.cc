@@ -52,10 +52,16 @@ std::vector<Power> ten_powers(std::size_t digit_count, Square square_of) {
   return powers;
 }
 
+// `power`, ready to multiply numbers below itself.
+RepeatedFactor multiplier_of_smaller(cpp_int power) {
+  const std::size_t limbs = limb_bound(bit_length(power));
+  return RepeatedFactor(std::move(power), limbs);
+}
+
 // A power of ten that joins digit groups: it multiplies numbers below itself.
 struct JoiningPower {
   JoiningPower(cpp_int power, std::size_t digit_count)
-      : digits(digit_count), value(std::move(power), limb_bound(bit_length(power))) {}
+      : digits(digit_count), value(multiplier_of_smaller(std::move(power))) {}
 
   std::size_t digits;
   RepeatedFactor value;
