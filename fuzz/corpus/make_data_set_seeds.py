@@ -120,6 +120,10 @@ SEEDS = {
     "column_types": ["int64", 12, {"vector": {"vector": "string"}}, {"bigdecimal": [38, Signed(-2)]},
                      {"geometry": 4326}, {"bigdecimal": Bin(b"\x26\x02")}, {"json": None}],
     "unknown_variant": [["x"], [[[v("Nope", 1)], 0]]],
+    "later_batch": [["id", "name", "score", "ts"], [
+        [[v("Int64", 7), v("String", "n\u00e9"), v("Double", 1.5), v("Timestamp", 1700000000000000)], 0],
+        [[v(3, Signed(-1)), v(Bin(b"Text"), Bin(b"x")), v("Float", 0.5), "None"], 0],
+        [[v("Date", 0), v("Boolean", False), v("UInt32", 9), {"None": None}], 0]]],
     "short_array": [["x"]],
 }
 

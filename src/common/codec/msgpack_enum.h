@@ -10,6 +10,7 @@
 
 #include "common/codec/msgpack_input.h"
 #include "common/codec/variant_head.h"
+#include "common/codec/variant_name_index.h"
 
 namespace velmoran {
 
@@ -22,11 +23,14 @@ std::string variant_index_text(std::size_t count);
 // the count. Everything else is an invalid type expecting "variant identifier".
 MpResult<std::size_t> read_variant_identifier(MsgpackInput& input,
                                               std::span<const std::string_view> names);
+// The same, the names looked up in their index.
+MpResult<std::size_t> read_variant_identifier(MsgpackInput& input, const VariantNameIndex& names);
 
 // Reads the first marker of an enumeration and its identifier. A map of other than one
 // entry is a CountMismatch carrying its count.
 MpResult<VariantHead> read_variant_head(MsgpackInput& input,
                                         std::span<const std::string_view> names);
+MpResult<VariantHead> read_variant_head(MsgpackInput& input, const VariantNameIndex& names);
 
 // The index of a variant of an enumeration whose every variant carries a payload: a bare
 // identifier fails after it was read, expecting "newtype variant"; the payload follows.

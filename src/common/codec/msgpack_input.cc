@@ -47,42 +47,6 @@ constexpr std::array<MarkerClass, 256> marker_classes() {
 
 constinit const std::array<MarkerClass, 256> kMarkerClasses = marker_classes();
 
-bool Marker::is_scalar() const {
-  switch (kind()) {
-    case MarkerClass::Unsigned:
-    case MarkerClass::Signed:
-    case MarkerClass::Float32:
-    case MarkerClass::Float64:
-    case MarkerClass::Nil:
-    case MarkerClass::False:
-    case MarkerClass::True:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::size_t Marker::number_width() const {
-  switch (byte) {
-    case 0xcc:
-    case 0xd0:
-      return 1;
-    case 0xcd:
-    case 0xd1:
-      return 2;
-    case 0xce:
-    case 0xd2:
-    case 0xca:
-      return 4;
-    case 0xcf:
-    case 0xd3:
-    case 0xcb:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
 MpResult<Marker> MsgpackInput::no_marker_left() {
   return fail(MessagePackError::end_of_input(true));
 }

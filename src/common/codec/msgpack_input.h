@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,7 +16,8 @@
 namespace velmoran {
 
 // Marker families of the MessagePack format. The class of an integer is kept
-// whatever its value: an int8 holding 3 is Signed, a uint64 holding 1 is Unsigned.
+// whatever its value: an int8 holding 3 is Signed, a uint64 holding 1 is Unsigned. The
+// scalar classes come first.
 enum class MarkerClass : std::uint8_t {
   Unsigned,  // positive fixint, uint8-64
   Signed,    // negative fixint, int8-64
@@ -40,9 +42,28 @@ struct Marker {
 
   MarkerClass kind() const { return kMarkerClasses[byte]; }
   // Nil, booleans, integers and floats.
-  bool is_scalar() const;
+  bool is_scalar() const { return kind() <= MarkerClass::True; }
   // The payload width of a uint/int/float marker (0 for fixints, nil and booleans).
-  std::size_t number_width() const;
+  std::size_t number_width() const {
+    switch (byte) {
+      case 0xcc:
+      case 0xd0:
+        return 1;
+      case 0xcd:
+      case 0xd1:
+        return 2;
+      case 0xce:
+      case 0xd2:
+      case 0xca:
+        return 4;
+      case 0xcf:
+      case 0xd3:
+      case 0xcb:
+        return 8;
+      default:
+        return 0;
+    }
+  }
 };
 
 // The decode state of one MessagePack document.
@@ -104,6 +125,14 @@ class MsgpackInput {
   // they are bounded by a counter of their own with the same limit.
   MpResult<void> enter_variant_chain();
   void leave_variant_chain() { ++chain_budget_; }
+
+  // The bytes not read yet, for a reader that scans the usual forms itself and then moves
+  // past what it took with `advance` (no marker may be held back meanwhile).
+  std::string_view unread() const { return bytes_.substr(position_); }
+  void advance(std::size_t count) {
+    assert(!holding_ && count <= remaining());
+    position_ += count;
+  }
 
   std::size_t position() const { return position_; }
   std::size_t remaining() const { return bytes_.size() - position_; }

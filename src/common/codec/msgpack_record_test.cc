@@ -131,14 +131,24 @@ TEST(MsgpackRecord, OptionalValuesAreNilOrTheirReadersValue) {
 
 constexpr std::string_view kColours[] = {"Red", "Green", "Blue"};
 
-std::string read_colour(std::string_view hex) {
+constexpr VariantNameIndex kColourIndex{kColours};
+
+template <typename Names>
+std::string read_colour_by(std::string_view hex, const Names& names) {
   const std::string bytes = hex_bytes(hex);
   MsgpackInput input(bytes);
-  const auto head = read_variant_head(input, kColours);
+  const auto head = read_variant_head(input, names);
   if (!head.ok()) return message_pack_error_text(head.error());
   const auto unit = read_unit_payload(input, head->form);
   if (!unit.ok()) return message_pack_error_text(unit.error());
   return std::string(kColours[head->index]);
+}
+
+// The names as a list and as an index give the same variant or the same failure.
+std::string read_colour(std::string_view hex) {
+  const std::string by_list = read_colour_by(hex, std::span<const std::string_view>(kColours));
+  EXPECT_EQ(read_colour_by(hex, kColourIndex), by_list) << hex;
+  return by_list;
 }
 
 TEST(MsgpackEnum, EveryFormNamesTheSameVariant) {

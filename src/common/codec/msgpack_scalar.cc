@@ -2,126 +2,20 @@
 
 #include <fmt/format.h>
 
-#include <bit>
-#include <cmath>
-#include <limits>
 #include <type_traits>
 
-#include "common/codec/float_narrowing.h"
 #include "common/text/debug_escape.h"
 #include "common/text/float_text.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {
 
-namespace {
-
-Scalar unsigned_scalar(std::uint64_t value) {
-  Scalar scalar;
-  scalar.kind = Scalar::Kind::Unsigned;
-  scalar.unsigned_value = value;
-  return scalar;
-}
-
-Scalar signed_scalar(std::int64_t value) {
-  Scalar scalar;
-  scalar.kind = Scalar::Kind::Signed;
-  scalar.signed_value = value;
-  return scalar;
-}
-
-Scalar float_scalar(double value) {
-  Scalar scalar;
-  scalar.kind = Scalar::Kind::Float;
-  scalar.float_value = value;
-  return scalar;
-}
-
-Scalar bool_scalar(bool value) {
-  Scalar scalar;
-  scalar.kind = Scalar::Kind::Boolean;
-  scalar.bool_value = value;
-  return scalar;
-}
-
-// Sign-extends the low `width` bytes of `bits`.
-std::int64_t sign_extend(std::uint64_t bits, std::size_t width) {
-  const unsigned shift = static_cast<unsigned>(64 - 8 * width);
-  return static_cast<std::int64_t>(bits << shift) >> shift;
-}
-
-template <typename T>
-MpResult<T> integer_as(const Scalar& scalar) {
-  const auto out_of_range = [&] {
-    return fail(MessagePackError::invalid_value(scalar_found_text(scalar), scalar_name<T>()));
-  };
-  if (scalar.kind == Scalar::Kind::Unsigned) {
-    if (scalar.unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-      return out_of_range();
-    }
-    return static_cast<T>(scalar.unsigned_value);
-  }
-  const std::int64_t value = scalar.signed_value;
-  if constexpr (std::is_unsigned_v<T>) {
-    if (value < 0 || static_cast<std::uint64_t>(value) > std::numeric_limits<T>::max()) {
-      return out_of_range();
-    }
-  } else {
-    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
-      return out_of_range();
-    }
-  }
-  return static_cast<T>(value);
-}
-
-template <typename T>
-T float_from(const Scalar& scalar) {
-  if constexpr (std::is_same_v<T, float>) {
-    if (scalar.kind == Scalar::Kind::Unsigned) return static_cast<float>(scalar.unsigned_value);
-    if (scalar.kind == Scalar::Kind::Signed) return static_cast<float>(scalar.signed_value);
-    return round_to_float(scalar.float_value);
-  } else {
-    if (scalar.kind == Scalar::Kind::Unsigned) return static_cast<double>(scalar.unsigned_value);
-    if (scalar.kind == Scalar::Kind::Signed) return static_cast<double>(scalar.signed_value);
-    return scalar.float_value;
-  }
-}
-
-}  // namespace
-
-Scalar Scalar::from_byte(std::uint8_t byte) { return unsigned_scalar(byte); }
-
 MpResult<Scalar> read_scalar(MsgpackInput& input, Marker marker) {
-  const std::uint8_t b = marker.byte;
-  switch (marker.kind()) {
-    case MarkerClass::Nil:
-      return Scalar{};
-    case MarkerClass::False:
-      return bool_scalar(false);
-    case MarkerClass::True:
-      return bool_scalar(true);
-    case MarkerClass::Unsigned: {
-      if (b <= 0x7f) return unsigned_scalar(b);
-      TRY_ASSIGN(const std::uint64_t bits, input.read_big_endian(marker.number_width()));
-      return unsigned_scalar(bits);
-    }
-    case MarkerClass::Signed: {
-      if (b >= 0xe0) return signed_scalar(static_cast<std::int8_t>(b));
-      const std::size_t width = marker.number_width();
-      TRY_ASSIGN(const std::uint64_t bits, input.read_big_endian(width));
-      return signed_scalar(sign_extend(bits, width));
-    }
-    case MarkerClass::Float32: {
-      TRY_ASSIGN(const std::uint64_t bits, input.read_big_endian(4));
-      return float_scalar(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
-    }
-    case MarkerClass::Float64: {
-      TRY_ASSIGN(const std::uint64_t bits, input.read_big_endian(8));
-      return float_scalar(std::bit_cast<double>(bits));
-    }
-    default:
-      return fail(MessagePackError::marker_mismatch(b));
-  }
+  if (!marker.is_scalar()) return fail(MessagePackError::marker_mismatch(marker.byte));
+  const std::size_t width = marker.number_width();
+  if (width == 0) return scalar_of(marker, 0);
+  TRY_ASSIGN(const std::uint64_t bits, input.read_big_endian(width));
+  return scalar_of(marker, bits);
 }
 
 std::string scalar_found_text(const Scalar& scalar) {
@@ -176,14 +70,11 @@ std::string_view scalar_name() {
 
 template <typename T>
 MpResult<T> scalar_as(const Scalar& scalar) {
-  const bool is_integer =
-      scalar.kind == Scalar::Kind::Unsigned || scalar.kind == Scalar::Kind::Signed;
-  if constexpr (std::is_same_v<T, bool>) {
-    if (scalar.kind == Scalar::Kind::Boolean) return scalar.bool_value;
-  } else if constexpr (std::is_floating_point_v<T>) {
-    if (is_integer || scalar.kind == Scalar::Kind::Float) return float_from<T>(scalar);
-  } else {
-    if (is_integer) return integer_as<T>(scalar);
+  if (const std::optional<T> value = accepted_scalar<T>(scalar)) return *value;
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    if (scalar.is_integer()) {
+      return fail(MessagePackError::invalid_value(scalar_found_text(scalar), scalar_name<T>()));
+    }
   }
   return fail(MessagePackError::invalid_type(scalar_found_text(scalar), scalar_name<T>()));
 }

@@ -1,6 +1,5 @@
-// Scalars of MessagePack (nil, booleans, integers, floats) with their marker class kept,
-// the acceptance rules of the number and boolean targets, and the found texts that name
-// what was met in a failure.
+// The readers of MessagePack scalars (msgpack_scalar_value.h) with their failures, and the
+// found texts that name what was met in a failure.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +7,9 @@
 #include <string_view>
 
 #include "common/codec/msgpack_input.h"
+#include "common/codec/msgpack_scalar_value.h"
 
 namespace velmoran {
-
-struct Scalar {
-  enum class Kind : std::uint8_t { Unsigned, Signed, Float, Nil, Boolean };
-
-  Kind kind = Kind::Nil;
-  std::uint64_t unsigned_value = 0;  // Unsigned
-  std::int64_t signed_value = 0;     // Signed
-  double float_value = 0;            // Float (a float32 widened)
-  bool bool_value = false;           // Boolean
-
-  // A byte of a bin read as a sequence is offered as an unsigned integer.
-  static Scalar from_byte(std::uint8_t byte);
-};
 
 // Reads the number that follows a scalar marker (nothing for fixints, nil and booleans).
 MpResult<Scalar> read_scalar(MsgpackInput& input, Marker marker);
@@ -34,9 +21,7 @@ std::string string_found_text(std::string_view text);
 // "integer `N`" for a byte of a bin offered where something else is expected.
 std::string byte_found_text(std::uint8_t byte);
 
-// The value of a scalar taken by a number or boolean target (u8 … u64, i8 … i64, float,
-// double, bool): integers of either class in the target's range, floats and integers for
-// float targets (a float64 rounded to 32 bits keeps its sign), false and true for bool.
+// The accepted_scalar of a number or boolean target, or the failure naming the scalar.
 template <typename T>
 MpResult<T> scalar_as(const Scalar& scalar);
 

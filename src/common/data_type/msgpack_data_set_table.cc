@@ -1,9 +1,10 @@
 #include "common/data_type/msgpack_data_set_table.h"
 
 #include "common/codec/msgpack_input.h"
-#include "common/codec/msgpack_scalar.h"
+#include "common/codec/msgpack_scalar_value.h"
 #include "common/codec/msgpack_text.h"
 #include "common/data_type/msgpack_value.h"
+#include "common/data_type/msgpack_value_cell.h"
 #include "common/data_type/value_cell.h"
 
 namespace velmoran {
@@ -12,11 +13,31 @@ namespace {
 // The count of an array that the full decode would enter the same way: same nesting budget,
 // same failures (which only send the caller to the full decode).
 std::optional<std::uint32_t> enter_array(MsgpackInput& input) {
-  const MpResult<Marker> marker = input.take_marker();
-  if (!marker.ok() || marker->kind() != MarkerClass::Array) return std::nullopt;
-  const MpResult<std::uint32_t> count = input.enter_container(*marker);
-  if (!count.ok()) return std::nullopt;
-  return *count;
+  const std::string_view rest = input.unread();
+  if (input.holds_marker() || rest.empty()) return std::nullopt;
+  const auto marker = static_cast<std::uint8_t>(rest.front());
+  std::size_t width = 0;
+  std::uint32_t count = marker & 0x0fu;
+  if (marker == 0xdc || marker == 0xdd) {
+    width = marker == 0xdc ? 2 : 4;
+    if (rest.size() <= width) return std::nullopt;
+    count = 0;
+    for (std::size_t i = 1; i <= width; ++i) count = (count << 8) | static_cast<std::uint8_t>(rest[i]);
+  } else if (marker < 0x90 || marker > 0x9f) {
+    return std::nullopt;
+  }
+  if (!input.enter_level().ok()) return std::nullopt;
+  input.advance(1 + width);
+  return count;
+}
+
+// The count of a row, an i32 that is not shown.
+bool skip_row_count(MsgpackInput& input) {
+  if (input.holds_marker()) return false;
+  const std::optional<ScannedScalar> count = scan_scalar(input.unread());
+  if (!count || !accepted_scalar<std::int32_t>(scalar_of(count->marker, count->bits))) return false;
+  input.advance(count->size);
+  return true;
 }
 
 // The array form of a two-field record ({column_names, rows}, {data, count}).
@@ -39,20 +60,27 @@ bool read_title(MsgpackInput& input, TextTable& table) {
   return true;
 }
 
-// One row {data, count}: each value read with the full decode's reader and shown at once.
+// A value of a kind other than the scalar ones is read with the full decode's reader.
+bool read_cell(MsgpackInput& input, const SchemaLabels& labels, std::string& cell) {
+  if (append_scalar_value_cell(input, cell)) return true;
+  const MpResult<Value> value = deserialize_value_mp(input);
+  if (!value.ok()) return false;
+  append_value_cell_text(cell, *value, labels);
+  return true;
+}
+
+// One row {data, count}: each value shown as soon as it is read.
 bool read_row(MsgpackInput& input, const SchemaLabels& labels, TextTable& table) {
   if (!enter_pair(input)) return false;
   const std::optional<std::uint32_t> count = enter_array(input);
   if (!count) return false;
   table.start_row();
   for (std::uint32_t i = 0; i < *count; ++i) {
-    const MpResult<Value> value = deserialize_value_mp(input);
-    if (!value.ok()) return false;
-    append_value_cell_text(table.cell_text(), *value, labels);
+    if (!read_cell(input, labels, table.cell_text())) return false;
     table.end_cell();
   }
   input.leave_level();
-  if (!read_number<std::int32_t>(input).ok()) return false;
+  if (!skip_row_count(input)) return false;
   input.leave_level();
   return true;
 }

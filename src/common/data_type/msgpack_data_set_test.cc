@@ -150,33 +150,20 @@ TEST(MsgpackClientInfo, EveryFailureGivesAnEmptySchemaList) {
   EXPECT_EQ(decode_client_info(hex_bytes("81 a7 73 63 68 65 6d 61 73 90")), ClientInfo{});
 }
 
+// What the full decode shows of a data set, or "fails".
+std::string full_table(std::string_view bytes, const SchemaLabels& labels) {
+  const Result<DataSet> data_set = decode_data_set(bytes);
+  if (!data_set.ok()) return "fails";
+  return data_set_to_table(*data_set, true, labels).render();
+}
+
 // The direct read of later batches either declines or shows exactly what the full decode
 // shows, for every cut and every changed byte of a data set of the usual shape.
-TEST(MsgpackDataSet, DirectReadShowsWhatTheFullDecodeShows) {
-  const std::string good = testing::hex_bytes(R"(
-      92 92 a2 "id" a2 "ts"                       # {column_names, rows}
-      92
-        92 92 81 a5 "Int64" 07  81 a9 "Timestamp" d3 00 05 9b 08 c2 09 82 40  00
-        92 92 81 a6 "String" a2 "ab"  81 a6 "Vector" 92 81 a5 "Int32" 01 00  00
-      c3                                          # ignored after the data set
-  )");
+void expect_direct_read_agrees(const std::string& good) {
   const SchemaLabels labels;
-  const auto full = [&](std::string_view bytes) -> std::string {
-    const Result<DataSet> data_set = decode_data_set(bytes);
-    if (!data_set.ok()) return "fails";
-    return data_set_to_table(*data_set, true, labels).render();
-  };
   TextTable table;
-  ASSERT_EQ(fill_table_from_data_set_bytes(good, labels, table), 2u);
-  EXPECT_EQ(table.render(), full(good));
-  EXPECT_EQ(table.render(),
-            "+----+-------------------------+\n"
-            "| id | ts                      |\n"
-            "+====+=========================+\n"
-            "| 7  | 2020-01-01 00:00:01.000 |\n"
-            "+----+-------------------------+\n"
-            "| ab | [1, null]               |\n"
-            "+----+-------------------------+\n");
+  ASSERT_TRUE(fill_table_from_data_set_bytes(good, labels, table));
+  EXPECT_EQ(table.render(), full_table(good, labels));
 
   std::vector<std::string> variants;
   for (std::size_t keep = 0; keep < good.size(); ++keep) variants.push_back(testing::truncated(good, keep));
@@ -192,8 +179,48 @@ TEST(MsgpackDataSet, DirectReadShowsWhatTheFullDecodeShows) {
     const Result<DataSet> data_set = decode_data_set(bytes);
     ASSERT_TRUE(data_set.ok()) << ::testing::PrintToString(bytes);
     EXPECT_EQ(*rows, data_set->rows.size());
-    EXPECT_EQ(table.render(), full(bytes)) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(table.render(), full_table(bytes, labels)) << ::testing::PrintToString(bytes);
   }
+}
+
+TEST(MsgpackDataSet, DirectReadShowsWhatTheFullDecodeShows) {
+  const std::string good = testing::hex_bytes(R"(
+      92 92 a2 "id" a2 "ts"                       # {column_names, rows}
+      92
+        92 92 81 a5 "Int64" 07  81 a9 "Timestamp" d3 00 05 9b 08 c2 09 82 40  00
+        92 92 81 a6 "String" a2 "ab"  81 a6 "Vector" 92 81 a5 "Int32" 01 00  00
+      c3                                          # ignored after the data set
+  )");
+  const SchemaLabels labels;
+  TextTable table;
+  ASSERT_EQ(fill_table_from_data_set_bytes(good, labels, table), 2u);
+  EXPECT_EQ(table.render(),
+            "+----+-------------------------+\n"
+            "| id | ts                      |\n"
+            "+====+=========================+\n"
+            "| 7  | 2020-01-01 00:00:01.000 |\n"
+            "+----+-------------------------+\n"
+            "| ab | [1, null]               |\n"
+            "+----+-------------------------+\n");
+  expect_direct_read_agrees(good);
+}
+
+// Every scalar kind the direct read shows itself, in each form of identifier, beside values
+// it leaves to the full decode.
+TEST(MsgpackDataSet, DirectReadOfEveryScalarKindShowsWhatTheFullDecodeShows) {
+  expect_direct_read_agrees(testing::hex_bytes(R"(
+      92 94 a1 "a" a1 "b" a1 "c" a1 "d"
+      95
+        92 94 81 a5 "Int64" 07  81 a9 "Timestamp" d3 00 05 9b 08 c2 09 82 40
+              81 a6 "Double" cb 3f f8 00 00 00 00 00 00  81 a7 "Boolean" c3  00
+        92 94 81 a6 "String" a3 "n" c3 a9  81 a6 "Vector" 92 81 a5 "Int32" 01 00
+              81 a5 "Float" ca 3f c0 00 00  81 a4 "Byte" cc ff  00
+        92 94 81 04 d0 fb  81 c4 06 "UInt64" cf 00 00 00 00 00 00 00 09
+              81 06 ce 00 01 00 00  81 c4 04 "Text" c4 02 "xy"  00
+        92 94 81 a4 "Date" d3 00 05 9b 08 c2 09 82 40  81 a4 "Time" d2 00 0f 42 40
+              81 a8 "DateTime" d3 00 05 9b 08 c2 09 82 40  81 a4 "None" c0  00
+        92 94 a4 "None"  00  81 a6 "Binary" 91 01  81 d9 06 "UInt32" 05  00
+  )"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "common/codec/msgpack_enum.h"
 #include "common/codec/msgpack_list.h"
 #include "common/codec/msgpack_record.h"
@@ -11,6 +13,21 @@
 namespace velmoran {
 
 namespace {
+
+// The variant names again from the kind lists, so that their indexes are built at compile time.
+constexpr std::string_view kValueVariantNames[] = {
+#define VELMORAN_VALUE_KIND(name, payload_type, is_boxed, member) #name,
+#include "common/data_type/value_kinds.def"
+#undef VELMORAN_VALUE_KIND
+};
+constexpr VariantNameIndex kValueVariants{kValueVariantNames};
+
+constexpr std::string_view kValueTypeVariantNames[] = {
+#define VELMORAN_VALUE_TYPE_KIND(name, serialized_name) serialized_name,
+#include "common/data_type/value_type_kinds.def"
+#undef VELMORAN_VALUE_TYPE_KIND
+};
+constexpr VariantNameIndex kValueTypeVariants{kValueTypeVariantNames};
 
 // ---- ValueType payloads.
 
@@ -68,7 +85,7 @@ MpResult<ValueType> read_vector_element_type(MsgpackInput& input, VariantForm fo
 
 // Nested values recurse through here, so the frame holds the head alone.
 MpResult<Value> deserialize_value_mp(MsgpackInput& input) {
-  MpResult<VariantHead> head = read_variant_head(input, value_kind_names());
+  MpResult<VariantHead> head = read_variant_head(input, kValueVariants);
   if (!head.ok()) return failed<Value>(std::move(head).error());
   if (head->form == VariantForm::Entry) return msgpack_value_payload_readers()[head->index](input);
   return read_bare_value(head->index);
@@ -79,7 +96,7 @@ MpResult<std::vector<Value>> deserialize_value_list_mp(MsgpackInput& input) {
 }
 
 MpResult<ValueType> deserialize_value_type_mp(MsgpackInput& input) {
-  TRY_ASSIGN(const VariantHead head, read_variant_head(input, value_type_serialized_names()));
+  TRY_ASSIGN(const VariantHead head, read_variant_head(input, kValueTypeVariants));
   const auto kind = static_cast<ValueTypeKind>(head.index);
   if (kind == ValueTypeKind::Vector) return read_vector_element_type(input, head.form);
   return read_other_value_type(input, kind, head.form);
@@ -99,11 +116,9 @@ std::vector<ValueType> decode_column_value_types(std::string_view bytes) {
 namespace {
 
 template <typename Kind>
-MpResult<Kind> variant_by_name(std::string_view name, std::span<const std::string_view> names) {
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return static_cast<Kind>(i);
-  }
-  return fail(MessagePackError::unknown_variant(name, names));
+MpResult<Kind> variant_by_name(std::string_view name, const VariantNameIndex& names) {
+  if (const std::optional<std::size_t> index = names.find(name)) return static_cast<Kind>(*index);
+  return fail(MessagePackError::unknown_variant(name, names.names()));
 }
 
 template <typename Kind>
@@ -115,8 +130,10 @@ MpResult<Kind> variant_by_index(std::uint64_t index, std::span<const std::string
 
 }  // namespace
 
+const VariantNameIndex& value_variant_index() { return kValueVariants; }
+
 MpResult<ValueKind> match_value_variant(std::string_view name) {
-  return variant_by_name<ValueKind>(name, value_kind_names());
+  return variant_by_name<ValueKind>(name, kValueVariants);
 }
 
 MpResult<ValueKind> value_variant_from_index(std::uint64_t index) {
@@ -124,7 +141,7 @@ MpResult<ValueKind> value_variant_from_index(std::uint64_t index) {
 }
 
 MpResult<ValueTypeKind> match_value_type_variant(std::string_view name) {
-  return variant_by_name<ValueTypeKind>(name, value_type_serialized_names());
+  return variant_by_name<ValueTypeKind>(name, kValueTypeVariants);
 }
 
 MpResult<ValueTypeKind> value_type_variant_from_index(std::uint64_t index) {

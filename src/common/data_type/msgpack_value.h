@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/codec/msgpack_input.h"
+#include "common/codec/variant_name_index.h"
 #include "common/data_type/value.h"
 #include "common/data_type/value_type.h"
 
@@ -35,6 +36,8 @@ std::vector<ValueType> decode_column_value_types(std::string_view bytes);
 // with case; an unknown name is the unknown-variant failure listing them all, an index out
 // of range the invalid-value failure naming the range.
 MpResult<ValueKind> match_value_variant(std::string_view name);
+// The names of Value, indexed (the same list as value_kind_names).
+const VariantNameIndex& value_variant_index();
 MpResult<ValueKind> value_variant_from_index(std::uint64_t index);
 MpResult<ValueTypeKind> match_value_type_variant(std::string_view name);
 MpResult<ValueTypeKind> value_type_variant_from_index(std::uint64_t index);

@@ -15,14 +15,10 @@
 #include "common/proto/message_debug.h"
 #include "common/proto/messages.h"
 #include "common/text/float_text.h"
+#include "common/text/integer_text.h"
 
 namespace velmoran {
 namespace {
-
-template <typename Integer>
-void append_integer(std::string& out, Integer value) {
-  fmt::format_to(std::back_inserter(out), "{}", value);
-}
 
 void append_display_vector(std::string& out, std::span<const Value> values) {
   out.push_back('[');
@@ -36,13 +32,12 @@ void append_display_value(std::string& out, const Value& value) {
   switch (value.kind()) {
     case ValueKind::None:
     case ValueKind::Binary:
-      out.append("null");
+      out.append(kNullDisplay);
       return;
     case ValueKind::Byte:
       return append_integer(out, value.get<ValueKind::Byte>());
     case ValueKind::Boolean:
-      out.append(value.get<ValueKind::Boolean>() ? "true" : "false");
-      return;
+      return append_display_boolean(out, value.get<ValueKind::Boolean>());
     case ValueKind::Int64:
       return append_integer(out, value.get<ValueKind::Int64>());
     case ValueKind::Int32:
@@ -81,13 +76,13 @@ void append_display_value(std::string& out, const Value& value) {
       out.append("<inplace blob value>");
       return;
     case ValueKind::Timestamp:
-      return append_time_value(out, value.get<ValueKind::Timestamp>(), TimeFormat::Timestamp);
+      return append_display_time(out, ValueKind::Timestamp, value.get<ValueKind::Timestamp>());
     case ValueKind::Date:
-      return append_time_value(out, value.get<ValueKind::Date>(), TimeFormat::Date);
+      return append_display_time(out, ValueKind::Date, value.get<ValueKind::Date>());
     case ValueKind::Time:
-      return append_time_value(out, value.get<ValueKind::Time>(), TimeFormat::Time);
+      return append_display_time(out, ValueKind::Time, value.get<ValueKind::Time>());
     case ValueKind::DateTime:
-      return append_time_value(out, value.get<ValueKind::DateTime>(), TimeFormat::DateTime);
+      return append_display_time(out, ValueKind::DateTime, value.get<ValueKind::DateTime>());
     case ValueKind::Json:
       return append_json_compact(out, value.get<ValueKind::Json>().document);
     case ValueKind::Geometry:
@@ -112,6 +107,21 @@ void append_display_value(std::string& out, const Value& value) {
       return append_message_debug(out, value.get<ValueKind::VertexTypePair>(), true);
     case ValueKind::BigDecimal:
       return append_big_decimal_text(out, value.get<ValueKind::BigDecimal>().decimal);
+  }
+}
+
+void append_display_boolean(std::string& out, bool value) { out.append(value ? "true" : "false"); }
+
+void append_display_time(std::string& out, ValueKind kind, std::int64_t micros) {
+  switch (kind) {
+    case ValueKind::Date:
+      return append_time_value(out, micros, TimeFormat::Date);
+    case ValueKind::Time:
+      return append_time_value(out, micros, TimeFormat::Time);
+    case ValueKind::DateTime:
+      return append_time_value(out, micros, TimeFormat::DateTime);
+    default:
+      return append_time_value(out, micros, TimeFormat::Timestamp);
   }
 }
 

@@ -2,8 +2,10 @@
 // inside error messages). Each text is built whole before it is handed on.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/data_type/graph_element.h"
 #include "common/data_type/value.h"
@@ -13,6 +15,14 @@ namespace velmoran {
 
 void append_display_value(std::string& out, const Value& value);
 std::string display_value(const Value& value);
+
+// Parts of the display of the scalar kinds, shared with the readers that show such values
+// straight from their bytes (integers show with append_integer, floats with
+// append_float_display, texts as they are).
+inline constexpr std::string_view kNullDisplay = "null";  // None, and Binary
+void append_display_boolean(std::string& out, bool value);
+// The payload of Timestamp, Date, Time or DateTime, in that kind's format.
+void append_display_time(std::string& out, ValueKind kind, std::int64_t micros);
 
 // The display forms separated by ", "; empty for an empty list.
 void append_join_values(std::string& out, std::span<const Value> values);
