@@ -11,15 +11,6 @@ Failure<DecodeFailure> failure(std::string description) {
   return fail(DecodeFailure(std::move(description)));
 }
 
-template <typename Unsigned>
-Unsigned little_endian(std::string_view bytes) {
-  Unsigned value = 0;
-  for (std::size_t i = 0; i < sizeof(Unsigned); ++i) {
-    value |= Unsigned{static_cast<std::uint8_t>(bytes[i])} << (8 * i);
-  }
-  return value;
-}
-
 }  // namespace
 
 std::string_view wire_type_name(WireType type) {
@@ -74,31 +65,11 @@ DecodeResult<FieldKey> ProtobufReader::read_long_key() {
   return FieldKey{tag, static_cast<WireType>(wire_type)};
 }
 
-DecodeResult<std::string_view> ProtobufReader::take(std::uint64_t length) {
-  if (length > buffer_.size() - position_) return failure("buffer underflow");
-  const std::string_view bytes = buffer_.substr(position_, static_cast<std::size_t>(length));
-  position_ += bytes.size();
-  return bytes;
-}
-
-DecodeResult<std::uint32_t> ProtobufReader::read_fixed32() {
-  TRY_ASSIGN(const std::string_view bytes, take(4));
-  return little_endian<std::uint32_t>(bytes);
-}
-
-DecodeResult<std::uint64_t> ProtobufReader::read_fixed64() {
-  TRY_ASSIGN(const std::string_view bytes, take(8));
-  return little_endian<std::uint64_t>(bytes);
-}
-
-DecodeResult<std::string_view> ProtobufReader::read_length_delimited() {
-  TRY_ASSIGN(const std::uint64_t length, read_varint());
-  return take(length);
-}
+Failure<DecodeFailure> ProtobufReader::buffer_underflow() { return failure("buffer underflow"); }
 
 DecodeResult<std::size_t> ProtobufReader::begin_nested() {
   TRY_ASSIGN(const std::uint64_t length, read_varint());
-  if (length > buffer_.size() - position_) return failure("buffer underflow");
+  if (length > buffer_.size() - position_) return buffer_underflow();
   return position_ + static_cast<std::size_t>(length);
 }
 

@@ -81,10 +81,13 @@ class ProtobufReader {
     return read_long_key();
   }
   // Little-endian fixed-width values ("buffer underflow").
-  DecodeResult<std::uint32_t> read_fixed32();
-  DecodeResult<std::uint64_t> read_fixed64();
+  DecodeResult<std::uint32_t> read_fixed32() { return read_little_endian<std::uint32_t>(); }
+  DecodeResult<std::uint64_t> read_fixed64() { return read_little_endian<std::uint64_t>(); }
   // A varint length and that many bytes ("buffer underflow"), viewing the buffer.
-  DecodeResult<std::string_view> read_length_delimited();
+  DecodeResult<std::string_view> read_length_delimited() {
+    TRY_ASSIGN(const std::uint64_t length, read_varint());
+    return take(length);
+  }
 
   // Reads the length of a nested run and gives the position where it must end.
   DecodeResult<std::size_t> begin_nested();
@@ -99,9 +102,27 @@ class ProtobufReader {
 
  private:
   static DecodeResult<void> nested_length_exceeded();
+  static Failure<DecodeFailure> buffer_underflow();
   DecodeResult<std::uint64_t> read_long_varint();
   DecodeResult<FieldKey> read_long_key();
-  DecodeResult<std::string_view> take(std::uint64_t length);
+
+  // Every field of a result is read through here: inline, its failure out of line.
+  DecodeResult<std::string_view> take(std::uint64_t length) {
+    if (length > buffer_.size() - position_) return buffer_underflow();
+    const std::string_view bytes = buffer_.substr(position_, static_cast<std::size_t>(length));
+    position_ += bytes.size();
+    return bytes;
+  }
+
+  template <typename Unsigned>
+  DecodeResult<Unsigned> read_little_endian() {
+    TRY_ASSIGN(const std::string_view bytes, take(sizeof(Unsigned)));
+    Unsigned value = 0;
+    for (std::size_t i = 0; i < sizeof(Unsigned); ++i) {
+      value |= static_cast<Unsigned>(Unsigned{static_cast<std::uint8_t>(bytes[i])} << (8 * i));
+    }
+    return value;
+  }
 
   std::string_view buffer_;
   std::size_t position_ = 0;
