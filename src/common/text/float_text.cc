@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -22,40 +21,46 @@ struct ShortestDigits {
 };
 
 // The digits of `value` without its trailing zeros, which move into the point.
-ShortestDigits integer_digits(std::uint64_t value, int fraction_digits) {
-  ShortestDigits result;
+void set_integer_digits(ShortestDigits& result, std::uint64_t value, int fraction_digits) {
   result.size = static_cast<std::size_t>(
       std::to_chars(result.buffer, result.buffer + sizeof result.buffer, value).ptr -
       result.buffer);
   result.point = static_cast<int>(result.size) - fraction_digits;
   while (result.size > 1 && result.buffer[result.size - 1] == '0') --result.size;
-  return result;
 }
 
 // Most numbers of a result have a few decimals (prices, scores, counts): for them the digits
 // come from one integer instead of the general shortest-digits search. `magnitude` is k / 10^f
-// for a small f when round(magnitude × 10^f) / 10^f gives it back: the division of two exact
-// doubles is correctly rounded, so that is the round trip itself. Below 2^51 the product is
-// off by less than a quarter and the value's gap to its neighbours is under half of 10^-f, so
-// the rounded integer is the only candidate with f decimals, and the first f that fits gives
-// the fewest digits, as the general search would.
-std::optional<ShortestDigits> few_decimals_digits(double magnitude) {
+// for a small f when k = round(magnitude × 10^f) gives it back divided by 10^f: the division
+// of two exact doubles is correctly rounded, so that is the round trip itself. Below 2^51 the
+// product is off by less than a quarter and the value's gap to its neighbours is under half of
+// 10^-f, so k is the only candidate with f decimals (found by adding a half and truncating,
+// which needs no rounding-mode call), and the first f that fits gives the fewest digits, as
+// the general search would.
+bool set_few_decimals_digits(ShortestDigits& result, double magnitude) {
   constexpr double kLimit = 2251799813685248.0;  // 2^51
   constexpr double kScales[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
-  for (int f = 0; f < static_cast<int>(std::size(kScales)); ++f) {
+  if (!(magnitude < kLimit)) return false;
+  const auto whole = static_cast<std::uint64_t>(magnitude + 0.5);
+  if (static_cast<double>(whole) == magnitude) {
+    set_integer_digits(result, whole, 0);
+    return true;
+  }
+  for (int f = 1; f < static_cast<int>(std::size(kScales)); ++f) {
     const double scale = kScales[f];
     const double scaled = magnitude * scale;
-    if (!(scaled < kLimit)) return std::nullopt;
-    const double rounded = std::nearbyint(scaled);
-    if (rounded / scale == magnitude) {
-      return integer_digits(static_cast<std::uint64_t>(rounded), f);
+    if (!(scaled < kLimit)) return false;
+    const auto k = static_cast<std::uint64_t>(scaled + 0.5);
+    if (static_cast<double>(k) / scale == magnitude) {
+      set_integer_digits(result, k, f);
+      return true;
     }
   }
-  return std::nullopt;
+  return false;
 }
 
 template <typename Float>
-ShortestDigits searched_digits(Float magnitude) {
+void set_searched_digits(ShortestDigits& result, Float magnitude) {
   // "d.ddde±xx": the longest is a 17-digit mantissa with a 3-digit exponent.
   char text_buffer[32];
   const auto [end, error] = std::to_chars(text_buffer, text_buffer + sizeof text_buffer,
@@ -63,7 +68,6 @@ ShortestDigits searched_digits(Float magnitude) {
   (void)error;  // the buffer holds any scientific form of a float
   const std::string_view text(text_buffer, static_cast<std::size_t>(end - text_buffer));
   const std::size_t e = text.find('e');
-  ShortestDigits result;
   for (const char c : text.substr(0, e)) {
     if (c != '.') result.buffer[result.size++] = c;
   }
@@ -72,15 +76,19 @@ ShortestDigits searched_digits(Float magnitude) {
   const char* first = exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0);
   std::from_chars(first, exponent_text.data() + exponent_text.size(), exponent);
   result.point = exponent + 1;
-  return result;
 }
 
 ShortestDigits shortest_digits(double magnitude) {
-  if (std::optional<ShortestDigits> digits = few_decimals_digits(magnitude)) return *digits;
-  return searched_digits(magnitude);
+  ShortestDigits result;
+  if (!set_few_decimals_digits(result, magnitude)) set_searched_digits(result, magnitude);
+  return result;
 }
 
-ShortestDigits shortest_digits(float magnitude) { return searched_digits(magnitude); }
+ShortestDigits shortest_digits(float magnitude) {
+  ShortestDigits result;
+  set_searched_digits(result, magnitude);
+  return result;
+}
 
 void append_zeros(std::string& out, int count) {
   if (count > 0) out.append(static_cast<std::size_t>(count), '0');
