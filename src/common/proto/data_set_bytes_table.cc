@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstddef>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "common/codec/protobuf_fields.h"
+#include "common/proto/catalog_fields.h"
 #include "common/proto/data_set_row_internal.h"
 #include "common/proto/messages_decode.h"
 #include "common/proto/value_display.h"
@@ -15,11 +17,8 @@
 namespace velmoran {
 namespace {
 
-// The field tags of DataSetMsg and ArrayMsg.
-constexpr std::uint32_t kHeaderTag = 1;
-constexpr std::uint32_t kRowTag = 2;
-constexpr std::uint32_t kCountTag = 3;
-constexpr std::uint32_t kArrayValueTag = 1;
+// The tag of ArrayMsg's one field, `value`.
+constexpr std::uint32_t kArrayValueTag = std::get<0>(CatalogFields<ArrayMsg>::fields).tag;
 
 // A ValueMsg that is one scalar field and nothing else, shown from its bytes; false, with
 // nothing written, for anything else.
@@ -113,17 +112,17 @@ std::optional<std::uint64_t> fill_table_from_data_set_msg_bytes(std::string_view
     if (!key.ok()) return std::nullopt;
     bool read = false;
     switch (key->tag) {
-      case kHeaderTag:
+      case DataSetMsgTag::Header:
         read = rows == 0 && add_header(reader, key->wire_type, table);
         break;
-      case kRowTag: {
+      case DataSetMsgTag::Row: {
         if (key->wire_type != WireType::LengthDelimited) return std::nullopt;
         const DecodeResult<std::string_view> row = reader.read_length_delimited();
         read = row.ok() && add_row(*row, table);
         ++rows;
         break;
       }
-      case kCountTag:
+      case DataSetMsgTag::Count:
         read = merge_repeated_int32(reader, key->wire_type, counts).ok();
         break;
       default:

@@ -247,6 +247,11 @@ struct EdgeSchemaMsg {
   friend bool operator==(const EdgeSchemaMsg&, const EdgeSchemaMsg&) = default;
 };
 
+// The field tags of DataSetMsg: DataSetMsgTag::Row.
+struct DataSetMsgTag {
+  enum : std::uint32_t { Header = 1, Row = 2, Count = 3 };
+};
+
 // A protobuf result table.
 struct DataSetMsg {
   std::vector<std::string> header;  // column names in column order

@@ -18,9 +18,9 @@ VELMORAN_CATALOG_MESSAGES(VELMORAN_DEFINE_MERGE)
 DecodeResult<void> merge_field(DataSetMsg& msg, ProtobufReader& reader, FieldKey key, int budget) {
   constexpr std::string_view kMessage = "DataSetMsg";
   switch (key.tag) {
-    VELMORAN_PROTO_FIELD(1, header);
-    VELMORAN_PROTO_FIELD(2, row);
-    VELMORAN_PROTO_FIELD(3, count);
+    VELMORAN_PROTO_FIELD(DataSetMsgTag::Header, header);
+    VELMORAN_PROTO_FIELD(DataSetMsgTag::Row, row);
+    VELMORAN_PROTO_FIELD(DataSetMsgTag::Count, count);
     default:
       return reader.skip_field(key, budget);
   }
