@@ -115,11 +115,7 @@ MpResult<std::string_view> MsgpackInput::read_str_or_bin(Marker marker) {
   return take_bytes(length);
 }
 
-MpResult<void> MsgpackInput::enter_level() {
-  if (budget_ <= 1) return fail(MessagePackError::nesting_too_deep());
-  --budget_;
-  return {};
-}
+MpResult<void> MsgpackInput::too_deep() { return fail(MessagePackError::nesting_too_deep()); }
 
 MpResult<std::uint32_t> MsgpackInput::enter_container(Marker marker) {
   TRY_ASSIGN(const std::uint32_t count, read_length(marker));
@@ -135,7 +131,7 @@ std::size_t MsgpackInput::claim_reservation(std::size_t wanted, std::size_t elem
 }
 
 MpResult<void> MsgpackInput::enter_variant_chain() {
-  if (chain_budget_ <= 1) return fail(MessagePackError::nesting_too_deep());
+  if (chain_budget_ <= 1) return too_deep();
   --chain_budget_;
   return {};
 }

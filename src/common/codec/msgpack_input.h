@@ -108,7 +108,11 @@ class MsgpackInput {
   MpResult<std::string_view> read_str_or_bin(Marker marker);
 
   // Entering an array, map or ext lowers the budget; entering at 1 fails.
-  MpResult<void> enter_level();
+  MpResult<void> enter_level() {
+    if (budget_ <= 1) return too_deep();
+    --budget_;
+    return {};
+  }
   // The count of an array or map marker, read before its level is entered.
   MpResult<std::uint32_t> enter_container(Marker marker);
   void leave_level() { ++budget_; }
@@ -143,6 +147,7 @@ class MsgpackInput {
   // The failures of the inline reads above, built out of line.
   static MpResult<Marker> no_marker_left();
   static MpResult<std::uint64_t> input_ended();
+  static MpResult<void> too_deep();
 
   std::string_view bytes_;
   std::size_t position_ = 0;

@@ -10,25 +10,26 @@
 namespace velmoran {
 namespace {
 
-// The count of an array that the full decode would enter the same way: same nesting budget,
-// same failures (which only send the caller to the full decode).
-std::optional<std::uint32_t> enter_array(MsgpackInput& input) {
+// Enters an array as the full decode would, with the same nesting budget and the same
+// failures (which only send the caller to the full decode), and gives its count in `count`.
+// (A bool and an out-parameter: an optional count made each return wait on the stack.)
+bool enter_array(MsgpackInput& input, std::uint32_t& count) {
   const std::string_view rest = input.unread();
-  if (input.holds_marker() || rest.empty()) return std::nullopt;
+  if (input.holds_marker() || rest.empty()) return false;
   const auto marker = static_cast<std::uint8_t>(rest.front());
   std::size_t width = 0;
-  std::uint32_t count = marker & 0x0fu;
+  count = marker & 0x0fu;
   if (marker == 0xdc || marker == 0xdd) {
     width = marker == 0xdc ? 2 : 4;
-    if (rest.size() <= width) return std::nullopt;
+    if (rest.size() <= width) return false;
     count = 0;
     for (std::size_t i = 1; i <= width; ++i) count = (count << 8) | static_cast<std::uint8_t>(rest[i]);
   } else if (marker < 0x90 || marker > 0x9f) {
-    return std::nullopt;
+    return false;
   }
-  if (!input.enter_level().ok()) return std::nullopt;
+  if (!input.enter_level().ok()) return false;
   input.advance(1 + width);
-  return count;
+  return true;
 }
 
 // The count of a row, an i32 that is not shown.
@@ -42,15 +43,15 @@ bool skip_row_count(MsgpackInput& input) {
 
 // The array form of a two-field record ({column_names, rows}, {data, count}).
 bool enter_pair(MsgpackInput& input) {
-  const std::optional<std::uint32_t> count = enter_array(input);
-  return count && *count == 2;
+  std::uint32_t count = 0;
+  return enter_array(input, count) && count == 2;
 }
 
 bool read_title(MsgpackInput& input, TextTable& table) {
-  const std::optional<std::uint32_t> count = enter_array(input);
-  if (!count) return false;
+  std::uint32_t count = 0;
+  if (!enter_array(input, count)) return false;
   table.start_title();
-  for (std::uint32_t i = 0; i < *count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     const MpResult<std::string_view> name = read_text(input);
     if (!name.ok()) return false;
     table.cell_text() += *name;
@@ -72,10 +73,10 @@ bool read_cell(MsgpackInput& input, const SchemaLabels& labels, std::string& cel
 // One row {data, count}: each value shown as soon as it is read.
 bool read_row(MsgpackInput& input, const SchemaLabels& labels, TextTable& table) {
   if (!enter_pair(input)) return false;
-  const std::optional<std::uint32_t> count = enter_array(input);
-  if (!count) return false;
+  std::uint32_t count = 0;
+  if (!enter_array(input, count)) return false;
   table.start_row();
-  for (std::uint32_t i = 0; i < *count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     if (!read_cell(input, labels, table.cell_text())) return false;
     table.end_cell();
   }
@@ -93,12 +94,12 @@ std::optional<std::uint64_t> fill_table_from_data_set_bytes(std::string_view byt
   table.clear();
   MsgpackInput input(bytes);
   if (!enter_pair(input) || !read_title(input, table)) return std::nullopt;
-  const std::optional<std::uint32_t> rows = enter_array(input);
-  if (!rows) return std::nullopt;
-  for (std::uint32_t i = 0; i < *rows; ++i) {
+  std::uint32_t rows = 0;
+  if (!enter_array(input, rows)) return std::nullopt;
+  for (std::uint32_t i = 0; i < rows; ++i) {
     if (!read_row(input, labels, table)) return std::nullopt;
   }
-  return *rows;
+  return rows;
 }
 
 void fill_data_set_to_table(const DataSet& data_set, bool with_header, const SchemaLabels& labels,

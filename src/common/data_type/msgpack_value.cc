@@ -14,14 +14,7 @@ namespace velmoran {
 
 namespace {
 
-// The variant names again from the kind lists, so that their indexes are built at compile time.
-constexpr std::string_view kValueVariantNames[] = {
-#define VELMORAN_VALUE_KIND(name, payload_type, is_boxed, member) #name,
-#include "common/data_type/value_kinds.def"
-#undef VELMORAN_VALUE_KIND
-};
-constexpr VariantNameIndex kValueVariants{kValueVariantNames};
-
+// The variant names again from the kind list, so that their index is built at compile time.
 constexpr std::string_view kValueTypeVariantNames[] = {
 #define VELMORAN_VALUE_TYPE_KIND(name, serialized_name) serialized_name,
 #include "common/data_type/value_type_kinds.def"
@@ -129,8 +122,6 @@ MpResult<Kind> variant_by_index(std::uint64_t index, std::span<const std::string
 }
 
 }  // namespace
-
-const VariantNameIndex& value_variant_index() { return kValueVariants; }
 
 MpResult<ValueKind> match_value_variant(std::string_view name) {
   return variant_by_name<ValueKind>(name, kValueVariants);

@@ -36,8 +36,18 @@ std::vector<ValueType> decode_column_value_types(std::string_view bytes);
 // with case; an unknown name is the unknown-variant failure listing them all, an index out
 // of range the invalid-value failure naming the range.
 MpResult<ValueKind> match_value_variant(std::string_view name);
+
+namespace msgpack_detail {
+// The variant names again from the kind list, so that their index is built at compile time.
+inline constexpr std::string_view kValueVariantNames[] = {
+#define VELMORAN_VALUE_KIND(name, payload_type, is_boxed, member) #name,
+#include "common/data_type/value_kinds.def"
+#undef VELMORAN_VALUE_KIND
+};
+}  // namespace msgpack_detail
+
 // The names of Value, indexed (the same list as value_kind_names).
-const VariantNameIndex& value_variant_index();
+inline constexpr VariantNameIndex kValueVariants{msgpack_detail::kValueVariantNames};
 MpResult<ValueKind> value_variant_from_index(std::uint64_t index);
 MpResult<ValueTypeKind> match_value_type_variant(std::string_view name);
 MpResult<ValueTypeKind> value_type_variant_from_index(std::uint64_t index);

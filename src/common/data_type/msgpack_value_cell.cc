@@ -94,7 +94,7 @@ class ValueBytes {
 // A str or bin naming a kind, or an unsigned index of one.
 std::optional<ValueKind> read_kind(ValueBytes& bytes) {
   if (const std::optional<std::string_view> name = bytes.str_or_bin()) {
-    const std::optional<std::size_t> index = value_variant_index().find(*name);
+    const std::optional<std::size_t> index = kValueVariants.find(*name);
     if (!index) return std::nullopt;
     return static_cast<ValueKind>(*index);
   }

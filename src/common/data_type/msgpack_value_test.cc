@@ -286,18 +286,18 @@ TEST(MsgpackValue, VariantLookupsByNameAndIndex) {
 // The index is built from the kind list again: it must hold the same names in the same order,
 // and find each name alone.
 TEST(MsgpackValue, VariantIndexFindsEveryKindByItsOwnNameOnly) {
-  const std::span<const std::string_view> indexed = value_variant_index().names();
+  const std::span<const std::string_view> indexed = kValueVariants.names();
   ASSERT_EQ(indexed.size(), kValueKindCount);
   for (std::size_t i = 0; i < kValueKindCount; ++i) {
     const std::string_view name = value_kind_names()[i];
     EXPECT_EQ(indexed[i], name);
-    EXPECT_EQ(value_variant_index().find(name), i) << name;
+    EXPECT_EQ(kValueVariants.find(name), i) << name;
     for (const std::string& near : {"#" + std::string(name.substr(1)), std::string(name) + "s",
                                     std::string(name.substr(0, name.size() - 1)) + "#"}) {
-      EXPECT_EQ(value_variant_index().find(near), std::nullopt) << near;
+      EXPECT_EQ(kValueVariants.find(near), std::nullopt) << near;
     }
   }
-  EXPECT_EQ(value_variant_index().find(""), std::nullopt);
+  EXPECT_EQ(kValueVariants.find(""), std::nullopt);
   EXPECT_EQ(match_value_variant("Int6").error().message.substr(0, 30),
             "unknown variant `Int6`, expect");
 }
