@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -25,9 +26,11 @@ class VariantNameIndex {
   }
 
   // The position of `name` in the names, if it is one of them.
-  constexpr std::optional<std::size_t> find(std::string_view name) const {
+  std::optional<std::size_t> find(std::string_view name) const {
     const std::uint8_t slot = slots_[slot_of(seed_, name)];
-    if (slot == kEmpty || names_[slot] != name) return std::nullopt;
+    if (slot == kEmpty || names_[slot].size() != name.size() || !same_bytes(names_[slot], name)) {
+      return std::nullopt;
+    }
     return slot;
   }
   constexpr std::span<const std::string_view> names() const { return names_; }
@@ -50,6 +53,28 @@ class VariantNameIndex {
     }
     hash ^= hash >> 15;
     return hash % kSlotCount;
+  }
+
+  // Texts of one length compared by two overlapping words each up to 16 bytes, where a call
+  // of the library's compare would cost more than the rest of the lookup.
+  static bool same_bytes(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size >= 8 && size <= 16) {
+      return word<std::uint64_t>(a, 0) == word<std::uint64_t>(b, 0) &&
+             word<std::uint64_t>(a, size - 8) == word<std::uint64_t>(b, size - 8);
+    }
+    if (size >= 4 && size < 8) {
+      return word<std::uint32_t>(a, 0) == word<std::uint32_t>(b, 0) &&
+             word<std::uint32_t>(a, size - 4) == word<std::uint32_t>(b, size - 4);
+    }
+    return a == b;
+  }
+
+  template <typename Word>
+  static Word word(std::string_view text, std::size_t at) {
+    Word value;
+    std::memcpy(&value, text.data() + at, sizeof value);
+    return value;
   }
 
   constexpr bool fill_slots() {
