@@ -1,7 +1,7 @@
 // Feeds arbitrary terminal bytes to the line editor's key decoder and applies the keys to a
 // line with a small history, drawing it after every key on a terminal whose size the first
-// two bytes choose. Whatever is typed, the line stays UTF-8 with the cursor on a character
-// boundary inside it, and a yank stays inside the line.
+// two bytes choose. Whatever is typed, the line stays UTF-8 within its limit, with the cursor
+// on a character boundary inside it, and a yank stays inside the line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +16,11 @@
 namespace {
 
 constexpr std::size_t kDrawnEveryKey = 256;
+// The whole line is validated once the keys since the last time make up its size in this
+// many bytes each, so that a run stays linear in its input however long the line grows.
+constexpr std::size_t kValidatedBytesPerKey = 4096;
 
-void check(const velmoran::LineState& state) {
+void check(const velmoran::LineState& state, bool validate) {
   const bool cursor_inside = state.cursor <= state.text.size();
   const bool on_boundary =
       state.cursor == state.text.size() ||
@@ -25,7 +28,9 @@ void check(const velmoran::LineState& state) {
        !velmoran::is_utf8_continuation_byte(static_cast<unsigned char>(state.text[state.cursor])));
   const bool yank_inside = state.last_key != velmoran::LastKey::Yanked ||
                            state.yank_start + state.yank_length <= state.text.size();
-  if (!cursor_inside || !on_boundary || !yank_inside || !velmoran::is_valid_utf8(state.text)) {
+  const bool within_limit = state.text.size() <= velmoran::kMaxLineBytes;
+  if (!cursor_inside || !on_boundary || !yank_inside || !within_limit ||
+      (validate && !velmoran::is_valid_utf8(state.text))) {
     std::abort();
   }
 }
@@ -43,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velmoran::LineDrawing drawing("root@velmoran [2]> ");
   velmoran::KeyDecoder decoder;
   std::vector<velmoran::Key> keys;
+  std::size_t keys_unvalidated = 0;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     keys.clear();
     decoder.feed(bytes[at], keys);
@@ -51,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const velmoran::Key& key : keys) {
       const velmoran::KeyOutcome outcome = velmoran::apply_key(state, key, history);
-      check(state);
+      ++keys_unvalidated;
+      const bool validate = outcome == velmoran::KeyOutcome::Accepted ||
+                            keys_unvalidated * kValidatedBytesPerKey >= state.text.size();
+      check(state, validate);
+      if (validate) keys_unvalidated = 0;
       if (outcome == velmoran::KeyOutcome::ScreenCleared) (void)drawing.clear_screen();
       if (outcome == velmoran::KeyOutcome::Accepted) {
         history.add(state.text);
@@ -63,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  check(state, /*validate=*/true);
   (void)drawing.finish(">> ", state.text, terminal);
   return 0;
 }

@@ -8,6 +8,10 @@
 namespace velmoran {
 namespace {
 
+// An ASCII character joins nothing before it, so that most steps over a line need no
+// decoding: a key that crosses a long line stays cheap.
+bool is_ascii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
+
 std::size_t previous_character(std::string_view text, std::size_t at) {
   if (at == 0) return 0;
   --at;
@@ -27,6 +31,7 @@ bool joins_previous(std::string_view text, std::size_t at) {
 }
 
 char32_t code_point_before(std::string_view text, std::size_t at) {
+  if (at > 0 && is_ascii(text[at - 1])) return static_cast<unsigned char>(text[at - 1]);
   const std::size_t start = previous_boundary(text, at);
   return decode_utf8(text.substr(start, at - start)).code_point;
 }
@@ -42,6 +47,7 @@ bool white_space_before(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::size_t previous_boundary(std::string_view text, std::size_t at) {
+  if (at > 0 && is_ascii(text[at - 1])) return at - 1;
   do {
     at = previous_character(text, at);
   } while (at > 0 && joins_previous(text, at));
@@ -49,6 +55,9 @@ std::size_t previous_boundary(std::string_view text, std::size_t at) {
 }
 
 std::size_t next_boundary(std::string_view text, std::size_t at) {
+  if (at < text.size() && is_ascii(text[at]) && (at + 1 == text.size() || is_ascii(text[at + 1]))) {
+    return at + 1;
+  }
   do {
     at = next_character(text, at);
   } while (at < text.size() && joins_previous(text, at));

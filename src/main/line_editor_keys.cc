@@ -31,12 +31,18 @@ void erase_range(LineState& state, std::size_t from, std::size_t to) {
   state.cursor = from;
 }
 
+// Whether `added` bytes in place of `removed` bytes of `text` keep it within the limit. A
+// line already beyond it (an entry of an old history file) may still shrink or keep its size.
+bool fits(std::string_view text, std::size_t added, std::size_t removed = 0) {
+  return added <= removed || text.size() - removed + added <= kMaxLineBytes;
+}
+
 // Runs `edit`, keeping the line before it for the undo key when it changed the line.
 template <typename Edit>
 void undoable(LineState& state, Edit edit) {
-  state.undo.record(state.text, state.cursor);
+  LineSnapshot before{state.text, state.cursor};
   edit();
-  if (state.text == state.undo.newest().text) state.undo.drop_newest();
+  if (state.text != before.text) state.undo.record(std::move(before));
 }
 
 void kill_range(LineState& state, std::size_t from, std::size_t to, KillDirection direction,
@@ -54,8 +60,10 @@ void put_yanked(LineState& state, std::string_view text) {
   state.last_key = LastKey::Yanked;
 }
 
+// A yank, or a rotation, whose text does not fit in the line does nothing: cutting the text
+// could split a character, and would put in what was never killed.
 void yank(LineState& state) {
-  if (state.kills.empty()) return;
+  if (state.kills.empty() || !fits(state.text, state.kills.newest().size())) return;
   undoable(state, [&] {
     state.yank_start = state.cursor;
     put_yanked(state, state.kills.yank());
@@ -63,7 +71,10 @@ void yank(LineState& state) {
 }
 
 void yank_rotate(LineState& state, LastKey last) {
-  if (last != LastKey::Yanked) return;
+  if (last != LastKey::Yanked ||
+      !fits(state.text, state.kills.next_older().size(), state.yank_length)) {
+    return;
+  }
   undoable(state, [&] {
     state.text.erase(state.yank_start, state.yank_length);
     put_yanked(state, state.kills.rotate());
@@ -84,7 +95,9 @@ void transpose(LineState& state) {
   state.cursor = after;
 }
 
-// From the cursor to the end of the word after it; the cursor goes to that end.
+// From the cursor to the end of the word after it; the cursor goes to that end. A few letters
+// take more bytes in the other case (U+0250 is two bytes, its capital U+2C6F three), so a
+// change that would take the line beyond its limit does nothing.
 void change_case(LineState& state, CaseChange change) {
   const std::size_t end = word_end_after(state.text, state.cursor);
   std::string changed;
@@ -103,6 +116,7 @@ void change_case(LineState& state, CaseChange change) {
     append_utf8(changed, code_point);
     at += decoded.length;
   }
+  if (!fits(state.text, changed.size(), end - state.cursor)) return;
   state.text.replace(state.cursor, end - state.cursor, changed);
   state.cursor += changed.size();
 }
@@ -158,7 +172,8 @@ KeyOutcome apply_key(LineState& state, const Key& key, const EditorHistory& hist
   const LastKey last = std::exchange(state.last_key, LastKey::Other);
   switch (key.name) {
     case KeyName::Character:
-      if (last != LastKey::Typed) state.undo.record(text, cursor);
+      if (!fits(text, key.text.size())) break;
+      if (last != LastKey::Typed) state.undo.record(LineSnapshot{text, cursor});
       text.insert(cursor, key.text);
       cursor += key.text.size();
       state.last_key = LastKey::Typed;

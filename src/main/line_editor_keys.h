@@ -9,6 +9,7 @@
 #include "main/line_editor_history.h"
 #include "main/line_editor_key_decoder.h"
 #include "main/line_editor_kill_ring.h"
+#include "main/line_editor_line_limit.h"
 #include "main/line_editor_search.h"
 #include "main/line_editor_undo.h"
 
@@ -44,7 +45,8 @@ enum class KeyOutcome { Edited, Accepted, Interrupted, EndOfInput, InvalidInput,
 // Applies `key` to `state`. Ctrl-D ends the input only on an empty line; on any other line it
 // deletes the character under the cursor. During a search, a key of the search's own
 // (characters, Backspace, Ctrl-R, Ctrl-S, Ctrl-G, Escape, Enter) acts on it; any other ends
-// it on the line found and then acts as always.
+// it on the line found and then acts as always. A key that would make the line longer than
+// kMaxLineBytes does nothing.
 KeyOutcome apply_key(LineState& state, const Key& key, const EditorHistory& history);
 
 }  // namespace velmoran

@@ -65,12 +65,16 @@ std::string shown(const LineState& state) {
   return state.search ? search_prompt(*state.search) + text : text;
 }
 
-LineState typed_state(std::string_view bytes, const EditorHistory& history, KillRing kills = {}) {
-  LineState state = LineState::start(history, std::move(kills));
+void type(LineState& state, std::string_view bytes, const EditorHistory& history) {
   KeyDecoder decoder;
   std::vector<Key> keys;
   for (char byte : bytes) decoder.feed(byte, keys);
   for (const Key& key : keys) apply_key(state, key, history);
+}
+
+LineState typed_state(std::string_view bytes, const EditorHistory& history, KillRing kills = {}) {
+  LineState state = LineState::start(history, std::move(kills));
+  type(state, bytes, history);
   return state;
 }
 
@@ -208,6 +212,57 @@ TEST(ApplyKey, KillRingJoinsKillsInARowAndRotates) {
       {"ab" + kBackspace + kYank, "a|"},
       {"ab" + kHome + kDelete + kYank, "|b"},
   });
+}
+
+// `bytes` typed at the end of a line `room` bytes short of full. The line starts with "x"s
+// and a space, which the keys typed leave alone, and is shown without them.
+std::string typed_near_full(std::size_t room, std::string_view bytes) {
+  const EditorHistory history;
+  const std::string start = std::string(kMaxLineBytes - room - 1, 'x') + " ";
+  LineState state = LineState::start(history);
+  state.text = start;
+  state.cursor = start.size();
+  type(state, bytes, history);
+  if (!state.text.starts_with(start) || state.cursor < start.size()) return "start changed";
+  return shown(state).substr(start.size());
+}
+
+TEST(ApplyKey, AKeyThatWouldOverfillTheLineDoesNothing) {
+  // U+0250 and its capital U+2C6F, a byte longer.
+  const std::string small_turned_a = "\xc9\x90";
+  const std::string capital_turned_a = "\xe2\xb1\xaf";
+  struct NearFullCase {
+    std::size_t room;
+    std::string bytes;
+    std::string shown;
+  };
+  const std::vector<NearFullCase> cases = {
+      {1, "ab", "a|"},
+      {1, kEAcute, "|"},
+      {2, kEAcute + "a", kEAcute + "|"},
+      {1, "ab" + kBackspace + "c", "c|"},
+      // A yank is put in whole or not at all, a rotation likewise.
+      {4, "ab" + kCtrlW + kYank + kYank + kYank, "abab|"},
+      {4, "ab" + kCtrlW + "xyz" + kYank, "xyz|"},
+      {4, "abc" + kCtrlW + "d" + kCtrlW + "zz" + kYank + kAltY, "zzd|"},
+      {5, "abc" + kCtrlW + "d" + kCtrlW + "zz" + kYank + kAltY, "zzabc|"},
+      // A transposition keeps the length; a change of case may not.
+      {2, "ab" + kCtrlT, "ba|"},
+      {2, small_turned_a + kAltB + kAltU, "|" + small_turned_a},
+      {3, small_turned_a + kAltB + kAltU, capital_turned_a + "|"},
+  };
+  for (const NearFullCase& c : cases) {
+    EXPECT_EQ(typed_near_full(c.room, c.bytes), c.shown)
+        << c.room << " " << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(ApplyKey, ALineBeyondTheLimitMayShrinkButNotGrow) {
+  EditorHistory history;
+  history.add(std::string(kMaxLineBytes + 1, 'x'));
+  EXPECT_EQ(typed_state(kUp + "a", history).text.size(), kMaxLineBytes + 1);
+  EXPECT_EQ(typed_state(kUp + "a" + kBackspace, history).text.size(), kMaxLineBytes);
+  EXPECT_EQ(typed_state(kUp + kLeft + kCtrlT, history).text.size(), kMaxLineBytes + 1);
 }
 
 TEST(ApplyKey, KillRingOutlivesTheLine) {

@@ -1,10 +1,12 @@
 #include "main/line_editor_kill_ring.h"
 
+#include "main/line_editor_line_limit.h"
+
 namespace velmoran {
 
 void KillRing::kill(std::string_view text, KillDirection direction, bool join) {
-  if (text.empty()) return;
-  if (join && !entries_.empty()) {
+  if (text.empty() || text.size() > kMaxLineBytes) return;
+  if (join && !entries_.empty() && entries_.front().size() <= kMaxLineBytes - text.size()) {
     std::string& newest = entries_.front();
     newest.insert(direction == KillDirection::Forward ? newest.size() : 0, text);
     return;
@@ -13,14 +15,22 @@ void KillRing::kill(std::string_view text, KillDirection direction, bool join) {
   entries_.emplace_front(text);
 }
 
+std::string_view KillRing::newest() const {
+  return entries_.empty() ? std::string_view() : entries_.front();
+}
+
+std::string_view KillRing::next_older() const {
+  return entries_.empty() ? std::string_view() : entries_[older_index()];
+}
+
 std::string_view KillRing::yank() {
   yanked_ = 0;
-  return entries_.empty() ? std::string_view() : entries_.front();
+  return newest();
 }
 
 std::string_view KillRing::rotate() {
   if (entries_.empty()) return {};
-  yanked_ = (yanked_ + 1) % entries_.size();
+  yanked_ = older_index();
   return entries_[yanked_];
 }
 
