@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,11 +17,19 @@
 namespace {
 
 constexpr std::size_t kDrawnEveryKey = 256;
-// The whole line is validated once the keys since the last time make up its size in this
-// many bytes each, so that a run stays linear in its input however long the line grows.
-constexpr std::size_t kValidatedBytesPerKey = 4096;
+// A key may take time in proportion to its line and the history: a word move scans the
+// line, an edit copies it for undo, a search scans the history. So 64 KiB of keys on a full
+// line take minutes under the sanitizers with nothing wrong. A run stops once its keys have
+// crossed this much text in all; a key that costs more than its text still shows.
+constexpr std::size_t kCrossedBytesPerRun = std::size_t{32} << 20;
 
-void check(const velmoran::LineState& state, bool validate) {
+std::size_t history_bytes(const velmoran::EditorHistory& history) {
+  std::size_t bytes = 0;
+  for (const std::string& entry : history.entries()) bytes += entry.size();
+  return bytes;
+}
+
+void check(const velmoran::LineState& state) {
   const bool cursor_inside = state.cursor <= state.text.size();
   const bool on_boundary =
       state.cursor == state.text.size() ||
@@ -30,7 +39,7 @@ void check(const velmoran::LineState& state, bool validate) {
                            state.yank_start + state.yank_length <= state.text.size();
   const bool within_limit = state.text.size() <= velmoran::kMaxLineBytes;
   if (!cursor_inside || !on_boundary || !yank_inside || !within_limit ||
-      (validate && !velmoran::is_valid_utf8(state.text))) {
+      !velmoran::is_valid_utf8(state.text)) {
     std::abort();
   }
 }
@@ -48,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velmoran::LineDrawing drawing("root@velmoran [2]> ");
   velmoran::KeyDecoder decoder;
   std::vector<velmoran::Key> keys;
-  std::size_t keys_unvalidated = 0;
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
+  std::size_t crossed = 0;
+  for (std::size_t at = 0; at < bytes.size() && crossed < kCrossedBytesPerRun; ++at) {
     keys.clear();
     decoder.feed(bytes[at], keys);
     if (at + 1 == bytes.size()) {
@@ -57,11 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const velmoran::Key& key : keys) {
       const velmoran::KeyOutcome outcome = velmoran::apply_key(state, key, history);
-      ++keys_unvalidated;
-      const bool validate = outcome == velmoran::KeyOutcome::Accepted ||
-                            keys_unvalidated * kValidatedBytesPerKey >= state.text.size();
-      check(state, validate);
-      if (validate) keys_unvalidated = 0;
+      check(state);
       if (outcome == velmoran::KeyOutcome::ScreenCleared) (void)drawing.clear_screen();
       if (outcome == velmoran::KeyOutcome::Accepted) {
         history.add(state.text);
@@ -71,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (state.text.size() < kDrawnEveryKey) {
         (void)drawing.redraw(">> ", state.text, state.cursor, terminal);
       }
+      crossed += state.text.size() + history_bytes(history);
     }
   }
-  check(state, /*validate=*/true);
   (void)drawing.finish(">> ", state.text, terminal);
   return 0;
 }
