@@ -17,11 +17,18 @@
 namespace {
 
 constexpr std::size_t kDrawnEveryKey = 256;
+// Longer lines are not drawn even at the end: drawing a full line costs more than the keys
+// that filled it, and the layout of a line does not change with its length beyond this.
+constexpr std::size_t kDrawnAtEnd = std::size_t{64} << 10;
 // A key may take time in proportion to its line and the history: a word move scans the
 // line, an edit copies it for undo, a search scans the history. So 64 KiB of keys on a full
 // line take minutes under the sanitizers with nothing wrong. A run stops once its keys have
 // crossed this much text in all; a key that costs more than its text still shows.
-constexpr std::size_t kCrossedBytesPerRun = std::size_t{32} << 20;
+constexpr std::size_t kCrossedBytesPerRun = std::size_t{4} << 20;
+
+// The whole line is validated once the keys since the last time make up its size in this
+// many bytes each, and at the end of the line: every key would cost as much as its line.
+constexpr std::size_t kValidatedBytesPerKey = 4096;
 
 std::size_t history_bytes(const velmoran::EditorHistory& history) {
   std::size_t bytes = 0;
@@ -29,7 +36,7 @@ std::size_t history_bytes(const velmoran::EditorHistory& history) {
   return bytes;
 }
 
-void check(const velmoran::LineState& state) {
+void check(const velmoran::LineState& state, bool validate) {
   const bool cursor_inside = state.cursor <= state.text.size();
   const bool on_boundary =
       state.cursor == state.text.size() ||
@@ -39,7 +46,7 @@ void check(const velmoran::LineState& state) {
                            state.yank_start + state.yank_length <= state.text.size();
   const bool within_limit = state.text.size() <= velmoran::kMaxLineBytes;
   if (!cursor_inside || !on_boundary || !yank_inside || !within_limit ||
-      !velmoran::is_valid_utf8(state.text)) {
+      (validate && !velmoran::is_valid_utf8(state.text))) {
     std::abort();
   }
 }
@@ -58,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velmoran::KeyDecoder decoder;
   std::vector<velmoran::Key> keys;
   std::size_t crossed = 0;
+  std::size_t keys_unvalidated = 0;
   for (std::size_t at = 0; at < bytes.size() && crossed < kCrossedBytesPerRun; ++at) {
     keys.clear();
     decoder.feed(bytes[at], keys);
@@ -66,7 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const velmoran::Key& key : keys) {
       const velmoran::KeyOutcome outcome = velmoran::apply_key(state, key, history);
-      check(state);
+      ++keys_unvalidated;
+      const bool validate = outcome == velmoran::KeyOutcome::Accepted ||
+                            keys_unvalidated * kValidatedBytesPerKey >= state.text.size();
+      check(state, validate);
+      if (validate) keys_unvalidated = 0;
       if (outcome == velmoran::KeyOutcome::ScreenCleared) (void)drawing.clear_screen();
       if (outcome == velmoran::KeyOutcome::Accepted) {
         history.add(state.text);
@@ -79,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       crossed += state.text.size() + history_bytes(history);
     }
   }
-  (void)drawing.finish(">> ", state.text, terminal);
+  check(state, /*validate=*/true);
+  if (state.text.size() <= kDrawnAtEnd) (void)drawing.finish(">> ", state.text, terminal);
   return 0;
 }
