@@ -10,11 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
+#include <utility>
 
+#include "common/client_lib/whole_file.h"
 #include "common/data_type/msgpack_data_set.h"
 #include "common/data_type/msgpack_data_set_table.h"
 #include "common/data_type/schema_labels.h"
@@ -53,11 +53,9 @@ namespace velmoran {
 namespace {
 
 std::string regression_input(const char* name) {
-  std::ifstream file(std::string(VELMORAN_SOURCE_DIR "/fuzz/regressions/data_set_fuzzer/") + name,
-                     std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  Result<std::string, int> bytes = read_whole_file(
+      std::string(VELMORAN_SOURCE_DIR "/fuzz/regressions/data_set_fuzzer/") + name);
+  return bytes.ok() ? std::move(bytes).value() : std::string();
 }
 
 // Decodes the data set and, when it decodes, renders its rows but the last as a table.

@@ -3,12 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "common/client_lib/query.h"
+#include "common/client_lib/whole_file.h"
 #include "common/proto/messages_decode.h"
 #include "fake_server/batch_generator.h"
 
@@ -18,11 +17,9 @@ namespace {
 constexpr std::uint32_t kRows = 1000;
 
 std::string arrow_rows_file() {
-  std::ifstream file(VELMORAN_SOURCE_DIR "/tests/fixtures/arrow/bench_rows.arrow",
-                     std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  Result<std::string, int> bytes =
+      read_whole_file(VELMORAN_SOURCE_DIR "/tests/fixtures/arrow/bench_rows.arrow");
+  return bytes.ok() ? std::move(bytes).value() : std::string();
 }
 
 // A later batch of the statement, so that the MessagePack one carries no schema row.

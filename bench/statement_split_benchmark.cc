@@ -21,7 +21,7 @@ std::string many_statements(int count) {
 void BM_SplitStatements(benchmark::State& state) {
   const std::string text = many_statements(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(split_statements(text));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_SplitStatements)->Arg(10)->Arg(10000);
 

@@ -48,9 +48,9 @@ std::string out_of_range_message(std::int64_t micros) {
       micros, kMinTimestampMicros, kMaxTimestampMicros);
 }
 
-// A formatted time is at most "-2147483648-12-31T23:59:59.999+0000": it is written into a
-// fixed buffer two digits at a time and appended once, since a column of time stamps formats
-// one per cell.
+// A formatted time is at most "9999-12-31T23:59:59.999+0000": it is written into a fixed
+// buffer two digits at a time and appended once, since a column of time stamps formats one
+// per cell.
 class TimeText {
  public:
   void two_digits(unsigned value) {
@@ -61,20 +61,17 @@ class TimeText {
     std::memcpy(end_, kPairs + 2 * (value % 100), 2);
     end_ += 2;
   }
+  // The years of the time stamps' range, 0 to 9999.
   void year(std::int32_t year) {
-    if (year >= 0 && year <= 9999) {
-      two_digits(static_cast<unsigned>(year) / 100);
-      two_digits(static_cast<unsigned>(year) % 100);
-    } else {
-      end_ = fmt::format_to(end_, "{:04}", year);
-    }
+    two_digits(static_cast<unsigned>(year) / 100);
+    two_digits(static_cast<unsigned>(year) % 100);
   }
   void put(char c) { *end_++ = c; }
   void put(std::string_view text) { end_ = std::copy(text.begin(), text.end(), end_); }
   std::string_view text() const { return {buffer_, static_cast<std::size_t>(end_ - buffer_)}; }
 
  private:
-  char buffer_[48];
+  char buffer_[32];
   char* end_ = buffer_;
 };
 
@@ -122,15 +119,7 @@ bool in_timestamp_range(std::int64_t micros) {
   return micros >= kMinTimestampMicros && micros <= kMaxTimestampMicros;
 }
 
-}  // namespace
-
-Result<CivilTime> timestamp_from_micros(std::int64_t micros) {
-  if (!in_timestamp_range(micros)) {
-    return fail(ErrorCode::InvalidTimestamp(out_of_range_message(micros)));
-  }
-  return civil_time_of(micros);
-}
-
+// Milliseconds are cut, not rounded.
 void append_formatted_time(std::string& out, const CivilTime& time, TimeFormat format) {
   TimeText text;
   switch (format) {
@@ -155,6 +144,15 @@ void append_formatted_time(std::string& out, const CivilTime& time, TimeFormat f
       break;
   }
   out.append(text.text());
+}
+
+}  // namespace
+
+Result<CivilTime> timestamp_from_micros(std::int64_t micros) {
+  if (!in_timestamp_range(micros)) {
+    return fail(ErrorCode::InvalidTimestamp(out_of_range_message(micros)));
+  }
+  return civil_time_of(micros);
 }
 
 void append_time_value(std::string& out, std::int64_t micros, TimeFormat format) {

@@ -34,11 +34,8 @@ enum class TimeFormat {
   DateTime,   // "%Y-%m-%dT%H:%M:%S%.3f%z", the zone always "+0000"
 };
 
-// Milliseconds are cut, not rounded.
-void append_formatted_time(std::string& out, const CivilTime& time, TimeFormat format);
-
-// The display of a time value: the formatted time, or the number itself when it is outside
-// the range of dates.
+// The display of a time value: the formatted time (milliseconds cut, not rounded), or the
+// number itself when it is outside the range of dates.
 void append_time_value(std::string& out, std::int64_t micros, TimeFormat format);
 
 }  // namespace velmoran

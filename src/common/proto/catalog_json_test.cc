@@ -406,11 +406,7 @@ TEST(CatalogJson, ObjectVariantsByName) {
 }
 
 TEST(CatalogJson, ObjectRefusals) {
-  const std::string every_name =
-      "one of `ValueBool`, `ValueStr`, `ValueFloat`, `ValueDouble`, `ValueI32`, `ValueI64`, "
-      "`ValueU64`, `ValueArray`, `ValueVid`, `ValueVertex`, `ValueEdge`, `ValueEid`, "
-      "`ValuePath`, `ValuePathWithProperty`, `ValueGraphSchema`, `ValueVertexSchema`, "
-      "`ValueEdgeSchema`, `ValueIndexSchema`, `ValueVertexTypePair`, `ValueU32`";
+  const std::string every_name(velmoran::testing::kObjectVariantList);
   const struct {
     std::string_view text;
     std::string outcome;

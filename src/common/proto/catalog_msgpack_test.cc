@@ -450,11 +450,7 @@ TEST(CatalogMsgpack, ObjectVariantsByNameAndIndex) {
 }
 
 TEST(CatalogMsgpack, ObjectRefusals) {
-  const std::string every_name =
-      "one of `ValueBool`, `ValueStr`, `ValueFloat`, `ValueDouble`, `ValueI32`, `ValueI64`, "
-      "`ValueU64`, `ValueArray`, `ValueVid`, `ValueVertex`, `ValueEdge`, `ValueEid`, "
-      "`ValuePath`, `ValuePathWithProperty`, `ValueGraphSchema`, `ValueVertexSchema`, "
-      "`ValueEdgeSchema`, `ValueIndexSchema`, `ValueVertexTypePair`, `ValueU32`";
+  const std::string every_name(velmoran::testing::kObjectVariantList);
   const struct {
     std::string_view object;
     std::string text;

@@ -15,6 +15,13 @@
 
 namespace velmoran::testing {
 
+// How a refusal of an unknown `Object` variant lists the ones it expected.
+inline constexpr std::string_view kObjectVariantList =
+    "one of `ValueBool`, `ValueStr`, `ValueFloat`, `ValueDouble`, `ValueI32`, `ValueI64`, "
+    "`ValueU64`, `ValueArray`, `ValueVid`, `ValueVertex`, `ValueEdge`, `ValueEid`, "
+    "`ValuePath`, `ValuePathWithProperty`, `ValueGraphSchema`, `ValueVertexSchema`, "
+    "`ValueEdgeSchema`, `ValueIndexSchema`, `ValueVertexTypePair`, `ValueU32`";
+
 template <typename T>
 inline constexpr bool kIsOptional = false;
 template <typename T>
