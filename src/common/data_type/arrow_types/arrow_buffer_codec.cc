@@ -9,6 +9,13 @@
 
 namespace velmoran {
 
+Result<ArrowCodec, std::string> arrow_codec(int number) {
+  if (number == 0) return ArrowCodec::Lz4Frame;
+  if (number == 1) return ArrowCodec::Zstd;
+  return fail("the buffers are compressed with codec number " + std::to_string(number) +
+              ", neither LZ4 frame (0) nor zstd (1)");
+}
+
 Result<void, std::string> DecompressionBudget::take(std::uint64_t bytes) {
   if (bytes > left_) {
     return fail("a buffer announces " + std::to_string(bytes) +
@@ -132,9 +139,9 @@ Result<std::vector<std::uint8_t>, std::string> decompress(ArrowCodec codec,
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>, std::string> decompress_arrow_buffer(
-    ArrowCodec codec, std::span<const std::uint8_t> stored, DecompressionBudget& budget) {
-  if (stored.empty()) return std::vector<std::uint8_t>{};
+Result<PrefixedArrowBuffer, std::string> read_arrow_buffer_prefix(
+    std::span<const std::uint8_t> stored) {
+  if (stored.empty()) return PrefixedArrowBuffer{};
   if (stored.size() < kLengthPrefix) {
     return fail("a compressed buffer of " + std::to_string(stored.size()) +
                 " bytes has no room for its 8-byte length prefix");
@@ -142,14 +149,17 @@ Result<std::vector<std::uint8_t>, std::string> decompress_arrow_buffer(
   std::int64_t announced = 0;
   std::memcpy(&announced, stored.data(), sizeof announced);
   const std::span<const std::uint8_t> payload = stored.subspan(kLengthPrefix);
-  if (announced == -1) {
-    TRY(budget.take(payload.size()));
-    return std::vector<std::uint8_t>(payload.begin(), payload.end());
+  if (announced == -1) return PrefixedArrowBuffer{payload, payload.size(), false};
+  if (announced < 0) {
+    return fail("a compressed buffer announces " + std::to_string(announced) + " bytes");
   }
-  if (announced < 0) return fail("a compressed buffer announces " + std::to_string(announced) + " bytes");
-  TRY(budget.take(static_cast<std::uint64_t>(announced)));
-  if (announced == 0 && payload.empty()) return std::vector<std::uint8_t>{};
-  return decompress(codec, payload, static_cast<std::size_t>(announced));
+  const auto size = static_cast<std::uint64_t>(announced);
+  return PrefixedArrowBuffer{payload, size, size != 0 || !payload.empty()};
+}
+
+Result<std::vector<std::uint8_t>, std::string> decompress_arrow_buffer(
+    ArrowCodec codec, const PrefixedArrowBuffer& buffer) {
+  return decompress(codec, buffer.bytes, static_cast<std::size_t>(buffer.uncompressed_size));
 }
 
 }  // namespace velmoran

@@ -30,68 +30,12 @@ struct Node {
   std::optional<std::size_t> null_count;
 };
 
-// The buffers of one record batch, checked against its body and uncompressed.
-class BatchBuffers {
- public:
-  static Result<BatchBuffers, std::string> read(const fb::RecordBatch& batch, Bytes body,
-                                                DecompressionBudget& budget) {
-    BatchBuffers buffers;
-    if (batch.buffers() == nullptr) return buffers;
-    const bool compressed = batch.compression() != nullptr;
-    const ArrowCodec codec = compressed && batch.compression()->codec() == fb::CompressionType::Zstd
-                                 ? ArrowCodec::Zstd
-                                 : ArrowCodec::Lz4Frame;
-    buffers.plain_.reserve(compressed ? batch.buffers()->size() : 0);
-    for (std::size_t i = 0; i < batch.buffers()->size(); ++i) {
-      TRY_ASSIGN(const Bytes stored,
-                 stored_bytes(copied_element<fb::Buffer>(*batch.buffers(), i), body, i));
-      if (!compressed) {
-        buffers.spans_.push_back(stored);
-        buffers.total_ += stored.size();
-        continue;
-      }
-      Result<std::vector<std::uint8_t>, std::string> plain = decompress_arrow_buffer(codec, stored, budget);
-      if (!plain.ok()) {
-        return fail("buffer " + std::to_string(buffers.spans_.size()) + ": " + plain.error());
-      }
-      buffers.plain_.push_back(std::move(plain).value());
-      buffers.spans_.push_back(buffers.plain_.back());
-      buffers.total_ += buffers.plain_.back().size();
-    }
-    return buffers;
-  }
-
-  std::size_t size() const { return spans_.size(); }
-  Bytes operator[](std::size_t index) const { return spans_[index]; }
-  // All bytes of the buffers, uncompressed.
-  std::uint64_t total() const { return total_; }
-
- private:
-  static Result<Bytes, std::string> stored_bytes(const fb::Buffer& buffer, Bytes body,
-                                                 std::size_t index) {
-    const std::int64_t offset = buffer.offset();
-    const std::int64_t length = buffer.length();
-    if (offset < 0 || length < 0 || static_cast<std::uint64_t>(offset) > body.size() ||
-        static_cast<std::uint64_t>(length) > body.size() - static_cast<std::uint64_t>(offset)) {
-      return fail("buffer " + std::to_string(index) + " at " + std::to_string(offset) + " of " +
-                  std::to_string(length) + " bytes lies outside the body of " +
-                  std::to_string(body.size()) + " bytes");
-    }
-    return body.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
-  }
-
-  std::vector<Bytes> spans_;
-  // Reserved up front, so that the spans into it stay valid.
-  std::vector<std::vector<std::uint8_t>> plain_;
-  std::uint64_t total_ = 0;
-};
-
 // Walks the nodes and buffers of one record batch in the order of the fields, depth first,
 // as the format lays them out.
 class BatchCursor {
  public:
-  BatchCursor(const fb::RecordBatch& batch, const BatchBuffers& buffers, std::uint64_t max_length)
-      : batch_(batch), buffers_(buffers), max_length_(max_length) {}
+  BatchCursor(const fb::RecordBatch& batch, const RecordBatchBuffers& buffers)
+      : batch_(batch), buffers_(buffers), max_length_(buffers.max_elements()) {}
 
   Result<Node, std::string> next_node(std::string_view column) {
     const auto* nodes = batch_.nodes();
@@ -113,11 +57,27 @@ class BatchCursor {
     return read;
   }
 
-  Result<Bytes, std::string> next_buffer(std::string_view column) {
-    if (next_buffer_ >= buffers_.size()) {
-      return fail("the record batch has no buffer left for column " + std::string(column));
+  // The next buffer, for the `role` buffer of `column`, which needs `needed` bytes. A
+  // compressed one that announces more, past the padding to 64 bytes, is refused before it
+  // is decompressed.
+  Result<Bytes, std::string> next_buffer(std::string_view column, std::string_view role,
+                                         std::uint64_t needed) {
+    TRY(check_buffer_left(column));
+    const PrefixedArrowBuffer& buffer = buffers_.buffers[next_buffer_];
+    const std::uint64_t allowed = (needed + kBufferPadding - 1) / kBufferPadding * kBufferPadding;
+    if (buffer.compressed && buffer.uncompressed_size > allowed) {
+      return fail("the " + std::string(role) + " buffer of column " + std::string(column) +
+                  " announces " + std::to_string(buffer.uncompressed_size) +
+                  " uncompressed bytes, at most " + std::to_string(allowed) + " are needed");
     }
-    return buffers_[next_buffer_++];
+    return take_buffer();
+  }
+
+  // The next buffer, which the column may fill to any size: the data of views, which need
+  // not refer to all of it. The budget alone bounds it.
+  Result<Bytes, std::string> next_unbounded_buffer(std::string_view column) {
+    TRY(check_buffer_left(column));
+    return take_buffer();
   }
 
   // The next variadic buffer count (views), in the order of the view fields.
@@ -127,21 +87,61 @@ class BatchCursor {
       return fail("the record batch has no variadic buffer count for column " + std::string(column));
     }
     const auto count = copied_element<std::int64_t>(*counts, next_variadic_++);
-    if (count < 0 || static_cast<std::uint64_t>(count) > buffers_.size() - next_buffer_) {
+    if (count < 0 ||
+        static_cast<std::uint64_t>(count) > buffers_.buffers.size() - next_buffer_) {
       return fail("column " + std::string(column) + " announces " + std::to_string(count) +
                   " data buffers, more than the batch has left");
     }
     return static_cast<std::size_t>(count);
   }
 
+  // Lets go of the buffers decompressed so far: the arrays read hold copies.
+  void release_decompressed() { decompressed_.clear(); }
+
+  // A buffer that no column took needs nothing, so a compressed one may announce nothing.
+  Result<void, std::string> check_untaken_buffers() const {
+    for (std::size_t i = next_buffer_; i < buffers_.buffers.size(); ++i) {
+      const PrefixedArrowBuffer& buffer = buffers_.buffers[i];
+      if (buffer.compressed && buffer.uncompressed_size > 0) {
+        return fail("buffer " + std::to_string(i) + " belongs to no column and announces " +
+                    std::to_string(buffer.uncompressed_size) + " uncompressed bytes");
+      }
+    }
+    return {};
+  }
+
  private:
+  static constexpr std::uint64_t kBufferPadding = 64;
+
+  Result<void, std::string> check_buffer_left(std::string_view column) const {
+    if (next_buffer_ >= buffers_.buffers.size()) {
+      return fail("the record batch has no buffer left for column " + std::string(column));
+    }
+    return {};
+  }
+
+  Result<Bytes, std::string> take_buffer() {
+    const std::size_t index = next_buffer_++;
+    const PrefixedArrowBuffer& buffer = buffers_.buffers[index];
+    if (!buffer.compressed) return buffer.bytes;
+    Result<std::vector<std::uint8_t>, std::string> plain =
+        decompress_arrow_buffer(buffers_.codec, buffer);
+    if (!plain.ok()) return fail("buffer " + std::to_string(index) + ": " + plain.error());
+    decompressed_.push_back(std::move(plain).value());
+    return Bytes(decompressed_.back());
+  }
+
   const fb::RecordBatch& batch_;
-  const BatchBuffers& buffers_;
+  const RecordBatchBuffers& buffers_;
   std::uint64_t max_length_;
   flatbuffers::uoffset_t next_node_ = 0;
   std::size_t next_buffer_ = 0;
   flatbuffers::uoffset_t next_variadic_ = 0;
+  // Moving a vector keeps its bytes in place, so spans into these stay valid as it grows.
+  std::vector<std::vector<std::uint8_t>> decompressed_;
 };
+
+std::size_t bitmap_bytes(std::size_t bits) { return (bits + 7) / 8; }
 
 std::string too_short(std::string_view column, std::string_view what, std::size_t size,
                       std::size_t needed) {
@@ -152,7 +152,7 @@ std::string too_short(std::string_view column, std::string_view what, std::size_
 Result<void, std::string> read_validity(Bytes bitmap, const Node& node, std::string_view column,
                                         ArrowArray& array) {
   if (node.null_count == 0) return {};
-  const std::size_t needed = (node.length + 7) / 8;
+  const std::size_t needed = bitmap_bytes(node.length);
   if (!node.null_count && bitmap.size() < needed) return {};
   if (bitmap.size() < needed) return fail(too_short(column, "validity", bitmap.size(), needed));
   array.valid.resize(node.length);
@@ -180,7 +180,7 @@ Result<void, std::string> read_fixed(Bytes values, const Node& node, std::size_t
 
 Result<void, std::string> read_bits(Bytes bits, const Node& node, std::string_view column,
                                     ArrowArray& array) {
-  const std::size_t needed = (node.length + 7) / 8;
+  const std::size_t needed = bitmap_bytes(node.length);
   if (bits.size() < needed) return fail(too_short(column, "value", bits.size(), needed));
   array.values.resize(node.length);
   for (std::size_t i = 0; i < node.length; ++i) {
@@ -189,14 +189,32 @@ Result<void, std::string> read_bits(Bytes bits, const Node& node, std::string_vi
   return {};
 }
 
+template <typename Offset>
+Result<void, std::string> check_offset_count(Bytes buffer, const Node& node,
+                                             std::string_view column) {
+  if (node.length > 0 && buffer.size() / sizeof(Offset) < node.length + 1) {
+    return fail(too_short(column, "offset", buffer.size(), (node.length + 1) * sizeof(Offset)));
+  }
+  return {};
+}
+
+// The last of a node's offsets, not yet checked against the others: what its data buffer
+// needs. A negative one needs nothing, and reading the offsets refuses it.
+template <typename Offset>
+Result<std::uint64_t, std::string> last_offset(Bytes buffer, const Node& node,
+                                               std::string_view column) {
+  TRY(check_offset_count<Offset>(buffer, node, column));
+  if (node.length == 0) return std::uint64_t{0};
+  const Offset last = load<Offset>(buffer.data() + node.length * sizeof(Offset));
+  return last < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(last);
+}
+
 // Offsets of 32 or 64 bits, ascending, ending at or before `limit`; kept as they are.
 template <typename Offset>
 Result<void, std::string> read_offsets(Bytes buffer, const Node& node, std::uint64_t limit,
                                        std::string_view column, ArrowArray& array) {
+  TRY(check_offset_count<Offset>(buffer, node, column));
   if (node.length == 0) return {};
-  if (buffer.size() / sizeof(Offset) < node.length + 1) {
-    return fail(too_short(column, "offset", buffer.size(), (node.length + 1) * sizeof(Offset)));
-  }
   array.offsets.resize(node.length + 1);
   std::uint64_t previous = 0;
   for (std::size_t i = 0; i <= node.length; ++i) {
@@ -251,7 +269,8 @@ class BatchReader {
     array.length = node.length;
     const ArrowTypeId id = field.type.id;
     if (id == ArrowTypeId::Null) return array;
-    TRY_ASSIGN(const Bytes validity, cursor_.next_buffer(column));
+    TRY_ASSIGN(const Bytes validity,
+               cursor_.next_buffer(column, "validity", bitmap_bytes(node.length)));
     TRY(read_validity(validity, node, column, array));
     ++depth_;
     Result<void, std::string> contents = read_contents(field, node, array);
@@ -266,12 +285,13 @@ class BatchReader {
     const std::string_view column = field.name;
     const ArrowTypeId id = field.type.id;
     if (const std::size_t width = arrow_fixed_width(id); width > 0) {
-      TRY_ASSIGN(const Bytes values, cursor_.next_buffer(column));
+      TRY_ASSIGN(const Bytes values, cursor_.next_buffer(column, "value", node.length * width));
       return read_fixed(values, node, width, column, array);
     }
     switch (id) {
       case ArrowTypeId::Boolean: {
-        TRY_ASSIGN(const Bytes bits, cursor_.next_buffer(column));
+        TRY_ASSIGN(const Bytes bits,
+                   cursor_.next_buffer(column, "value", bitmap_bytes(node.length)));
         return read_bits(bits, node, column, array);
       }
       case ArrowTypeId::Utf8:
@@ -297,10 +317,16 @@ class BatchReader {
   }
 
   template <typename Offset>
+  Result<Bytes, std::string> next_offset_buffer(std::string_view column, const Node& node) {
+    return cursor_.next_buffer(column, "offset", (node.length + 1) * sizeof(Offset));
+  }
+
+  template <typename Offset>
   Result<void, std::string> read_offset_bytes(std::string_view column, const Node& node,
                                               ArrowArray& array) {
-    TRY_ASSIGN(const Bytes offsets, cursor_.next_buffer(column));
-    TRY_ASSIGN(const Bytes data, cursor_.next_buffer(column));
+    TRY_ASSIGN(const Bytes offsets, next_offset_buffer<Offset>(column, node));
+    TRY_ASSIGN(const std::uint64_t last, last_offset<Offset>(offsets, node, column));
+    TRY_ASSIGN(const Bytes data, cursor_.next_buffer(column, "data", last));
     TRY(read_offsets<Offset>(offsets, node, data.size(), column, array));
     rebase_data(data, array);
     if (is_arrow_string(array.type.id)) TRY(check_utf8(array, column));
@@ -312,12 +338,12 @@ class BatchReader {
   // a column may not refer to more bytes than the batch's buffers hold all together.
   Result<void, std::string> read_views(std::string_view column, const Node& node,
                                        ArrowArray& array) {
-    TRY_ASSIGN(const Bytes views, cursor_.next_buffer(column));
+    TRY_ASSIGN(const Bytes views, cursor_.next_buffer(column, "view", node.length * kViewBytes));
     TRY_ASSIGN(const std::size_t count, cursor_.next_variadic_count(column));
     std::vector<Bytes> data;
     std::size_t data_bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      TRY_ASSIGN(const Bytes buffer, cursor_.next_buffer(column));
+      TRY_ASSIGN(const Bytes buffer, cursor_.next_unbounded_buffer(column));
       data.push_back(buffer);
       data_bytes += buffer.size();
     }
@@ -358,7 +384,7 @@ class BatchReader {
 
   template <typename Offset>
   Result<void, std::string> read_list(const ArrowField& field, const Node& node, ArrowArray& array) {
-    TRY_ASSIGN(const Bytes offsets, cursor_.next_buffer(field.name));
+    TRY_ASSIGN(const Bytes offsets, next_offset_buffer<Offset>(field.name, node));
     TRY_ASSIGN(ArrowArray items, read(field.type.children[0], std::nullopt));
     TRY(read_offsets<Offset>(offsets, node, items.length, field.name, array));
     if (array.offsets.empty()) {
@@ -404,22 +430,16 @@ class BatchReader {
 
 Result<std::vector<ArrowArray>, std::string> arrays_from_record_batch(
     const fb::RecordBatch& batch, std::span<const ArrowField> fields,
-    std::span<const std::uint8_t> body, DecompressionBudget& budget) {
-  TRY_ASSIGN(const BatchBuffers buffers, BatchBuffers::read(batch, body, budget));
-  // What the buffers hold bounds how many elements can be real (a bit each at least); a
-  // column of nulls has no buffer, so a few rows more are allowed without any.
-  const std::uint64_t max_length = buffers.total() * 8 + kRowsWithoutBodyBytes;
-  if (batch.length() < 0 || static_cast<std::uint64_t>(batch.length()) > max_length) {
-    return fail("a record batch announces " + std::to_string(batch.length()) +
-                " rows, more than its " + std::to_string(buffers.total()) + " bytes of buffers can hold");
-  }
-  BatchCursor cursor(batch, buffers, max_length);
+    const RecordBatchBuffers& buffers) {
+  BatchCursor cursor(batch, buffers);
   BatchReader reader(cursor);
   std::vector<ArrowArray> arrays;
   for (const ArrowField& field : fields) {
     TRY_ASSIGN(ArrowArray array, reader.read(field, static_cast<std::size_t>(batch.length())));
     arrays.push_back(std::move(array));
+    cursor.release_decompressed();
   }
+  TRY(cursor.check_untaken_buffers());
   return arrays;
 }
 

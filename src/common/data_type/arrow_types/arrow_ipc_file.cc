@@ -128,23 +128,43 @@ Result<BlockMessage, std::string> read_block(Bytes file, const fb::Block& block,
   return message;
 }
 
+// A record batch found, its buffers weighed but not yet decompressed.
+struct StoredBatch {
+  BlockMessage block;
+  RecordBatchBuffers buffers;
+};
+
+// Every record batch of the file, their announced sizes all taken from one budget first: a
+// file that announces more than the budget is refused before any buffer is decompressed.
+Result<std::vector<StoredBatch>, std::string> stored_batches(Bytes file, const fb::Footer& footer) {
+  DecompressionBudget budget;
+  const auto* blocks = footer.record_batches();
+  const std::size_t block_count = blocks == nullptr ? 0 : blocks->size();
+  std::vector<StoredBatch> batches;
+  batches.reserve(block_count);
+  for (std::size_t i = 0; i < block_count; ++i) {
+    TRY_ASSIGN(BlockMessage block, read_block(file, copied_element<fb::Block>(*blocks, i), i));
+    Result<RecordBatchBuffers, std::string> buffers =
+        record_batch_buffers(*block.message->header_as_RecordBatch(), block.body, budget);
+    if (!buffers.ok()) return fail("record batch " + std::to_string(i) + ": " + buffers.error());
+    batches.push_back(StoredBatch{std::move(block), std::move(buffers).value()});
+  }
+  return batches;
+}
+
 }  // namespace
 
 Result<ArrowTable, std::string> read_arrow_ipc_file(Bytes file) {
   TRY_ASSIGN(const Footer footer, read_footer(file));
   TRY_ASSIGN(const std::vector<ArrowField> fields, fields_from_schema(*footer.footer->schema()));
+  TRY_ASSIGN(const std::vector<StoredBatch> batches, stored_batches(file, *footer.footer));
   ArrowTable table;
   for (const ArrowField& field : fields) {
     table.columns.push_back(ArrowColumn{field.name, empty_arrow_array(field.type)});
   }
-  DecompressionBudget budget;
-  const auto* blocks = footer.footer->record_batches();
-  const std::size_t block_count = blocks == nullptr ? 0 : blocks->size();
-  for (std::size_t i = 0; i < block_count; ++i) {
-    TRY_ASSIGN(const BlockMessage message,
-               read_block(file, copied_element<fb::Block>(*blocks, i), i));
+  for (std::size_t i = 0; i < batches.size(); ++i) {
     Result<std::vector<ArrowArray>, std::string> arrays = arrays_from_record_batch(
-        *message.message->header_as_RecordBatch(), fields, message.body, budget);
+        *batches[i].block.message->header_as_RecordBatch(), fields, batches[i].buffers);
     if (!arrays.ok()) return fail("record batch " + std::to_string(i) + ": " + arrays.error());
     for (std::size_t c = 0; c < arrays->size(); ++c) {
       append_arrow_array(table.columns[c].array, std::move((*arrays)[c]));

@@ -149,6 +149,12 @@ std::vector<Corruption> corruptions() {
   const std::string zstd = arrow_fixture("scalars_zstd.arrow");
   const std::size_t lz4_frame = find(lz4, hex_bytes("04 22 4d 18"));  // the first frame magic
   const std::size_t zstd_frame = find(zstd, hex_bytes("28 b5 2f fd"));
+  // The text column's data, 432 bytes, the most of any buffer: one byte more is within the
+  // padding its column may announce, so the frame itself must tell.
+  const std::size_t lz4_text = find(lz4, hex_bytes("b0010000 00000000  04 22 4d 18"));
+  // The record batch's compression: its vtable (6 bytes, a table of 8, the codec at 7), then
+  // the table: the offset back to the vtable, padding, the codec zstd (1).
+  const std::size_t zstd_codec = find(zstd, hex_bytes("0600 0800 0700  06000000 000000 01")) + 13;
   // The utf8 column ['abc', null, '日本'] has the offsets 0, 3, 3, 9.
   const std::size_t utf8_offsets = find(plain, hex_bytes("00000000 03000000 03000000 09000000"));
   // The first field node: the boolean column, 3 elements, 1 null.
@@ -161,9 +167,12 @@ std::vector<Corruption> corruptions() {
       {"footer not a flatbuffer", flip_byte(plain, plain.size() - 14, 0x80), "footer"},
       {"flipped compressed byte (LZ4)", flip_byte(lz4, lz4_frame + 12), "LZ4 frame"},
       {"flipped compressed byte (zstd)", flip_byte(zstd, zstd_frame + 10), "zstd"},
-      {"prefix one byte long", patched_le(lz4, lz4_frame - 8, 8, 65), "the prefix announces 65"},
+      {"prefix one byte long", patched_le(lz4, lz4_text, 8, 433), "the prefix announces 433"},
       {"prefix one byte short", patched_le(zstd, zstd_frame - 8, 8, 63), "decompresses to more than the announced 63 bytes"},
       {"prefix of many gigabytes", patched_le(zstd, zstd_frame - 8, 8, std::uint64_t{8} << 30), "uncompressed bytes, more than"},
+      {"codec of another number", patched_le(zstd, zstd_codec, 1, 2),
+       "record batch 0: the buffers are compressed with codec number 2, neither LZ4 frame (0) "
+       "nor zstd (1)"},
       {"negative prefix", patched_le(lz4, lz4_frame - 8, 8, static_cast<std::uint64_t>(-2)), "announces -2 bytes"},
       {"offset past its buffer", patched_le(plain, utf8_offsets + 12, 4, 200), "offset 3 of column utf8 is 200"},
       {"offsets descending", patched_le(plain, utf8_offsets + 8, 4, 1), "offset 2 of column utf8 is 1, outside 3 to 16"},

@@ -1,0 +1,204 @@
+// What the compressed buffers of a record batch announce, against what their columns need and
+// against the budget of the file. A refused buffer here holds no frame at all: had the reader
+// tried to decompress it before refusing, the failure would name zstd instead.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/data_type/arrow_types/arrow_file_builder_test_util.h"
+#include "common/data_type/arrow_types/arrow_ipc_file.h"
+
+namespace velmoran {
+namespace {
+
+using testing::arrow_test_file;
+using testing::little_endian;
+using testing::prefixed;
+using testing::TestArrowField;
+using testing::TestArrowType;
+using testing::TestRecordBatch;
+using testing::zstd_buffer;
+using FieldNode = arrow_ipc::FieldNode;
+
+constexpr std::int8_t kZstd = 1;
+const std::string kNoFrame = "no frame";
+
+Result<ArrowTable, std::string> read(const std::string& file) {
+  return read_arrow_ipc_file(
+      std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+}
+
+// Plain bytes zero-padded to `size`, the most a buffer may announce for them.
+std::string padded(std::string bytes, std::size_t size) {
+  bytes.resize(size, '\0');
+  return bytes;
+}
+
+std::string int64s(std::size_t count, std::int64_t first) {
+  std::string bytes;
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes += little_endian(static_cast<std::uint64_t>(first + static_cast<std::int64_t>(i)), 8);
+  }
+  return bytes;
+}
+
+std::string int32_offsets(const std::vector<std::uint32_t>& offsets) {
+  std::string bytes;
+  for (const std::uint32_t offset : offsets) bytes += little_endian(offset, 4);
+  return bytes;
+}
+
+// A view of 16 bytes: its length and either the bytes inline or where they lie.
+std::string view(std::string_view inline_bytes) {
+  return little_endian(inline_bytes.size(), 4) + padded(std::string(inline_bytes), 12);
+}
+std::string view(std::uint32_t length, std::uint32_t buffer, std::uint32_t offset) {
+  return little_endian(length, 4) + std::string(4, 'x') + little_endian(buffer, 4) +
+         little_endian(offset, 4);
+}
+
+constexpr std::uint32_t kRows = 20;
+constexpr std::uint32_t kItems = 30;      // lists of 1 and 2 items by turns
+constexpr std::uint32_t kTextBytes = 140;  // texts of 7 bytes each
+
+const std::vector<TestArrowField> kFields = {{"a", TestArrowType::Int64},
+                                             {"b", TestArrowType::Boolean},
+                                             {"s", TestArrowType::Utf8},
+                                             {"l", TestArrowType::Int64List},
+                                             {"v", TestArrowType::Utf8View}};
+
+// The buffers of the batch below by position, the most each may announce (its need for 20
+// rows, or 30 list items, padded to a multiple of 64 bytes) and the refusal of one byte more.
+struct BufferNeed {
+  const char* what;
+  std::size_t index;
+  std::int64_t allowed;
+  const char* refusal;
+};
+const std::vector<BufferNeed> kNeeds = {
+    {"validity bits: 3 bytes", 0, 64,
+     "the validity buffer of column a announces 65 uncompressed bytes, at most 64 are needed"},
+    {"fixed-width values: 20 x 8 bytes", 1, 192,
+     "the value buffer of column a announces 193 uncompressed bytes, at most 192 are needed"},
+    {"boolean values: 3 bytes", 3, 64,
+     "the value buffer of column b announces 65 uncompressed bytes, at most 64 are needed"},
+    {"offsets: 21 x 4 bytes", 5, 128,
+     "the offset buffer of column s announces 129 uncompressed bytes, at most 128 are needed"},
+    {"data up to the last offset: 140 bytes", 6, 192,
+     "the data buffer of column s announces 193 uncompressed bytes, at most 192 are needed"},
+    {"list offsets: 21 x 4 bytes", 8, 128,
+     "the offset buffer of column l announces 129 uncompressed bytes, at most 128 are needed"},
+    {"list items by their own node: 30 x 8 bytes", 10, 256,
+     "the value buffer of column item announces 257 uncompressed bytes, at most 256 are needed"},
+    {"views: 20 x 16 bytes", 12, 320,
+     "the view buffer of column v announces 321 uncompressed bytes, at most 320 are needed"},
+};
+
+// Five columns of 20 rows; every compressed buffer announces the most its column allows.
+TestRecordBatch good_batch() {
+  std::vector<std::uint32_t> text_offsets;
+  std::vector<std::uint32_t> list_offsets{0};
+  std::string views;
+  for (std::uint32_t row = 0; row <= kRows; ++row) text_offsets.push_back(row * 7);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    list_offsets.push_back(list_offsets.back() + 1 + row % 2);
+    if (row + 1 < kRows) views += view("short");
+  }
+  views += view(20, 0, 0);  // the first 20 of the 1000 bytes of its data buffer
+  TestRecordBatch batch;
+  batch.length = kRows;
+  batch.codec = kZstd;
+  batch.nodes = {FieldNode(kRows, 1), FieldNode(kRows, 0), FieldNode(kRows, 0),
+                 FieldNode(kRows, 0), FieldNode(kItems, 0), FieldNode(kRows, 0)};
+  batch.buffers = {
+      zstd_buffer(padded("\xfe\xff\x0f", 64)),            // 0 a: row 0 null
+      zstd_buffer(padded(int64s(kRows, 1), 192)),          // 1 a
+      "",                                                  // 2 b: no nulls
+      zstd_buffer(padded("\x55\x55\x05", 64)),             // 3 b
+      "",                                                  // 4 s
+      zstd_buffer(padded(int32_offsets(text_offsets), 128)),  // 5 s
+      zstd_buffer(padded(std::string(kTextBytes, 't'), 192)),  // 6 s
+      "",                                                  // 7 l
+      zstd_buffer(padded(int32_offsets(list_offsets), 128)),  // 8 l
+      "",                                                  // 9 item
+      zstd_buffer(padded(int64s(kItems, 100), 256)),       // 10 item
+      "",                                                  // 11 v
+      zstd_buffer(views),                                  // 12 v
+      zstd_buffer(std::string(1000, 'v')),                 // 13 v: the views' data
+  };
+  batch.variadic_counts = {1};
+  return batch;
+}
+
+TEST(ArrowIpcAnnouncedSizes, BuffersMayAnnounceTheirColumnsNeedsPaddedTo64Bytes) {
+  const auto table = read(arrow_test_file(kFields, {good_batch()}));
+  ASSERT_TRUE(table.ok()) << table.error();
+  const std::vector<ArrowColumn>& columns = table->columns;
+  EXPECT_TRUE(columns[0].array.is_null(0));
+  EXPECT_EQ(columns[0].array.value_at<std::int64_t>(19), 20);
+  EXPECT_TRUE(columns[1].array.bool_at(18));
+  EXPECT_EQ(columns[2].array.bytes_at(19), "ttttttt");
+  EXPECT_EQ(columns[3].array.items_at(19).end, kItems);
+  EXPECT_EQ(columns[3].array.children[0].value_at<std::int64_t>(29), 129);
+  // Views need not refer to all of their data buffers, which only the budget bounds.
+  EXPECT_EQ(columns[4].array.bytes_at(19), std::string(20, 'v'));
+}
+
+TEST(ArrowIpcAnnouncedSizes, RefusesABufferThatAnnouncesMoreThanItsColumnNeeds) {
+  for (const BufferNeed& need : kNeeds) {
+    TestRecordBatch batch = good_batch();
+    batch.buffers[need.index] = prefixed(need.allowed + 1, kNoFrame);
+    const auto table = read(arrow_test_file(kFields, {batch}));
+    ASSERT_FALSE(table.ok()) << need.what;
+    EXPECT_EQ(table.error(), "record batch 0: " + std::string(need.refusal)) << need.what;
+  }
+}
+
+// Each case: the batches of one Int64 column; its reason, exactly.
+struct Refusal {
+  const char* name;
+  std::vector<TestRecordBatch> batches;
+  const char* reason;
+};
+
+TestRecordBatch int64_batch(std::int64_t rows, std::vector<std::string> buffers) {
+  TestRecordBatch batch;
+  batch.length = rows;
+  batch.codec = kZstd;
+  batch.nodes = {FieldNode(rows, 0)};
+  batch.buffers = std::move(buffers);
+  return batch;
+}
+
+std::vector<Refusal> refusals() {
+  constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+  TestRecordBatch untaken = int64_batch(3, {"", zstd_buffer(int64s(3, 1)), prefixed(64, kNoFrame)});
+  return {
+      {"a buffer of no column",
+       {untaken},
+       "record batch 0: buffer 2 belongs to no column and announces 64 uncompressed bytes"},
+      {"a batch over the budget, refused before its first buffer",
+       {int64_batch(128 * kMiB, {prefixed(16 * kMiB, kNoFrame), prefixed(1024 * kMiB, kNoFrame)})},
+       "record batch 0: buffer 1: a buffer announces 1073741824 uncompressed bytes, more than "
+       "the 1056964608 bytes left of the limit of 1073741824"},
+      {"a second batch over the budget, refused before the first",
+       {int64_batch(64 * kMiB, {"", prefixed(512 * kMiB, kNoFrame)}),
+        int64_batch(64 * kMiB + 8, {"", prefixed(512 * kMiB + 64, kNoFrame)})},
+       "record batch 1: buffer 1: a buffer announces 536870976 uncompressed bytes, more than "
+       "the 536870912 bytes left of the limit of 1073741824"},
+  };
+}
+
+TEST(ArrowIpcAnnouncedSizes, RefusesSizesBeyondTheBudgetOrAnyColumnBeforeDecompressing) {
+  for (const Refusal& refusal : refusals()) {
+    const auto table = read(arrow_test_file({{"a", TestArrowType::Int64}}, refusal.batches));
+    ASSERT_FALSE(table.ok()) << refusal.name;
+    EXPECT_EQ(table.error(), refusal.reason) << refusal.name;
+  }
+}
+
+}  // namespace
+}  // namespace velmoran
