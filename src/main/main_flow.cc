@@ -20,19 +20,21 @@ std::string statement_file_text(const std::string& path) {
 
 }  // namespace
 
-Result<void> run_statement_list(LoginSession& session, std::string_view source) {
+Result<void> run_statement_list(LoginSession& session, std::string_view source,
+                                const OutputSink& out) {
   for (std::string_view statement : split_statements(source)) {
-    TRY(client_query(session.client, statement, session_query_options(session)));
+    TRY(client_query(session.client, statement, session_query_options(session, out)));
   }
   (void)client_logout(session.client, session.session_id);
   return {};
 }
 
-Result<void> run_session(const ClientArgs& args, const MissingStandardStreams& missing) {
-  TRY_ASSIGN(LoginSession session, client_login());
-  if (args.query_input) return run_statement_list(session, *args.query_input);
-  if (args.file) return run_statement_list(session, statement_file_text(*args.file));
-  return run_shell(session, missing);
+Result<void> run_session(const ClientArgs& args, const MissingStandardStreams& missing,
+                         const OutputSink& out) {
+  TRY_ASSIGN(LoginSession session, client_login(out));
+  if (args.query_input) return run_statement_list(session, *args.query_input, out);
+  if (args.file) return run_statement_list(session, statement_file_text(*args.file), out);
+  return run_shell(session, missing, out);
 }
 
 }  // namespace velmoran

@@ -1,5 +1,6 @@
 #include "main/program_entry.h"
 
+#include <optional>
 #include <string>
 
 #include "common/client_lib/config_file.h"
@@ -16,34 +17,46 @@ int report_run_error(const ErrorCode& error) {
   return kRunErrorExitStatus;
 }
 
-int run_with_args(const ClientArgs& args, const MissingStandardStreams& missing) {
-  if (args.version) {
-    OutputSink().write(std::string(kVersionText) + "\n");
-    return kSuccessExitStatus;
+// A reader that has gone wants no more output and no word about it, as with every Unix tool.
+int report_output_failure(const OutputFailure& failure) {
+  if (!failure.reader_gone()) write_to_standard_error("error: " + failure.code().message() + "\n");
+  return kRunErrorExitStatus;
+}
+
+// A run that the failed output ended reports that failure alone; a run that ended on another
+// error reports that one, even when its own error line could not be written.
+int exit_status(const Result<void>& run, const OutputSink& out) {
+  if (const std::optional<OutputFailure> failed = out.failure()) {
+    if (run.ok() || run.error() == failed->code()) return report_output_failure(*failed);
   }
+  return run.ok() ? kSuccessExitStatus : report_run_error(run.error());
+}
+
+int run_with_args(const ClientArgs& args, const MissingStandardStreams& missing,
+                  const OutputSink& out) {
+  if (args.version) return exit_status(out.write(std::string(kVersionText) + "\n"), out);
   Result<void, ValidationError> merged = merge_startup_args(args);
   if (!merged.ok()) {
     write_to_standard_error("Validation error: " + merged.error().message + "\n");
     return kValidationErrorExitStatus;
   }
-  Result<void> run = run_session(args, missing);
-  return run.ok() ? kSuccessExitStatus : report_run_error(run.error());
+  return exit_status(run_session(args, missing, out), out);
 }
 
 }  // namespace
 
 int run_program(std::span<const std::string_view> command_line,
                 const MissingStandardStreams& missing) {
+  const OutputSink out;
   ArgsOutcome outcome = parse_client_args(command_line);
   if (const ArgsHelp* help = std::get_if<ArgsHelp>(&outcome)) {
-    OutputSink().write(help->text);
-    return kSuccessExitStatus;
+    return exit_status(out.write(help->text), out);
   }
   if (const ArgsRejected* rejected = std::get_if<ArgsRejected>(&outcome)) {
     write_to_standard_error(rejected->message + "\n" + rejected->usage);
     return kRejectedCommandLineExitStatus;
   }
-  return run_with_args(std::get<ClientArgs>(outcome), missing);
+  return run_with_args(std::get<ClientArgs>(outcome), missing, out);
 }
 
 }  // namespace velmoran

@@ -15,8 +15,10 @@ inline constexpr int kRunErrorExitStatus = 1;
 
 // Reads the options (help: 0; rejected: 2), answers -v, merges the configuration ("Validation
 // error: …": 1) and runs the session; a run that ends with an ErrorCode writes "Error: " and
-// its debug form as the last line on the standard error stream and gives 1. An immediate
-// stop leaves as ImmediateStop, for main to end the process with.
+// its debug form as the last line on the standard error stream and gives 1. A run ended by a
+// failed write on the standard output gives 1 as well, with "error: writing to the standard
+// output failed: {reason}" as that line, or no line at all when the reader has gone (EPIPE).
+// An immediate stop leaves as ImmediateStop, for main to end the process with.
 int run_program(std::span<const std::string_view> command_line,
                 const MissingStandardStreams& missing);
 

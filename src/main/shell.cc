@@ -34,12 +34,13 @@ Result<std::string, ReadError> read_shell_entry(LineEditor& editor) {
 }
 
 // The user's ways out end the session; a fault of the terminal leaves it to the server.
-void end_on_read_error(LoginSession& session, const ReadError& error, const OutputSink& out) {
+Result<void> end_on_read_error(LoginSession& session, const ReadError& error,
+                               const OutputSink& out) {
   if (error.kind == ReadErrorKind::Interrupted || error.kind == ReadErrorKind::Eof) {
     (void)client_logout(session.client, session.session_id);
-    return;
+    return {};
   }
-  out.write("Error: " + read_error_debug(error) + "\n");
+  return out.write("Error: " + read_error_debug(error) + "\n");
 }
 
 void save_history(const std::string& path, EditorHistory& history) {
@@ -48,8 +49,8 @@ void save_history(const std::string& path, EditorHistory& history) {
 }
 
 // The prompt keeps the first login's user, so only the connection changes hands.
-Result<void> log_in_again(LoginSession& session) {
-  TRY_ASSIGN(LoginSession fresh, client_login());
+Result<void> log_in_again(LoginSession& session, const OutputSink& out) {
+  TRY_ASSIGN(LoginSession fresh, client_login(out));
   session.client = std::move(fresh.client);
   session.session_id = fresh.session_id;
   session.graph_id = fresh.graph_id;
@@ -57,34 +58,37 @@ Result<void> log_in_again(LoginSession& session) {
   return {};
 }
 
-Result<QueryRows> run_statement(LoginSession& session, std::string_view statement) {
-  return client_query(session.client, statement, session_query_options(session));
+Result<QueryRows> run_statement(LoginSession& session, std::string_view statement,
+                                const OutputSink& out) {
+  return client_query(session.client, statement, session_query_options(session, out));
 }
 
-// Fails only when a new login after a lost or killed session fails.
+// Fails only when the output fails or a new login after a lost or killed session fails.
 Result<void> run_piece(LoginSession& session, std::string_view piece, const OutputSink& out) {
-  Result<QueryRows> ran = run_statement(session, piece);
+  Result<QueryRows> ran = run_statement(session, piece, out);
   if (ran.ok()) return {};
+  // An output that failed ends the shell, whatever else the statement met.
+  TRY(out.status());
   switch (reconnection_for(ran.error())) {
     case Reconnection::None:
       return {};
     case Reconnection::RetryOnce:
-      out.write("try again...\n");
-      TRY(log_in_again(session));
+      TRY(out.write("try again...\n"));
+      TRY(log_in_again(session, out));
       // Once only: a session lost again must not make the shell loop on the server.
-      (void)run_statement(session, piece);
-      return {};
+      (void)run_statement(session, piece, out);
+      return out.status();
     case Reconnection::LoginOnly:
-      out.write("Attempting to reconnect...\n");
-      return log_in_again(session);
+      TRY(out.write("Attempting to reconnect...\n"));
+      return log_in_again(session, out);
   }
   return {};
 }
 
 }  // namespace
 
-Result<void> run_shell(LoginSession& session, const MissingStandardStreams& missing) {
-  const OutputSink out;
+Result<void> run_shell(LoginSession& session, const MissingStandardStreams& missing,
+                       const OutputSink& out) {
   LineEditor editor = create_line_editor(missing);
   const std::string history_path = history_file_path(home_dir_for_history());
   // A missing or unreadable history only means an empty one.
@@ -92,17 +96,13 @@ Result<void> run_shell(LoginSession& session, const MissingStandardStreams& miss
   const std::string user = session.user;
   while (true) {
     const std::string prompt = shell_prompt(user, session.graph_id);
-    out.write(prompt);
+    TRY(out.write(prompt));
     editor.written_before_line(prompt);
     Result<std::string, ReadError> entry = read_shell_entry(editor);
-    if (!entry.ok()) {
-      end_on_read_error(session, entry.error(), out);
-      return {};
-    }
+    if (!entry.ok()) return end_on_read_error(session, entry.error(), out);
     if (*entry == kQuitEntry) {
       (void)client_logout(session.client, session.session_id);
-      out.write("bye, " + user + "!\n");
-      return {};
+      return out.write("bye, " + user + "!\n");
     }
     editor.history().add(*entry);
     save_history(history_path, editor.history());

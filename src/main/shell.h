@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/client_lib/login.h"
+#include "common/client_lib/output_sink.h"
 #include "common/error/error_code.h"
 #include "common/text/result.h"
 #include "main/standard_streams.h"
@@ -9,11 +10,13 @@
 namespace velmoran {
 
 // Runs the shell on `session` until "quit" (logout, "bye, {user}!"), an interrupt or the end
-// of the input (logout), or a failed line read ("Error: …" on the standard output, no
-// logout); all of these are success. A lost or killed session is replaced by a new login;
-// the failure of that login is the result, without logout. Throws ImmediateStop when the
-// line editor cannot be set up (`missing` tells which standard streams were closed at start),
-// when there is no home directory, or when the history file cannot be saved.
-Result<void> run_shell(LoginSession& session, const MissingStandardStreams& missing);
+// of the input (logout), or a failed line read ("Error: …" on `out`, no logout); all of
+// these are success. A lost or killed session is replaced by a new login; the failure of
+// that login is the result, without logout. So is a failed write on `out`, which ends the
+// shell at once. Throws ImmediateStop when the line editor cannot be set up (`missing` tells
+// which standard streams were closed at start), when there is no home directory, or when the
+// history file cannot be saved.
+Result<void> run_shell(LoginSession& session, const MissingStandardStreams& missing,
+                       const OutputSink& out);
 
 }  // namespace velmoran

@@ -329,8 +329,9 @@ TEST_F(Cli, ClosedOutputPipeIsNoSignal) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_THAT(methods(), ElementsAre(fake::kLoginMethod, fake::kLogoutMethod));
+  // The login's first line cannot be written: the run fails before anything is sent.
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_THAT(methods(), IsEmpty());
 }
 
 }  // namespace

@@ -36,11 +36,11 @@ constexpr const char* kTransportErrorLine =
 fake::Answer login_answer() { return fake::login_reply(); }
 
 // A login, `batches` Query answers of two rows each (state 1, the last 3), and a logout.
-fake::Scenario batched_statement(std::uint32_t batches, std::uint32_t rows = 2) {
+fake::Scenario batched_statement(std::uint32_t batches) {
   fake::Scenario scenario;
   scenario.add(fake::kLoginMethod, login_answer());
   for (fake::Answer& answer :
-       fake::generated_batches({fake::BatchEncoding::Protobuf, rows, {}}, batches)) {
+       fake::generated_batches({fake::BatchEncoding::Protobuf, 2, {}}, batches)) {
     scenario.add(fake::kQueryMethod, std::move(answer));
   }
   scenario.add(fake::kLogoutMethod, fake::reply(""));
@@ -128,24 +128,6 @@ TEST(NetworkFault, AServerDyingBetweenTwoStatementsOfAFileEndsTheRunAtTheSecond)
   expect_failed_call(result, 14);
   // The login and the first statement; the second never arrived and no logout followed.
   EXPECT_EQ(server->requests().size(), 2u);
-}
-
-// The reader of the standard output goes after the first line of a large result: the writes
-// after it fail, the client goes on to the end of its statements and ends quietly.
-TEST(NetworkFault, AStandardOutputClosedByItsReaderEndsTheRunQuietly) {
-  std::unique_ptr<fake::FakeServer> server = fake::FakeServer::start(batched_statement(20, 1000));
-  ASSERT_NE(server, nullptr);
-  ClientRun run = client_run(server->endpoint(), {"-q", "match (n) return n"});
-  run.args.insert(run.args.begin(),
-                  {"-c", "set -o pipefail; \"$0\" \"$@\" | head -n 1", client_path()});
-  const ClientResult result = run_program("/bin/bash", run);
-  EXPECT_EQ(result.exit_code, 0) << describe(result);
-  EXPECT_EQ(result.out, "connect to db http://" + server->endpoint() + "\n");
-  EXPECT_EQ(result.err, "");
-  const std::vector<fake::Request> requests = server->requests();
-  ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.size(), 22u);
-  EXPECT_EQ(requests.back().method, fake::kLogoutMethod);
 }
 
 // The running client's process of `program`, a child of this test process.

@@ -37,9 +37,10 @@ struct BatchContext {
   TextTable table;
   std::string output;
 
-  // Writes `table` on `out` in pieces of a bounded size.
+  // Writes `table` on `out` in pieces of a bounded size. A failed write is kept by `out`,
+  // whose later pieces write nothing; the batch loop ends on it.
   void print_table() {
-    table.write_in_pieces(output, [this](std::string_view piece) { out.write(piece); });
+    table.write_in_pieces(output, [this](std::string_view piece) { (void)out.write(piece); });
   }
 };
 

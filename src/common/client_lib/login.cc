@@ -52,7 +52,7 @@ Result<LoginSession> login_with_config(const ClientConfig& config, const OutputS
   const LoginRequest request = login_request(config);
   // The endpoint is taken as it is: a scheme already in it gets the prefix again.
   const std::string url = std::string(kHttpPrefix) + config.endpoint;
-  out.write("connect to db " + url + "\n");
+  TRY(out.write("connect to db " + url + "\n"));
 
   const std::optional<HttpAuthority> authority = parse_http_uri(url);
   if (!authority) return fail(transport_error());
@@ -65,9 +65,9 @@ Result<LoginSession> login_with_config(const ClientConfig& config, const OutputS
   if (!answer.ok()) return fail(error_code_from_status(answer.error()));
   if (std::optional<ErrorCode> refused = refusal(*answer)) return fail(std::move(*refused));
 
-  out.write("Welcome to Velmoran\n");
+  TRY(out.write("Welcome to Velmoran\n"));
   if (std::optional<ErrorCode> missing = missing_ids(*answer)) return fail(std::move(*missing));
-  out.write("Current Graph is: " + config.graph_name.value_or("None") + "\n");
+  TRY(out.write("Current Graph is: " + config.graph_name.value_or("None") + "\n"));
   return LoginSession{config.user, std::move(client), *answer->session_id, *answer->graph_id,
                       config.batch_size};
 }

@@ -23,11 +23,12 @@ struct LoginSession {
 };
 
 // Logs in with a copy of the process-wide configuration (clone_global_config).
-Result<LoginSession> client_login(const OutputSink& out = OutputSink());
+Result<LoginSession> client_login(const OutputSink& out);
 
 // The login proper. Writes "connect to db http://{endpoint}" first, then, after a successful
 // answer, "Welcome to Velmoran" and "Current Graph is: {configured graph name or None}", each
-// line as its step is reached. Fails with:
+// line as its step is reached; a line that cannot be written ends the login with the
+// failure's code (OutputFailure). Fails with:
 //  - GrpcTransportError "gRPC error: transport error" when the URI does not parse (nothing is
 //    sent and no name is looked up) or the connection cannot be made within connect_timeout;
 //  - the conversion of the status of a failed Login call;

@@ -31,20 +31,22 @@ ClientRequest batch_request(std::string_view statement, const QueryOptions& opti
 
 }  // namespace
 
-QueryOptions session_query_options(const LoginSession& session) {
+QueryOptions session_query_options(const LoginSession& session, const OutputSink& out) {
   QueryOptions options;
   options.graph_id = session.graph_id;
   options.session_id = session.session_id;
   options.batch_size = session.batch_size;
+  options.out = out;
   return options;
 }
 
 namespace {
 
 // A failed call: its status message as an error line, unless the texts are gathered, and the
-// conversion of its status.
+// conversion of its status. The call's failure is the statement's even when that line cannot
+// be written.
 ErrorCode call_failed(const GrpcStatus& status, bool collect, const OutputSink& out) {
-  if (!collect) out.write(error_line(status.message));
+  if (!collect) (void)out.write(error_line(status.message));
   return error_code_from_status(status);
 }
 
@@ -104,13 +106,17 @@ Result<QueryRows> client_query(QueryServiceClient& client, std::string_view stat
     TRY_ASSIGN(const BatchDone batch, within_batch_memory([&] {
                  return run_batch(client, statement, options, previous_stmt_id, context);
                }));
+    // The rest of a result that cannot be shown is not asked for.
+    TRY(out.status());
     total_rows += batch.rows;
     if (!state_asks_for_more(batch.state)) break;
-    if (!collect) out.write(batch_line(batch_number, batch.rows, timer_elapsed_ms(batch_timer)));
+    if (!collect) {
+      TRY(out.write(batch_line(batch_number, batch.rows, timer_elapsed_ms(batch_timer))));
+    }
     ++batch_number;
     previous_stmt_id = batch.stmt_id;
   }
-  if (!collect) out.write(total_lines(total_rows, timer_elapsed_ms(statement_timer)));
+  if (!collect) TRY(out.write(total_lines(total_rows, timer_elapsed_ms(statement_timer))));
   return std::move(context.rows);
 }
 

@@ -24,16 +24,18 @@ struct QueryOptions {
   OutputSink out;
 };
 
-// The options of a statement of `session`, shown on the standard output stream.
-QueryOptions session_query_options(const LoginSession& session);
+// The options of a statement of `session`, shown on `out`.
+QueryOptions session_query_options(const LoginSession& session, const OutputSink& out);
 
 // Sends one Query call per batch (the second and later ones carry the previous answer's
 // stmt_id) and shows every batch. Unless `collect` is set, a timing line follows each batch
 // that asks for more and a total line with an empty line ends the statement. A failed call
 // writes its status message as an error line (unless `collect` is set) and gives the
 // conversion of its status, with no total line (a protobuf data set that does not decode
-// counts as a failed call); a batch that cannot be read gives its ErrorCode without any line. In collect mode the result's texts are given back; otherwise
-// the QueryRows are empty.
+// counts as a failed call); a batch that cannot be read gives its ErrorCode without any line.
+// Once a write on `out` has failed, no further batch is asked for and the statement gives
+// that failure's code (OutputFailure). In collect mode the result's texts are given back;
+// otherwise the QueryRows are empty.
 Result<QueryRows> client_query(QueryServiceClient& client, std::string_view statement,
                                const QueryOptions& options);
 
