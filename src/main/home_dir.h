@@ -1,6 +1,8 @@
-// Where the history file lives: the home directory, which is HOME on this platform.
+// Where the history file lives: the home directory, which is HOME on this platform, or the
+// running user's entry in the password database when HOME is unset or empty.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,9 +10,14 @@
 
 namespace velmoran {
 
-// The home directory from the value of HOME (null when unset); fails with the message of the
-// immediate stop when it is unset or not valid UTF-8.
-Result<std::string, std::string> home_dir_from_variable(const char* home_value);
+// The home directory of the running user in the password database, or why there is none.
+Result<std::string, std::string> password_database_home();
+
+// The home directory from the value of HOME (null when unset) or, only when that is unset or
+// empty, from `password_home`; fails with the message of the immediate stop when neither gives
+// one or the one taken is not valid UTF-8.
+Result<std::string, std::string> home_dir_from(
+    const char* home_value, const std::function<Result<std::string, std::string>()>& password_home);
 
 // The home directory of the running process; throws ImmediateStop when there is none.
 std::string home_dir_for_history();

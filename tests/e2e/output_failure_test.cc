@@ -42,9 +42,9 @@ const std::vector<Case>& cases() {
 class OutputFailure : public ClientFixture {
  protected:
   void start_batches() {
-    fake::ScenarioParse parse = fake::parse_scenario(
-        "login\n  text success: true session_id: 5 graph_id: 2\nbatches " +
-        std::to_string(kBatches) + " 1000\nlogout\n  text status: 0\n");
+    fake::ScenarioParse parse =
+        fake::parse_scenario("login\n  text success: true session_id: 5 graph_id: 2\nbatches " +
+                             std::to_string(kBatches) + " 1000\nlogout\n  text status: 0\n");
     ASSERT_EQ(parse.error, "");
     start(std::move(parse.scenario));
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/client_fixture_test_util.h"
@@ -224,9 +226,8 @@ TEST_F(Shell, ImmediateStopsSendNoLogout) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"unset HOME; exec", "", "no home directory: HOME is not set\n"},
       {"HOME=$(printf '/h\\377') exec", "",
-       "no home directory: HOME is not valid text: \"/h\\xFF\"\n"},
+       "the home directory is not valid text: HOME is \"/h\\xFF\"\n"},
       {"exec", "<&-", "the line editor has no standard input\n"},
       {"exec", ">&-", "the line editor has no standard output\n"},
   };
@@ -236,6 +237,34 @@ TEST_F(Shell, ImmediateStopsSendNoLogout) {
     EXPECT_EQ(result.exit_code, 101) << c.prefix << c.suffix << describe(result);
     EXPECT_EQ(result.err, c.message);
     EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod)) << c.prefix << c.suffix;
+  }
+}
+
+// A user id that the password database does not know.
+uid_t user_without_entry() {
+  uid_t user = 40000;
+  while (getpwuid(user) != nullptr) ++user;
+  return user;
+}
+
+TEST_F(Shell, NoHomeAndNoPasswordEntryIsAnImmediateStop) {
+  const std::string user = std::to_string(user_without_entry());
+  // The client runs as that user inside a user namespace of its own.
+  const std::string as_user = "exec unshare --user --map-user=" + user;
+  ClientRun probe;
+  probe.args = {"-c", as_user + " true"};
+  if (run_program("/bin/sh", probe).exit_code != 0) GTEST_SKIP() << "no user namespaces here";
+  const std::string no_entry = " and the password database has no entry for user " + user + "\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"unset HOME; ", "no home directory: HOME is not set" + no_entry},
+      {"HOME= ", "no home directory: HOME is empty" + no_entry},
+  };
+  for (const auto& [home, message] : cases) {
+    start(scenario_of({{fake::kLoginMethod, login()}, {fake::kLogoutMethod, logout()}}));
+    ClientResult result = run_through_shell(home + as_user, "");
+    EXPECT_EQ(result.exit_code, 101) << home << describe(result);
+    EXPECT_EQ(result.err, message);
+    EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod)) << home;
   }
 }
 
