@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace velmoran {
 namespace {
 
 constexpr std::string_view kInvalidLineText = "stream did not contain valid UTF-8";
+// The terminal type that understands no control sequence.
+constexpr std::string_view kDumbTerminal = "dumb";
 // How long the input must stay silent after an Escape or a meta byte for it to count as a key
 // of its own: a terminal sends the bytes of one key together.
 constexpr int kPauseMilliseconds = 100;
@@ -42,18 +45,20 @@ std::string read_error_debug(const ReadError& error) {
 Result<LineEditor, std::string> LineEditor::create(const MissingStandardStreams& missing) {
   if (missing.input) return fail(std::string("the line editor has no standard input"));
   if (missing.output) return fail(std::string("the line editor has no standard output"));
-  return on_descriptors(STDIN_FILENO, STDOUT_FILENO);
+  const char* term = std::getenv("TERM");
+  return on_descriptors(STDIN_FILENO, STDOUT_FILENO, term == nullptr ? "" : term);
 }
 
-LineEditor LineEditor::on_descriptors(int input, int output) {
-  return LineEditor(input, output, isatty(input) == 1 && isatty(output) == 1);
+LineEditor LineEditor::on_descriptors(int input, int output, std::string_view term) {
+  if (isatty(input) != 1 || isatty(output) != 1) return LineEditor(input, output, Mode::Plain);
+  return LineEditor(input, output, term == kDumbTerminal ? Mode::Canonical : Mode::Edited);
 }
 
-LineEditor::LineEditor(int input, int output, bool terminal)
-    : input_(input), output_(output), terminal_(terminal) {}
+LineEditor::LineEditor(int input, int output, Mode mode)
+    : input_(input), output_(output), mode_(mode) {}
 
 void LineEditor::written_before_line(std::string_view text) {
-  if (!terminal_) return;
+  if (mode_ != Mode::Edited) return;
   const std::size_t row_start = text.rfind('\n');
   if (row_start == std::string_view::npos) {
     before_line_ += text;
@@ -63,7 +68,16 @@ void LineEditor::written_before_line(std::string_view text) {
 }
 
 Result<std::string, ReadError> LineEditor::read_line(std::string_view prompt) {
-  return terminal_ ? read_edited_line(prompt) : read_plain_line();
+  switch (mode_) {
+    case Mode::Plain:
+      break;
+    case Mode::Canonical:
+      TRY(show(prompt));
+      break;
+    case Mode::Edited:
+      return read_edited_line(prompt);
+  }
+  return read_plain_line();
 }
 
 Result<bool, ReadError> LineEditor::read_more() {

@@ -1,5 +1,6 @@
 // The line editor of the shell: on a terminal, one line is edited at a time with Emacs-style
-// keys and the history; otherwise lines are read plainly, without a prompt.
+// keys and the history; on a dumb terminal the terminal's own line mode reads it after a plain
+// prompt; otherwise lines are read plainly, without a prompt.
 #pragma once
 
 #include <cstddef>
@@ -30,25 +31,32 @@ std::string read_error_debug(const ReadError& error);
 class LineEditor {
  public:
   // Fails with the message of the immediate stop when the standard input or output was
-  // missing at start: there is no console to read from or to draw on.
+  // missing at start: there is no console to read from or to draw on. TERM tells a dumb
+  // terminal.
   static Result<LineEditor, std::string> create(const MissingStandardStreams& missing);
 
-  // The editor on other descriptors; it edits when both are terminals.
-  static LineEditor on_descriptors(int input, int output);
+  // The editor on other descriptors; it edits when both are terminals, unless `term` (the
+  // terminal's type) is "dumb".
+  static LineEditor on_descriptors(int input, int output, std::string_view term = {});
 
   // The caller wrote `text` on the current terminal row just before the next read (the
   // shell's prompt); redraws keep it in place.
   void written_before_line(std::string_view text);
 
   // Reads one line without its line end. On a terminal `prompt` is shown and the line is
-  // edited; otherwise it is neither shown nor edited, and a line feed with a carriage return
-  // before it is removed.
+  // edited; on a dumb one `prompt` is written as it is, and the terminal, left in its own
+  // modes, gives the line. Otherwise it is neither shown nor edited. Outside the editing a
+  // line feed with a carriage return before it is removed.
   Result<std::string, ReadError> read_line(std::string_view prompt);
 
   EditorHistory& history() { return history_; }
 
  private:
-  LineEditor(int input, int output, bool terminal);
+  // How lines are read: plainly from a file or pipe, by the terminal's own line mode after a
+  // prompt that holds no control sequence, or edited by us.
+  enum class Mode { Plain, Canonical, Edited };
+
+  LineEditor(int input, int output, Mode mode);
 
   // What ended a wait for input.
   enum class Wake { Input, Resized, Paused };
@@ -67,7 +75,7 @@ class LineEditor {
 
   int input_;
   int output_;
-  bool terminal_;
+  Mode mode_;
   std::string before_line_;  // what stands on the terminal's row before the next line
   std::string unread_;       // bytes read ahead of the line returned
   EditorHistory history_;

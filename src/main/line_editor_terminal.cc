@@ -8,6 +8,22 @@
 #include <cstring>
 
 namespace velmoran {
+namespace {
+
+// What the handler gives back. A handler can reach nothing but values of its own; these are
+// written only while no handler is installed.
+int terminal_to_restore = -1;
+termios modes_to_restore;
+
+// Only async-signal-safe calls. The signal stays blocked until the handler returns and then
+// ends the process by its default action, so that the wait status is what it would have been.
+void restore_terminal_and_end(int signal_number) {
+  tcsetattr(terminal_to_restore, TCSANOW, &modes_to_restore);
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+}  // namespace
 
 Result<RawMode, std::string> RawMode::enter(int terminal) {
   termios saved;
@@ -20,16 +36,47 @@ Result<RawMode, std::string> RawMode::enter(int terminal) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // TCSANOW, not TCSAFLUSH: keys typed ahead of the prompt must not be lost.
+  RawMode mode(terminal, saved);
+  // Before the terminal changes, so that no moment is left in which a signal leaves it raw.
+  mode.take_over_ending_signals();
   if (tcsetattr(terminal, TCSANOW, &raw) != 0) return fail(os_error_text(errno));
-  return RawMode(terminal, saved);
+  return mode;
 }
 
-RawMode::RawMode(RawMode&& other) noexcept : terminal_(other.terminal_), saved_(other.saved_) {
+RawMode::RawMode(RawMode&& other) noexcept
+    : terminal_(other.terminal_), saved_(other.saved_), replaced_(other.replaced_) {
   other.terminal_ = -1;
 }
 
 RawMode::~RawMode() {
-  if (terminal_ >= 0) tcsetattr(terminal_, TCSANOW, &saved_);
+  if (terminal_ < 0) return;
+  // The settings first: a signal that comes before its handler is given back finds them
+  // restored already.
+  tcsetattr(terminal_, TCSANOW, &saved_);
+  give_back_ending_signals();
+}
+
+// A signal that is ignored, or that someone else handles, is left as it is.
+void RawMode::take_over_ending_signals() {
+  terminal_to_restore = terminal_;
+  modes_to_restore = saved_;
+  struct sigaction handler = {};
+  handler.sa_handler = restore_terminal_and_end;
+  sigemptyset(&handler.sa_mask);
+  // The first of them to come ends the process; another waits behind it.
+  for (const int signal_number : kEndingSignals) sigaddset(&handler.sa_mask, signal_number);
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+    struct sigaction found = {};
+    if (sigaction(kEndingSignals[i], nullptr, &found) != 0) continue;
+    if ((found.sa_flags & SA_SIGINFO) != 0 || found.sa_handler != SIG_DFL) continue;
+    if (sigaction(kEndingSignals[i], &handler, nullptr) == 0) replaced_[i] = found;
+  }
+}
+
+void RawMode::give_back_ending_signals() const {
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+    if (replaced_[i]) sigaction(kEndingSignals[i], &*replaced_[i], nullptr);
+  }
 }
 
 TerminalSize terminal_size(int output) {

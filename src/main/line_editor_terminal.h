@@ -1,9 +1,12 @@
 // The thin layer of the line editor on the terminal: raw mode, its width, writes.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +15,9 @@
 namespace velmoran {
 
 // The terminal of a descriptor in raw mode (no echo, no line discipline, no signal keys)
-// while the object lives; the settings found are restored when it goes.
+// while the object lives; the settings found are restored when it goes, and also when SIGTERM,
+// SIGHUP or SIGQUIT ends the process meanwhile (each that would end it by default), which
+// then ends by that signal all the same. One raw mode at a time.
 class RawMode {
  public:
   // Fails with the operating system's reason.
@@ -26,8 +31,17 @@ class RawMode {
  private:
   RawMode(int terminal, const termios& saved) : terminal_(terminal), saved_(saved) {}
 
+  // The signals that end a process by default and reach a shell at its prompt from the user
+  // or the system.
+  static constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT};
+
+  void take_over_ending_signals();
+  void give_back_ending_signals() const;
+
   int terminal_;
   termios saved_;
+  // The dispositions that the handler replaced, one per ending signal.
+  std::array<std::optional<struct sigaction>, kEndingSignals.size()> replaced_;
 };
 
 struct TerminalSize {

@@ -165,5 +165,32 @@ TEST_F(Terminal, SettingsAreRestoredOnEveryWayOut) {
   }
 }
 
+TEST_F(Terminal, DumbTerminalReadsInItsOwnLineModeAfterAPlainPrompt) {
+  termios found;
+  ASSERT_EQ(tcgetattr(near_, &found), 0);
+  ASSERT_NE(found.c_lflag & ICANON, 0u);
+  LineEditor editor = LineEditor::on_descriptors(near_, near_, "dumb");
+  editor.written_before_line("root@velmoran [2]> ");
+  // The terminal's own erase key takes the "x" back.
+  type("abx\x7f;\n");
+  EXPECT_EQ(outcome(editor.read_line(">> ")), "line ab;");
+  type("\x04");
+  EXPECT_EQ(outcome(editor.read_line(">> ")), "Eof");
+  termios after;
+  ASSERT_EQ(tcgetattr(near_, &after), 0);
+  EXPECT_EQ(after.c_lflag, found.c_lflag);
+  EXPECT_EQ(after.c_iflag, found.c_iflag);
+  // The prompt twice and, where the terminal puts it, its echo of the keys; no control
+  // sequence.
+  std::string screen = drawn();
+  EXPECT_EQ(screen.find('\x1b'), std::string::npos) << testing::PrintToString(screen);
+  for (const std::string_view shown : {">> ", ">> ", "abx\b \b;\r\n"}) {
+    const std::size_t at = screen.find(shown);
+    ASSERT_NE(at, std::string::npos) << shown << " in " << testing::PrintToString(screen);
+    screen.erase(at, shown.size());
+  }
+  EXPECT_EQ(screen, "");
+}
+
 }  // namespace
 }  // namespace velmoran

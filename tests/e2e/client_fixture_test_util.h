@@ -102,12 +102,13 @@ class ClientFixture : public ::testing::Test {
 // of its own rather than on threads of the test's, and records its requests in a file.
 class TerminalClientFixture : public ::testing::Test {
  protected:
-  void start(const std::string& scenario_file, std::size_t columns = 80, std::size_t rows = 24) {
+  void start(const std::string& scenario_file, std::size_t columns = 80, std::size_t rows = 24,
+             const std::string& term = "xterm") {
     server_ =
         std::make_unique<FakeServerProcess>(dir_.write("scenario.txt", scenario_file), record());
     ASSERT_NE(server_->port(), 0);
-    client_ = std::make_unique<TerminalClient>(e2e::connect_args(server_->endpoint()),
-                                               home_.path(), columns, rows);
+    client_ = std::make_unique<TerminalClient>(e2e::connect_args(server_->endpoint()), home_.path(),
+                                               columns, rows, term);
     ASSERT_TRUE(client_->started());
   }
 

@@ -7,12 +7,14 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -338,6 +340,49 @@ TEST_F(TerminalShell, InterruptAtThePromptLogsOut) {
   EXPECT_EQ(client_->finish(), 0) << client_->screen();
   EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod, fake::kLogoutMethod));
   EXPECT_THAT(client_->screen(), Not(HasSubstr("bye")));
+}
+
+// A signal at the prompt, while the editor holds the terminal in its raw mode: the modes that
+// the client found come back, and the client ends by that signal as if it had none.
+TEST_F(TerminalShell, ASignalAtThePromptGivesTheTerminalBack) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    start(one_row_scenario_file(0));
+    ASSERT_TRUE(client_->wait_for(kEditorPromptDrawn)) << client_->screen();
+    ASSERT_EQ(client_->modes().c_lflag & ECHO, 0u) << "not in the editor's raw mode";
+    client_->send_signal(signal_number);
+    EXPECT_EQ(client_->finish(), -1) << client_->screen();
+    const int status = client_->wait_status();
+    ASSERT_TRUE(WIFSIGNALED(status)) << signal_number << ": status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    const termios now = client_->modes();
+    const termios& found = client_->modes_at_start();
+    EXPECT_EQ(now.c_iflag, found.c_iflag) << signal_number;
+    EXPECT_EQ(now.c_oflag, found.c_oflag) << signal_number;
+    EXPECT_EQ(now.c_cflag, found.c_cflag) << signal_number;
+    EXPECT_EQ(now.c_lflag, found.c_lflag) << signal_number;
+    EXPECT_TRUE(std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(found.c_cc)))
+        << signal_number;
+  }
+}
+
+TEST_F(TerminalShell, ADumbTerminalReadsInItsOwnLineMode) {
+  start(one_row_scenario_file(1), 80, 24, "dumb");
+  ASSERT_TRUE(client_->wait_for(std::string(kShellPrompt) + ">> ")) << client_->screen();
+  const termios now = client_->modes();
+  EXPECT_NE(now.c_lflag & ICANON, 0u);
+  EXPECT_NE(now.c_lflag & ECHO, 0u);
+  client_->type("match (n)\r");
+  ASSERT_TRUE(client_->wait_for(">> ", 2)) << client_->screen();
+  client_->type("return n;\r");
+  ASSERT_TRUE(client_->wait_for(kShellPrompt, 2)) << client_->screen();
+  client_->type("quit\r");
+  EXPECT_EQ(client_->finish(), 0) << client_->screen();
+  const std::string& screen = client_->screen();
+  EXPECT_EQ(screen.find('\x1b'), std::string::npos) << ::testing::PrintToString(screen);
+  // The terminal's echo of each line after the prompt.
+  EXPECT_THAT(screen, HasSubstr(">> match (n)\r\n>> return n;\r\n"));
+  EXPECT_THAT(screen, HasSubstr("bye, root!"));
+  EXPECT_THAT(sent().statements, ElementsAre("match (n)\nreturn n;"));
 }
 
 TEST_F(TerminalShell, EndOfInputOnAnEmptyLineLogsOut) {

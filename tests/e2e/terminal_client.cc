@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -17,12 +18,12 @@
 namespace velmoran::e2e {
 
 TerminalClient::TerminalClient(std::vector<std::string> args, const std::filesystem::path& home,
-                               std::size_t columns, std::size_t rows) {
+                               std::size_t columns, std::size_t rows, const std::string& term) {
   std::vector<std::string> strings = {client_path()};
   strings.insert(strings.end(), args.begin(), args.end());
   const std::size_t arg_count = strings.size();
   strings.push_back("HOME=" + home.string());
-  strings.push_back("TERM=xterm");
+  strings.push_back("TERM=" + term);
   for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) strings.push_back(std::string(name) + "=" + value);
   }
@@ -37,11 +38,20 @@ TerminalClient::TerminalClient(std::vector<std::string> args, const std::filesys
   winsize size = {};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  pid_ = forkpty(&terminal_, nullptr, nullptr, &size);
+  // forkpty() in two steps, so that the modes are read before the client can change them.
+  int client_side = -1;
+  if (openpty(&terminal_, &client_side, nullptr, nullptr, &size) != 0) return;
+  tcgetattr(client_side, &modes_at_start_);
+  pid_ = fork();
   if (pid_ == 0) {
-    if (chdir(dir.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+    close(terminal_);
+    if (login_tty(client_side) == 0 && chdir(dir.c_str()) == 0) {
+      execve(argv[0], argv.data(), envp.data());
+    }
     _exit(127);
   }
+  // The client's end stays open in the client alone, so that reading fails once it has gone.
+  close(client_side);
 }
 
 TerminalClient::~TerminalClient() {
@@ -81,6 +91,17 @@ void TerminalClient::resize(std::size_t columns, std::size_t rows) {
   ASSERT_EQ(ioctl(terminal_, TIOCSWINSZ, &size), 0);
 }
 
+void TerminalClient::send_signal(int signal_number) const {
+  ASSERT_EQ(kill(pid_, signal_number), 0);
+}
+
+// The modes of the pair's far end, which a pseudo-terminal keeps while this end is open.
+termios TerminalClient::modes() const {
+  termios now = {};
+  EXPECT_EQ(tcgetattr(terminal_, &now), 0);
+  return now;
+}
+
 int TerminalClient::finish() {
   while (read_some()) {
   }
@@ -91,6 +112,7 @@ int TerminalClient::finish() {
     usleep(100000);
   }
   reaped_ = true;
+  wait_status_ = status;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

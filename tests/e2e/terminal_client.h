@@ -1,10 +1,11 @@
-// The client on a pseudo-terminal: the test types keys, reads the screen's bytes and can
-// change the terminal's size. Keys are typed only once the editor's prompt is drawn, when
-// the terminal is in the editor's raw mode: before that the terminal's own line discipline
-// would take them.
+// The client on a pseudo-terminal: the test types keys, reads the screen's bytes, can change
+// the terminal's size, signal the client and read the terminal's modes. Keys are typed only
+// once the editor's prompt is drawn, when the terminal is in the editor's raw mode: before
+// that the terminal's own line discipline would take them.
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -19,8 +20,10 @@ namespace velmoran::e2e {
 
 class TerminalClient {
  public:
+  // `term` is the client's TERM.
   TerminalClient(std::vector<std::string> args, const std::filesystem::path& home,
-                 std::size_t columns = 80, std::size_t rows = 24);
+                 std::size_t columns = 80, std::size_t rows = 24,
+                 const std::string& term = "xterm");
   ~TerminalClient();
   TerminalClient(const TerminalClient&) = delete;
   TerminalClient& operator=(const TerminalClient&) = delete;
@@ -36,9 +39,16 @@ class TerminalClient {
   void type(std::string_view keys);
   // Gives the terminal a new size, which signals the client.
   void resize(std::size_t columns, std::size_t rows);
+  void send_signal(int signal_number) const;
+
+  // The terminal's modes now, and as the client found them.
+  termios modes() const;
+  const termios& modes_at_start() const { return modes_at_start_; }
 
   // Reads the screen to its end and gives the exit status (-1 when killed).
   int finish();
+  // The whole status that finish() waited for.
+  int wait_status() const { return wait_status_; }
 
   const std::string& screen() const { return screen_; }
 
@@ -47,8 +57,10 @@ class TerminalClient {
   bool read_some();
 
   int terminal_ = -1;
+  termios modes_at_start_ = {};
   pid_t pid_ = -1;
   bool reaped_ = false;
+  int wait_status_ = 0;
   std::string screen_;
 };
 
