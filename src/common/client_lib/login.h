@@ -34,7 +34,6 @@ Result<LoginSession> client_login(const OutputSink& out);
 //  - the conversion of the status of a failed Login call;
 //  - AuthError, GraphNotFound or UnknownError when the answer refuses or lacks the session.
 // Every new login opens a channel of its own; an earlier session is left to its owner.
-Result<LoginSession> login_with_config(const ClientConfig& config,
-                                       const OutputSink& out = OutputSink());
+Result<LoginSession> login_with_config(const ClientConfig& config, const OutputSink& out);
 
 }  // namespace velmoran
