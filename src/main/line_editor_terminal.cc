@@ -35,10 +35,10 @@ Result<RawMode, std::string> RawMode::enter(int terminal) {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // TCSANOW, not TCSAFLUSH: keys typed ahead of the prompt must not be lost.
   RawMode mode(terminal, saved);
   // Before the terminal changes, so that no moment is left in which a signal leaves it raw.
   mode.take_over_ending_signals();
+  // TCSANOW, not TCSAFLUSH: keys typed ahead of the prompt must not be lost.
   if (tcsetattr(terminal, TCSANOW, &raw) != 0) return fail(os_error_text(errno));
   return mode;
 }
