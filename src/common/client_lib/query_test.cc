@@ -118,9 +118,9 @@ TEST(Query, ErrorAndUnknownStatesEndTheStatement) {
   const Case cases[] = {
       {"", ""},
       {"08 00", ""},
-      {"08 07", "Unknown query response state number: 7, and return State::Error\n"},
+      {"08 07", "Unknown query response state number: 7, and return State::KError\n"},
       {"08 ff ff ff ff ff ff ff ff ff 01",
-       "Unknown query response state number: -1, and return State::Error\n"},
+       "Unknown query response state number: -1, and return State::KError\n"},
   };
   for (const Case& c : cases) {
     // The warning goes to the standard error stream in collect mode too.

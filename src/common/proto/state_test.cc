@@ -21,10 +21,10 @@ TEST(StateTest, Mapping) {
       {1, State::More, ""},
       {2, State::MoreAlt, ""},
       {3, State::Last, ""},
-      {4, State::Error, "Unknown query response state number: 4, and return State::Error\n"},
-      {-1, State::Error, "Unknown query response state number: -1, and return State::Error\n"},
+      {4, State::Error, "Unknown query response state number: 4, and return State::KError\n"},
+      {-1, State::Error, "Unknown query response state number: -1, and return State::KError\n"},
       {std::numeric_limits<std::int32_t>::min(), State::Error,
-       "Unknown query response state number: -2147483648, and return State::Error\n"},
+       "Unknown query response state number: -2147483648, and return State::KError\n"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
