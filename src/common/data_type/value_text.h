@@ -16,7 +16,7 @@ namespace velmoran {
 void append_display_value(std::string& out, const Value& value);
 std::string display_value(const Value& value);
 
-// Parts of the display of the scalar kinds, shared with the readers that show such values
+// Pieces of the display of the scalar kinds, shared with the readers that show such values
 // straight from their bytes (integers show with append_integer, floats with
 // append_float_display, texts as they are).
 inline constexpr std::string_view kNullDisplay = "null";  // None, and Binary

@@ -21,7 +21,7 @@
 
 #include "common/proto/messages_common.h"
 
-// Every catalog message, in the order of its declarations' Parts: X(message).
+// Every catalog message once, as X(message); the order carries no meaning.
 #define VELMORAN_CATALOG_MESSAGES(X) \
   X(ValueMsg)                        \
   X(ArrayMsg)                        \
