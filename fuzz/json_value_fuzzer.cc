@@ -38,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace velmoran;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   skip_one_value(input, JsonForm::Bytes);
+  (void)parse_json_text(input, JsonForm::Bytes);
   show(decode_json_text<Value>(input, JsonForm::Bytes));
   show(decode_json_text<std::vector<Value>>(input, JsonForm::Bytes));
   if (is_valid_utf8(input)) {
-    (void)parse_json_text(input);
+    (void)parse_json_text(input, JsonForm::Text);
     show(decode_json_text<Value>(input, JsonForm::Text));
     (void)decode_json_text<std::vector<EdgeKey>>(input, JsonForm::Text);
   }

@@ -179,25 +179,27 @@ void append_json_double(std::string& out, double value) {
   }
 }
 
-JsonResult<JsonValue> parse_json_text(std::string_view text) {
-  JsonReader reader(text, JsonForm::Text);
+JsonResult<JsonValue> parse_json_text(std::string_view input, JsonForm form) {
+  JsonReader reader(input, form);
   TRY_ASSIGN(JsonNode document, read_node(reader));
   TRY(reader.expect_end());
   return JsonValue{std::move(document)};
 }
 
 // The inner failure, with its own position in the string, becomes the text of the outer one,
-// which points at the string's closing quote.
+// which points at the string's closing quote. The string is UTF-8 in either form: the byte
+// form has checked it, and escapes decode to whole characters.
 JsonResult<JsonValue> parse_json_value(JsonReader& reader) {
   TRY_ASSIGN(const std::string_view text, read_json_str(reader));
-  JsonResult<JsonValue> parsed = parse_json_text(text);
+  JsonResult<JsonValue> parsed = parse_json_text(text, JsonForm::Text);
   if (!parsed.ok()) return fail(reader.error_at_last(json_error_display(parsed.error())));
   return parsed;
 }
 
+// read_text gives only UTF-8.
 MpResult<JsonValue> parse_json_value(MsgpackInput& input) {
   TRY_ASSIGN(const std::string_view text, read_text(input));
-  JsonResult<JsonValue> parsed = parse_json_text(text);
+  JsonResult<JsonValue> parsed = parse_json_text(text, JsonForm::Text);
   if (!parsed.ok()) return fail(MessagePackError::invalid(json_error_display(parsed.error())));
   return std::move(parsed).value();
 }

@@ -44,11 +44,13 @@ struct JsonValue {
   friend bool operator==(const JsonValue&, const JsonValue&) = default;
 };
 
-// Parses `text` as one whole JSON document with its own nesting budget: whitespace (space,
+// Parses `input` as one whole JSON document with its own nesting budget: whitespace (space,
 // tab, line feed, carriage return) may stand around it, anything else after it fails
 // ("trailing characters"); arrays and objects nest at most 127 deep ("recursion limit
-// exceeded"). The failure is the scanner's, positioned in `text`.
-JsonResult<JsonValue> parse_json_text(std::string_view text);
+// exceeded"). In the byte form a string that is not UTF-8 fails ("invalid unicode code
+// point", at its closing quote); the text form is only for input already known to be UTF-8.
+// The failure is the scanner's, positioned in `input`.
+JsonResult<JsonValue> parse_json_text(std::string_view input, JsonForm form);
 
 // A JsonValue as the value model carries it: one string, read by the reader at hand, whose
 // content is parsed as one whole document. A failure of the reader passes through unchanged;

@@ -7,8 +7,8 @@
 namespace velmoran {
 namespace {
 
-std::string round_trip(std::string_view text) {
-  const auto parsed = parse_json_text(text);
+std::string round_trip(std::string_view text, JsonForm form = JsonForm::Text) {
+  const auto parsed = parse_json_text(text, form);
   if (!parsed.ok()) return "error: " + json_error_display(parsed.error());
   return json_compact_text(parsed->document);
 }
@@ -28,7 +28,10 @@ TEST(JsonValueTest, CompactTextKeepsMemberOrder) {
       {R"("q\"b\\s\/ \b\f\n\r\t \u0001 \u00e9 \ud83d\ude00")",
        "\"q\\\"b\\\\s/ \\b\\f\\n\\r\\t \\u0001 \xc3\xa9 \xf0\x9f\x98\x80\""},
   };
-  for (const auto& [text, compact] : cases) EXPECT_EQ(round_trip(text), compact) << text;
+  for (const auto& [text, compact] : cases) {
+    EXPECT_EQ(round_trip(text), compact) << text;
+    EXPECT_EQ(round_trip(text, JsonForm::Bytes), compact) << text;
+  }
 }
 
 TEST(JsonValueTest, Failures) {
@@ -48,20 +51,37 @@ TEST(JsonValueTest, Failures) {
       {"1.", "EOF while parsing a value at line 1 column 2"},
       {"1e999", "number out of range at line 1 column 5"},
   };
-  for (const auto& [text, message] : cases)
+  for (const auto& [text, message] : cases) {
     EXPECT_EQ(round_trip(text), std::string("error: ") + message) << text;
+    EXPECT_EQ(round_trip(text, JsonForm::Bytes), std::string("error: ") + message) << text;
+  }
+}
+
+// Bytes that are no UTF-8 fail in a key or a string value, at the string's closing quote,
+// also when they follow an escape; outside strings they are no JSON at all.
+TEST(JsonValueTest, ByteFormChecksEveryString) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[\"a\xff\"]", "error: invalid unicode code point at line 1 column 5"},
+      {"{\"\xc3\":1}", "error: invalid unicode code point at line 1 column 4"},
+      {"[\n\"\\u00e9\xed\xa0\x80\"]", "error: invalid unicode code point at line 2 column 11"},
+      {"\xff", "error: expected value at line 1 column 1"},
+      {"{\"\xc3\xa9\":\"\xf0\x9f\x98\x80\"}", "{\"\xc3\xa9\":\"\xf0\x9f\x98\x80\"}"},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    EXPECT_EQ(round_trip(bytes, JsonForm::Bytes), expected) << bytes;
+  }
 }
 
 TEST(JsonValueTest, NestingLimit) {
   const std::string deepest = std::string(127, '[') + std::string(127, ']');
-  EXPECT_TRUE(parse_json_text(deepest).ok());
+  EXPECT_TRUE(parse_json_text(deepest, JsonForm::Text).ok());
   const std::string too_deep = std::string(128, '[') + std::string(128, ']');
-  const auto parsed = parse_json_text(too_deep);
+  const auto parsed = parse_json_text(too_deep, JsonForm::Text);
   ASSERT_FALSE(parsed.ok());
   EXPECT_EQ(json_error_display(parsed.error()), "recursion limit exceeded at line 1 column 128");
   std::string nested_objects;
   for (int i = 0; i < 128; ++i) nested_objects += "{\"a\":";
-  EXPECT_FALSE(parse_json_text(nested_objects).ok());
+  EXPECT_FALSE(parse_json_text(nested_objects, JsonForm::Text).ok());
 }
 
 TEST(JsonValueTest, NonFiniteDoublesWriteNull) {

@@ -92,7 +92,7 @@ TEST(DisplayValueTest, ArraysAndLists) {
 }
 
 TEST(DisplayValueTest, JsonAndGeometry) {
-  auto json = parse_json_text(R"( {"b": [1, 2.5, "x"], "a": null} )");
+  auto json = parse_json_text(R"( {"b": [1, 2.5, "x"], "a": null} )", JsonForm::Text);
   ASSERT_TRUE(json.ok());
   EXPECT_EQ(display_value(Value::make<ValueKind::Json>(std::move(json).value())),
             R"({"b":[1,2.5,"x"],"a":null})");

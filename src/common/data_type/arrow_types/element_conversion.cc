@@ -61,8 +61,9 @@ std::span<const std::uint8_t> as_bytes(std::string_view bytes) {
   return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
+// A binary cell may hold any bytes, so its strings are checked as it is read.
 Result<Value> json_document(std::string_view bytes) {
-  JsonResult<JsonValue> document = parse_json_text(bytes);
+  JsonResult<JsonValue> document = parse_json_text(bytes, JsonForm::Bytes);
   if (!document.ok()) return fail(ErrorCode::ValueTransformError(json_error_display(document.error())));
   return Value::make<ValueKind::Json>(std::move(document).value());
 }

@@ -85,6 +85,25 @@ TEST(ElementConversion, BytesAndTextsFollowTheHint) {
   EXPECT_EQ(vertex->get<ValueKind::Vertex>().vid.id, 5u);
 }
 
+// A binary cell may hold any bytes: under the json hint it is read as bytes, so a string
+// that is not UTF-8 fails the cell instead of being repaired for display.
+TEST(ElementConversion, BinaryJsonIsReadAsBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"[\"a\xff\"]", "VALUE_TRANSFORM_ERROR: invalid unicode code point at line 1 column 5."},
+      {"{\"\xc3\":1}", "VALUE_TRANSFORM_ERROR: invalid unicode code point at line 1 column 4."},
+      {"{\"\xc3\xa9\":[\"\xe2\x82\xac\"]}", "{\"\xc3\xa9\":[\"\xe2\x82\xac\"]}"},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    for (const K hint : {K::Json, K::Empty}) {
+      const Result<Value> value = binary_to_value(bytes, ValueType(hint));
+      EXPECT_EQ(value.ok() ? json_compact_text(value->get<ValueKind::Json>().document)
+                           : error_code_to_string(value.error()),
+                expected)
+          << bytes;
+    }
+  }
+}
+
 TEST(ElementConversion, ValueTypeOfDtype) {
   const ArrowType int64 = type_of(ArrowTypeId::Int64);
   const ArrowType nested = type_of(ArrowTypeId::List, {field("item", type_of(ArrowTypeId::List, {field("item", int64)}))});
