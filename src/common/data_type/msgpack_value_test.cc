@@ -1,7 +1,6 @@
 #include "common/data_type/msgpack_value.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <optional>
 #include <span>
@@ -11,11 +10,13 @@
 #include "common/data_type/json_value.h"
 #include "common/data_type/value_text.h"
 #include "support/bytes_test_util.h"
+#include "support/half_stack_test_util.h"
 
 namespace velmoran {
 namespace {
 
 using ::velmoran::testing::hex_bytes;
+using ::velmoran::testing::run_on_half_stack;
 
 std::string decode_value(const std::string& bytes) {
   MsgpackInput input(bytes);
@@ -29,26 +30,11 @@ std::string decode_value_type(const std::string& bytes) {
   return type.ok() ? debug_value_type(*type) : "error: " + message_pack_error_text(type.error());
 }
 
-// The deepest nesting accepted must leave a wide margin on the usual 8 MiB stack whatever
-// the sanitizers add to each frame, so it is decoded on a thread with half of it.
+// The deepest nesting accepted is decoded on half of the usual stack.
 std::string decode_value_on_half_stack(const std::string& bytes) {
-  struct Job {
-    const std::string* bytes;
-    std::string text;
-  } job{&bytes, {}};
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, std::size_t{4} << 20);
-  pthread_t thread;
-  const auto run = [](void* argument) -> void* {
-    Job& running = *static_cast<Job*>(argument);
-    running.text = decode_value(*running.bytes);
-    return nullptr;
-  };
-  EXPECT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-  return job.text;
+  std::string text;
+  run_on_half_stack([&] { text = decode_value(bytes); });
+  return text;
 }
 
 struct Case {

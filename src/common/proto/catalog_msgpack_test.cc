@@ -18,11 +18,13 @@
 #include "common/proto/message_debug.h"
 #include "common/proto/catalog_sample_test_util.h"
 #include "support/bytes_test_util.h"
+#include "support/half_stack_test_util.h"
 
 namespace velmoran {
 namespace {
 
 using velmoran::testing::hex_bytes;
+using velmoran::testing::run_on_half_stack;
 using velmoran::testing::kIsList;
 using velmoran::testing::kIsOptional;
 using velmoran::testing::sample;
@@ -509,6 +511,68 @@ TEST(CatalogMsgpack, NestsToTheLastLevelOfTheBudget) {
   const std::string deep = repeated(schema_head, 255) + hex_bytes("c0") +
                            repeated(schema_tail, 255);
   EXPECT_EQ(outcome<ValueMsg>(deep), "ok");
+}
+
+// ---- Printing: every depth the budget admits prints in full, on half of the usual stack.
+
+std::size_t count_of(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+std::string times(std::string_view text, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+TEST(CatalogMsgpack, TheDeepestMessagesPrintInFull) {
+  const std::string array_turn = R"(81 00 81 07 81 00 91)";
+  const std::string schema_head = "81 00 81 0f 9d 00 00 a0 00 00 a0 a0 00 91 9e 00 a0 a0 00 c2 c2";
+  const std::string schema_tail = "00 00 a0 c2 c2 c0 c2 c0 c2 a0 90";
+  // The plain form of one turn of each chain, around the turn inside it.
+  const std::string array_open = "ValueMsg { object: Some(ValueArray(ArrayMsg { value: [";
+  const std::string array_close = "] })) }";
+  const std::string schema_open =
+      "ValueMsg { object: Some(ValueVertexSchema(VertexSchemaMsg { composited_gid: 0, "
+      "vertex_type_id: 0, vertex_type_name: \"\", schema_version: 0, data_version: 0, "
+      "status: \"\", key_type: \"\", key_length: 0, properties: [PropertyMsg { property_id: 0, "
+      "property_name: \"\", property_type: \"\", type_length: 0, nullable: false, "
+      "primary_key: false, default_value: ";
+  const std::string schema_close =
+      ", index_num: 0, order: 0, comment: \"\", is_unique: false, is_full_text: false, "
+      "v_index_type: None, is_oid: false }], partition_schema: None, temporal: false, "
+      "comment: \"\", indexes: [] })) }";
+  struct Case {
+    std::string bytes;
+    std::string plain;
+    std::size_t records;  // in the pretty form, one line each
+  };
+  const Case cases[] = {
+      {repeated(array_turn, 340) + hex_bytes("81 00 81 07 81 00 90"),
+       times(array_open, 341) + times(array_close, 341), 682},
+      {repeated(schema_head, 255) + hex_bytes("c0") + repeated(schema_tail, 255),
+       times(schema_open + "Some(", 254) + schema_open + "None" + schema_close +
+           times(")" + schema_close, 254),
+       765},
+  };
+  for (const Case& c : cases) {
+    run_on_half_stack([&] {
+      MsgpackInput input(c.bytes);
+      const MpResult<ValueMsg> read = deserialize_catalog_mp<ValueMsg>(input);
+      ASSERT_TRUE(read.ok()) << message_pack_error_text(read.error());
+      const std::string plain = message_debug(*read, false);
+      // Not EXPECT_EQ: a failure would print both texts of many kilobytes.
+      EXPECT_TRUE(plain == c.plain) << plain.size() << " bytes, wanted " << c.plain.size();
+      const std::string pretty = message_debug(*read, true);
+      EXPECT_EQ(count_of(pretty, "Msg {\n"), c.records);
+      EXPECT_EQ(pretty.find("..."), std::string::npos);
+    });
+  }
 }
 
 }  // namespace

@@ -7,19 +7,17 @@
 
 #include "common/proto/catalog_fields.h"
 #include "common/proto/debug_writer.h"
-#include "common/proto/message_debug_internal.h"
-#include "common/proto/print_nesting.h"
 
 namespace velmoran {
 namespace {
 
-// Walks a message in field order and hands each item to the writer. Every message entered
-// takes one level of the budget, so the walk is as shallow as the decoder's nesting.
+// Walks a message in field order and hands each item to the writer, to its full depth. The
+// recursion is as deep as the message: the MessagePack budget admits the deepest, about 770
+// messages, and a message costs under a kilobyte of stack even under the sanitizers, so that
+// one prints within half a megabyte.
 class DebugPrinter {
  public:
-  // `budget`: the message printed plus the levels the decoder allows below it.
-  DebugPrinter(std::string& out, bool pretty, int budget = kPrintNestingLimit + 1)
-      : writer_(out, pretty), budget_(budget) {}
+  DebugPrinter(std::string& out, bool pretty) : writer_(out, pretty) {}
 
   void item(bool value) { writer_.boolean(value); }
   void item(std::uint32_t value) { writer_.number(std::uint64_t{value}); }
@@ -99,53 +97,22 @@ class DebugPrinter {
 
   template <typename Fields>
   void record(std::string_view name, Fields fields) {
-    if (budget_ == 0) return writer_.word("...");
-    --budget_;
     writer_.begin_record(name);
     fields();
     writer_.end_record();
-    ++budget_;
   }
 
   DebugWriter writer_;
-  int budget_;
 };
-
-template <typename Message>
-void append_debug(std::string& out, const Message& message, bool pretty,
-                  int budget = kPrintNestingLimit + 1) {
-  DebugPrinter(out, pretty, budget).item(message);
-}
 
 }  // namespace
 
 #define VELMORAN_DEFINE_DEBUG(message)                                           \
   void append_message_debug(std::string& out, const message& msg, bool pretty) { \
-    append_debug(out, msg, pretty);                                              \
+    DebugPrinter(out, pretty).item(msg);                                         \
   }
 VELMORAN_CATALOG_MESSAGES(VELMORAN_DEFINE_DEBUG)
 #undef VELMORAN_DEFINE_DEBUG
-
-void append_message_debug_within(std::string& out, const GraphMsg& message, bool pretty,
-                                 int budget) {
-  append_debug(out, message, pretty, budget);
-}
-void append_message_debug_within(std::string& out, const VertexSchemaMsg& message, bool pretty,
-                                 int budget) {
-  append_debug(out, message, pretty, budget);
-}
-void append_message_debug_within(std::string& out, const EdgeSchemaMsg& message, bool pretty,
-                                 int budget) {
-  append_debug(out, message, pretty, budget);
-}
-void append_message_debug_within(std::string& out, const IndexSchemaMsg& message, bool pretty,
-                                 int budget) {
-  append_debug(out, message, pretty, budget);
-}
-void append_message_debug_within(std::string& out, const VertexTypePairMsg& message, bool pretty,
-                                 int budget) {
-  append_debug(out, message, pretty, budget);
-}
 
 void append_value_object_debug(std::string& out, const Object& object, bool pretty) {
   DebugPrinter(out, pretty).object(object);

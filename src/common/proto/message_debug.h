@@ -9,8 +9,7 @@
 
 namespace velmoran {
 
-// Appends the debug form of one message to `out`. Messages nested deeper than
-// kPrintNestingLimit below it print as "...".
+// Appends the debug form of one message to `out`, however deep it nests.
 #define VELMORAN_DECLARE_DEBUG(message) \
   void append_message_debug(std::string& out, const message& msg, bool pretty);
 VELMORAN_CATALOG_MESSAGES(VELMORAN_DECLARE_DEBUG)

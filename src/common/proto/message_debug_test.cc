@@ -249,18 +249,19 @@ TEST(MessageDebugTest, MessageVariantsNest) {
                                                   "        label: \"x\",", "    },", ")"}));
 }
 
-// Values built by hand or read from other encodings may nest deeper than the decoder allows;
-// the printer stops at the decoder's depth instead of following them down.
-TEST(MessageDebugTest, DeepNestingIsCut) {
+// Every level prints, however deep the message nests.
+TEST(MessageDebugTest, DeepNestingPrintsInFull) {
   ValueMsg deep;
   for (int i = 0; i < 300; ++i) {
     ArrayMsg array;
     array.value.push_back(std::move(deep));
     deep = value(Object(std::in_place_index<ObjectTag::ValueArray>, std::move(array)));
   }
-  std::string plain = message_debug(deep, false);
-  EXPECT_NE(plain.find("ValueMsg { object: Some(ValueArray(..."), std::string::npos);
-  EXPECT_EQ(plain.find("object: None"), std::string::npos);
+  std::string expected;
+  for (int i = 0; i < 300; ++i) expected += "ValueMsg { object: Some(ValueArray(ArrayMsg { value: [";
+  expected += "ValueMsg { object: None }";
+  for (int i = 0; i < 300; ++i) expected += "] })) }";
+  EXPECT_TRUE(message_debug(deep, false) == expected);
 }
 
 }  // namespace

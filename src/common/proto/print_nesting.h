@@ -1,11 +1,11 @@
-// How deep the printers follow nested messages.
+// How deep the display of protobuf result values follows nested values.
 #pragma once
 
 namespace velmoran {
 
-// The decoder accepts messages nested at most 100 levels below the top-level message; the
-// printers follow no deeper, so no input of any origin can exhaust the stack. A message below
-// this depth prints as "...".
+// The protobuf decoder accepts messages nested at most 100 levels below the top-level
+// message, so a decoded value always shows in full; one built deeper by hand shows "..." below
+// this depth. (Catalog records print in full at any depth: other decoders nest deeper.)
 inline constexpr int kPrintNestingLimit = 100;
 
 }  // namespace velmoran

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "common/proto/message_debug_internal.h"
+#include "common/proto/message_debug.h"
 #include "common/proto/print_nesting.h"
 #include "common/text/integer_text.h"
 #include "common/text/utf8.h"
@@ -133,7 +133,7 @@ class ValueDisplay {
   // Catalog records show every field, one per line.
   template <typename Schema>
   void show(const Box<Schema>& schema) {
-    append_message_debug_within(out_, *schema, true, budget_);
+    append_message_debug(out_, *schema, true);
   }
 
   std::string& out_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/proto/message_debug.h"
+
 namespace velmoran {
 namespace {
 
@@ -140,7 +142,7 @@ ValueMsg wrapped_in_arrays(ValueMsg inner, int arrays, bool with_sibling) {
 }
 
 // Values and the arrays between them each take a level: 101 levels show (the value and the
-// 100 the decoder allows below it), and a catalog record gets only what is left.
+// 100 the decoder allows below it); a catalog record that shows prints in full.
 TEST(ValueDisplayTest, DeepNestingIsCut) {
   std::string expected = "...";
   for (int i = 0; i < 50; ++i) expected += ", 2";
@@ -148,8 +150,9 @@ TEST(ValueDisplayTest, DeepNestingIsCut) {
             expected);
 
   const ValueMsg pair = value<ObjectTag::ValueVertexTypePair>(VertexTypePairMsg{});
-  EXPECT_TRUE(value_msg_display(wrapped_in_arrays(pair, 49, false)).starts_with("VertexTypePair"));
-  EXPECT_EQ(value_msg_display(wrapped_in_arrays(pair, 50, false)), "...");
+  EXPECT_EQ(value_msg_display(wrapped_in_arrays(pair, 50, false)),
+            message_debug(VertexTypePairMsg{}, true));
+  EXPECT_EQ(value_msg_display(wrapped_in_arrays(pair, 51, false)), "...");
 }
 
 }  // namespace
