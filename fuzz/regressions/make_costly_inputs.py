@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the regression inputs whose cost once grew faster than their size: nested lists
 that each announced a huge count, one cell of a million decimal digits, a tall cell beside a
-wide one, and vertex schemas whose property defaults nest as deep as the reader accepts. Each
-must decode or fail cleanly, with memory bounded by its size. Run from any directory; it
+wide one, vertex schemas whose property defaults nest as deep as the reader accepts, and a
+configuration key of 40,000 dotted parts (80 KB), which once took the TOML parser's recursion
+past the stack. Each must decode or fail cleanly, with memory bounded by its size. Run from any directory; it
 rewrites them. `make bench` measures their cost; given a file name and the name of a
 benchmark answer (by default the tall-and-wide one), the script writes there the answer's
 fake-server scenario instead."""
@@ -77,6 +78,7 @@ INPUTS = {
     # About 22 KB: three cells, each nested to the last level.
     "data_set_fuzzer/nested_catalog_defaults":
         one_cell_rows(*[nested_schema_defaults(DEEPEST_DEFAULT_TURNS)] * 3),
+    "config_file_fuzzer/dotted_key_of_40000_parts": b".".join([b"a"] * 40000) + b" = 1\n",
 }
 
 # The answers of the benchmark's client runs. The full-size tall-and-wide answer, a gigabyte

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/client_fixture_test_util.h"
@@ -38,6 +39,10 @@ class Cli : public ClientFixture {
     return scenario;
   }
 };
+
+constexpr std::string_view kMinimumRunnableSet =
+    "Reading the configuration file failed and the startup parameters did not meet the minimum "
+    "runnable set: user, password, endpoint!";
 
 std::string last_line(const std::string& text) {
   std::string trimmed = text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
@@ -91,9 +96,7 @@ TEST_F(Cli, UnreadableConfigurationWithoutMinimumSetStops) {
        {std::vector<std::string>{}, {"-e", server_->endpoint(), "-q", "a"}}) {
     ClientResult result = run(args);
     EXPECT_EQ(result.exit_code, 101) << describe(result);
-    EXPECT_EQ(result.err,
-              "Reading the configuration file failed and the startup parameters did not meet the "
-              "minimum runnable set: user, password, endpoint!\n");
+    EXPECT_EQ(result.err, std::string(kMinimumRunnableSet) + "\n");
     EXPECT_EQ(result.out, "");
   }
   EXPECT_THAT(server_->requests(), IsEmpty());
@@ -181,6 +184,29 @@ TEST_F(Cli, FallbackWhenTheFileIsUnreadable) {
   dir_.write("c.toml", "not toml");
   ClientResult result = run(
       {"-u", "root", "-p", "pw", "-e", server_->endpoint(), "--config-path", "c.toml", "-q", "a"});
+  EXPECT_EQ(result.exit_code, 0) << describe(result);
+  EXPECT_EQ(result.err, "");
+  std::vector<fake::Request> requests = server_->requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(fields_of(requests[1].body).varints[6], 32u);
+}
+
+// A key of 40,000 dotted parts once took the TOML parser past the stack; now the file is
+// unreadable like any other, in the default place too.
+TEST_F(Cli, DeeplyNestedConfigurationIsUnreadable) {
+  start(login_logout(1));
+  std::string key = "a";
+  for (int i = 1; i < 40000; ++i) key += ".a";
+  dir_.write("config/client_config.toml", "user = \"root\"\npassword = \"pw\"\nendpoint = \"" +
+                                              server_->endpoint() + "\"\nbatch_size = 5\n" +
+                                              key + " = 1\n");
+  ClientResult result = run({"-q", "a"});
+  EXPECT_EQ(result.exit_code, 101) << describe(result);
+  EXPECT_EQ(result.err, std::string(kMinimumRunnableSet) + "\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_THAT(server_->requests(), IsEmpty());
+  // With user, password and endpoint given the fallback serves: batches of 32, not 5.
+  result = run({"-u", "root", "-p", "pw", "-e", server_->endpoint(), "-q", "a"});
   EXPECT_EQ(result.exit_code, 0) << describe(result);
   EXPECT_EQ(result.err, "");
   std::vector<fake::Request> requests = server_->requests();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/client_lib/toml_nesting.h"
 #include "common/client_lib/whole_file.h"
 #include "common/error/immediate_stop.h"
 #include "common/text/utf8.h"
@@ -90,6 +91,8 @@ bool has_toml_extension(std::string_view path) {
 Result<ClientConfig> read_config_text(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   if (!is_valid_utf8(text)) return fail(config_file_error());
+  // The parser would follow a deeper document down until the stack ran out.
+  if (!toml_nests_within(text, kTomlNestingLimit)) return fail(config_file_error());
   try {
     toml::table table = toml::parse(text);
     Result<ClientConfig, Unreadable> config = config_from_table(table);

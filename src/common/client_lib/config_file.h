@@ -24,8 +24,9 @@ inline constexpr std::string_view kMinimumRunnableSetMessage =
 bool has_toml_extension(std::string_view path);
 
 // Reads a configuration from TOML text (a leading byte-order mark is skipped). Keys are read
-// at the top level only, with exact types; unknown keys and tables are ignored. Any failure
-// gives ConfigFileError("Failed to read configuration file").
+// at the top level only, with exact types; unknown keys and tables are ignored. Any failure,
+// a text nesting deeper than kTomlNestingLimit included, gives
+// ConfigFileError("Failed to read configuration file").
 Result<ClientConfig> read_config_text(std::string_view text);
 
 // Reads the file at `path`, or at kDefaultConfigPath when no path is given. A path that fails

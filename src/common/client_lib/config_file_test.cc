@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "common/client_lib/toml_nesting.h"
 #include "common/error/immediate_stop.h"
 #include "support/temp_dir_test_util.h"
 
@@ -18,6 +19,13 @@ constexpr std::string_view kMinimal =
 
 std::string minimal_with(std::string_view extra) {
   return std::string(kMinimal) + std::string(extra);
+}
+
+// A key of `parts` dotted parts, "a.a.…" = 1.
+std::string dotted_key(std::size_t parts) {
+  std::string key = "a";
+  for (std::size_t i = 1; i < parts; ++i) key += ".a";
+  return key + " = 1\n";
 }
 
 TEST(ConfigFile, MinimalFileLeavesOptionalKeysAbsent) {
@@ -69,12 +77,22 @@ TEST(ConfigFile, UnreadableTexts) {
       minimal_with("User = \"x\"\nnot toml at all\n"),
       minimal_with("graph_name = \"\xff\"\n"),
       minimal_with("# \xc3\n"),
+      // Deeper than the nesting limit; at 40,000 parts the parser itself once ran out of stack.
+      minimal_with(dotted_key(kTomlNestingLimit + 1)),
+      minimal_with(dotted_key(40000)),
   };
   for (const std::string& text : cases) {
     Result<ClientConfig> config = read_config_text(text);
     ASSERT_FALSE(config.ok()) << text;
     EXPECT_EQ(config.error(), ErrorCode::ConfigFileError("Failed to read configuration file"));
   }
+}
+
+TEST(ConfigFile, NestingUpToTheLimitIsRead) {
+  const Result<ClientConfig> config =
+      read_config_text(minimal_with(dotted_key(kTomlNestingLimit)));
+  ASSERT_TRUE(config.ok());
+  EXPECT_EQ(*config, *read_config_text(kMinimal));
 }
 
 TEST(ConfigFile, ExtensionRule) {
