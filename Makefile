@@ -3,6 +3,7 @@
 # run.
 # make fuzz-long FUZZ_SECONDS=N [FUZZ_JOBS=J]: every fuzz target for N seconds, J at a time.
 # make demo: the client against the bundled fake server.
+# make shell: the interactive shell against the bundled fake server, on the demo's data.
 
 PACKAGES := cmake g++ make pkg-config libgrpc++-dev libprotobuf-dev protobuf-compiler \
   protobuf-compiler-grpc libflatbuffers-dev flatbuffers-compiler libzstd-dev liblz4-dev \
@@ -17,7 +18,7 @@ FUZZ_RUNS := 50000
 FUZZ_SECONDS := 600
 FUZZ_JOBS := 1
 
-.PHONY: all deps build test unit fuzz fuzz-build fuzz-long demo bench clean
+.PHONY: all deps build test unit fuzz fuzz-build fuzz-long demo shell bench clean
 
 all: build
 
@@ -54,6 +55,9 @@ test: unit fuzz
 
 demo: build
 	@tools/demo/run.sh $(BUILD)
+
+shell: build
+	@tools/demo/run.sh $(BUILD) shell
 
 bench: deps
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release \
