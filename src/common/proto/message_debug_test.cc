@@ -257,8 +257,9 @@ TEST(MessageDebugTest, DeepNestingPrintsInFull) {
     array.value.push_back(std::move(deep));
     deep = value(Object(std::in_place_index<ObjectTag::ValueArray>, std::move(array)));
   }
+  const std::string open = "ValueMsg { object: Some(ValueArray(ArrayMsg { value: [";
   std::string expected;
-  for (int i = 0; i < 300; ++i) expected += "ValueMsg { object: Some(ValueArray(ArrayMsg { value: [";
+  for (int i = 0; i < 300; ++i) expected += open;
   expected += "ValueMsg { object: None }";
   for (int i = 0; i < 300; ++i) expected += "] })) }";
   EXPECT_TRUE(message_debug(deep, false) == expected);
