@@ -79,24 +79,29 @@ std::optional<ColumnCells::Form> ColumnCells::direct_form(ArrowTypeId id, const 
 
 Result<ColumnCells> ColumnCells::of(const ArrowArray& column, const ValueType& hint) {
   const std::optional<Form> form = direct_form(column.type.id, hint);
-  if (!form) return converted(column, hint);
+  if (!form) {
+    TRY_ASSIGN(SeriesValues values, SeriesValues::of(column, hint));
+    ColumnCells cells(column, Form::Values);
+    cells.values_.emplace(std::move(values));
+    return cells;
+  }
   ColumnCells cells(column, *form);
   cells.time_format_ = time_format_of(hint).value_or(TimeFormat::Timestamp);
   return cells;
 }
 
-Result<ColumnCells> ColumnCells::converted(const ArrowArray& column, const ValueType& hint) {
-  TRY_ASSIGN(std::vector<Value> values, series_to_values(column, hint));
-  ColumnCells cells(column, Form::Values);
-  cells.values_ = std::move(values);
-  return cells;
-}
-
-void ColumnCells::append(std::string& out, std::size_t row, const SchemaLabels& labels) const {
-  if (form_ == Form::Values) return append_value_cell_text(out, values_[row], labels);
-  // None is rare among the direct forms, so its text comes from the value route itself.
-  if (is_none(row)) return append_value_cell_text(out, Value(), labels);
-  append_direct(out, row);
+Result<void> ColumnCells::append(std::string& out, std::size_t row,
+                                 const SchemaLabels& labels) const {
+  if (form_ == Form::Values) {
+    TRY_ASSIGN(const Value value, values_->at(row));
+    append_value_cell_text(out, value, labels);
+  } else if (is_none(row)) {
+    // None is rare among the direct forms, so its text comes from the value route itself.
+    append_value_cell_text(out, Value(), labels);
+  } else {
+    append_direct(out, row);
+  }
+  return {};
 }
 
 // Null elements, the elements of a Null column and non-finite doubles convert to None.

@@ -1,16 +1,16 @@
 // The table-cell texts of one Arrow column, written without a Value per cell where the
 // column's type and hint allow: integers, floats, booleans, strings and the time hints are
-// formatted straight from the column's buffers. Every other column keeps the converted
-// values and writes their cell texts.
+// formatted straight from the column's buffers. Every other column converts one element at a
+// time and writes its value's cell text, so that no column's values are held at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "common/data_type/arrow_types/arrow_array.h"
+#include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/schema_labels.h"
 #include "common/data_type/timestamp.h"
 #include "common/data_type/value.h"
@@ -22,17 +22,18 @@ namespace velmoran {
 
 class ColumnCells {
  public:
-  // Fails exactly where series_to_values(column, hint) fails. Refers to `column`, which must
-  // outlive the result.
+  // Fails where series_to_values(column, hint) fails whatever the elements: for a type that
+  // is not converted. Refers to `column`, which must outlive the result.
   static Result<ColumnCells> of(const ArrowArray& column, const ValueType& hint);
 
   // Appends the cell text of `row` (below the column's length): what value_cell_text gives
-  // for the row's converted value.
-  void append(std::string& out, std::size_t row, const SchemaLabels& labels) const;
+  // for the row's converted value. An element that does not convert appends nothing and
+  // gives the failure of its conversion.
+  Result<void> append(std::string& out, std::size_t row, const SchemaLabels& labels) const;
 
  private:
   // How the cells are written: the Value kind the conversion would have made, read from the
-  // buffer's type; Values for every column converted up front.
+  // buffer's type; Values for every column whose elements are converted into values.
   enum class Form : std::uint8_t {
     Null,
     Boolean,
@@ -53,14 +54,13 @@ class ColumnCells {
   ColumnCells(const ArrowArray& column, Form form) : column_(&column), form_(form) {}
   // The form of a column that needs no values; none for the others.
   static std::optional<Form> direct_form(ArrowTypeId id, const ValueType& hint);
-  static Result<ColumnCells> converted(const ArrowArray& column, const ValueType& hint);
   bool is_none(std::size_t row) const;
   void append_direct(std::string& out, std::size_t row) const;
 
   const ArrowArray* column_;
   Form form_;
   TimeFormat time_format_ = TimeFormat::Timestamp;  // the two time forms
-  std::vector<Value> values_;                       // Form::Values
+  std::optional<SeriesValues> values_;              // Form::Values
 };
 
 }  // namespace velmoran

@@ -55,16 +55,25 @@ Result<std::vector<Value>> column_values_by_name(const PlDataset& dataset, std::
   return fail(error_code_from_frame_error(FrameError::ColumnNotFound(std::string(name))));
 }
 
-// Every column is checked (and converted where it needs values) before the first cell is
-// written, so that a failing column leaves the table empty.
-Result<void> fill_pl_dataset_table(const PlDataset& dataset, bool show_header,
-                                   const SchemaLabels& labels, TextTable& table) {
-  table.clear();
+namespace {
+
+// The failure that converting the columns one after another meets first.
+Result<void> check_columns(const PlDataset& dataset) {
+  const std::vector<ArrowColumn>& columns = dataset.frame.columns;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    TRY(check_series_values(columns[i].array, pl_dataset_column_hint(dataset, i)));
+  }
+  return {};
+}
+
+Result<void> fill_cells(const PlDataset& dataset, bool show_header, const SchemaLabels& labels,
+                        TextTable& table) {
   const std::vector<ArrowColumn>& columns = dataset.frame.columns;
   std::vector<ColumnCells> cells;
   cells.reserve(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    TRY_ASSIGN(ColumnCells column, ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i)));
+    TRY_ASSIGN(ColumnCells column,
+               ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i)));
     cells.push_back(std::move(column));
   }
   if (show_header) {
@@ -77,11 +86,26 @@ Result<void> fill_pl_dataset_table(const PlDataset& dataset, bool show_header,
   for (std::size_t row = 0; row < pl_dataset_height(dataset); ++row) {
     table.start_row();
     for (const ColumnCells& column : cells) {
-      column.append(table.cell_text(), row, labels);
+      TRY(column.append(table.cell_text(), row, labels));
       table.end_cell();
     }
   }
   return {};
+}
+
+}  // namespace
+
+// Row by row, each element converted as its cell is written, so that no column's values are
+// held. A failure met so may lie in a later column than the first that fails: the columns are
+// then checked in order, so that the batch fails as converting them one after another does.
+Result<void> fill_pl_dataset_table(const PlDataset& dataset, bool show_header,
+                                   const SchemaLabels& labels, TextTable& table) {
+  table.clear();
+  Result<void> filled = fill_cells(dataset, show_header, labels, table);
+  if (filled.ok()) return filled;
+  table.clear();
+  TRY(check_columns(dataset));
+  return filled;
 }
 
 }  // namespace velmoran
