@@ -14,7 +14,9 @@ namespace {
 // are released as soon as their texts are taken.
 Result<QueryRows> collect_rows(const PlDataset& dataset, const SchemaLabels& labels) {
   QueryRows collected;
-  for (const std::string_view name : pl_dataset_column_names(dataset)) collected.header.emplace_back(name);
+  for (const std::string_view name : pl_dataset_column_names(dataset)) {
+    collected.header.emplace_back(name);
+  }
   collected.rows.resize(pl_dataset_height(dataset));
   for (std::vector<std::string>& row : collected.rows) row.reserve(collected.header.size());
   for (const std::string& name : collected.header) {
@@ -29,29 +31,27 @@ Result<QueryRows> collect_rows(const PlDataset& dataset, const SchemaLabels& lab
 }  // namespace
 
 Result<ArrowBatchRows> result_to_rows(std::string data, std::string meta,
-                                      std::string_view client_info, SchemaLabels& labels,
-                                      bool collect, TextTable& table) {
+                                      std::string_view client_info, BatchContext& context) {
   TRY_ASSIGN(const PlDataset dataset, read_pl_dataset(std::move(data), std::move(meta)));
+  SchemaLabels& labels = context.labels;
   if (!client_info.empty()) labels.insert_schemas(decode_client_info(client_info).schemas);
   ArrowBatchRows batch;
   batch.row_count = pl_dataset_height(dataset);
-  if (collect) {
+  if (context.collect) {
     TRY_ASSIGN(batch.rows, collect_rows(dataset, labels));
     return batch;
   }
-  TRY(fill_pl_dataset_table(dataset, /*show_header=*/true, labels, table));
+  TRY(context.show_table([&](TextTable& table) {
+    return fill_pl_dataset_table(dataset, /*show_header=*/true, labels, table);
+  }));
   return batch;
 }
 
 Result<std::uint64_t> show_arrow_batch(std::string data, std::string meta,
                                        std::string_view client_info, BatchContext& context) {
-  TRY_ASSIGN(ArrowBatchRows batch, result_to_rows(std::move(data), std::move(meta), client_info,
-                                                  context.labels, context.collect, context.table));
-  if (context.collect) {
-    context.rows = std::move(batch.rows);
-  } else {
-    context.print_table();
-  }
+  TRY_ASSIGN(ArrowBatchRows batch,
+             result_to_rows(std::move(data), std::move(meta), client_info, context));
+  if (context.collect) context.rows = std::move(batch.rows);
   return batch.row_count;
 }
 

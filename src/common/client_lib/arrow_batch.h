@@ -7,9 +7,7 @@
 #include <string_view>
 
 #include "common/client_lib/batch_context.h"
-#include "common/data_type/schema_labels.h"
 #include "common/error/error_code.h"
-#include "common/text/text_table.h"
 #include "common/text/result.h"
 
 namespace velmoran {
@@ -20,17 +18,15 @@ struct ArrowBatchRows {
 };
 
 // Reads the batch (`data` and `meta` are consumed); when `client_info` is not empty adds its
-// schemas to `labels` (bytes that do not decode add none). Then lays the table out with its
-// header in `table` for the caller to print, or in collect mode gives the header and the cell
-// texts of every row. An unreadable file or a column that does not convert gives its
-// ErrorCode; an unreadable file leaves `labels` as they were.
+// schemas to `context.labels` (bytes that do not decode add none). Then prints the table with
+// its header on `context.out`, or in collect mode gives the header and the cell texts of
+// every row. An unreadable file or a column that does not convert gives its ErrorCode and
+// prints nothing; an unreadable file leaves the labels as they were.
 Result<ArrowBatchRows> result_to_rows(std::string data, std::string meta,
-                                      std::string_view client_info, SchemaLabels& labels,
-                                      bool collect, TextTable& table);
+                                      std::string_view client_info, BatchContext& context);
 
-// result_to_rows on the statement's labels, then the table printed on `context.out`; in
-// collect mode the batch's texts replace what `context.rows` held. Nothing is printed for a
-// batch that fails. Leaves `context.first_batch` unchanged. Gives the batch's row count.
+// result_to_rows, then in collect mode the batch's texts replace what `context.rows` held.
+// Leaves `context.first_batch` unchanged. Gives the batch's row count.
 Result<std::uint64_t> show_arrow_batch(std::string data, std::string meta,
                                        std::string_view client_info, BatchContext& context);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
@@ -15,6 +16,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using velmoran::testing::arrow_fixture;
 using velmoran::testing::hex_bytes;
+using velmoran::testing::scalar_fixture_hints;
 
 // The hints of graph_keys.arrow: a vertex key, then an edge key.
 std::string graph_hints() { return hex_bytes(R"(92 a9 "vertexkey" a7 "edgekey")"); }
@@ -106,15 +108,64 @@ TEST(ArrowBatch, ABatchWithoutRowsPrintsItsHeaderOrCollectsNoRows) {
   EXPECT_TRUE(collecting.context.rows.rows.empty());
 }
 
+// Within no budget a batch is laid out in two passes, its rows converted again and written
+// as they come: the table is the one the whole batch prints, byte for byte.
+TEST(ArrowBatch, BothLayoutsPrintTheSameTable) {
+  struct Case {
+    const char* fixture;
+    std::string meta;
+    std::string info;
+  };
+  const std::vector<Case> cases = {
+      {"graph_keys.arrow", graph_hints(), person_knows()},
+      {"two_batches.arrow", {}, ""},
+      {"scalars_plain.arrow", scalar_fixture_hints(), ""},
+      {"scalars_lz4.arrow", scalar_fixture_hints(), ""},
+      {"structs.arrow",
+       hex_bytes(R"(96 a7 "edgekey" a6 "vertex" a4 "edge" a4 "path" b0 "pathwithproperty"
+                    81 aa "bigdecimal" 92 26 02)"),
+       ""},
+      {"no_rows.arrow", {}, ""},
+  };
+  for (const Case& c : cases) {
+    Batches whole;
+    Batches two_passes;
+    two_passes.context.table_budget = 0;
+    const Result<std::uint64_t> rows = whole.show(c.fixture, c.meta, c.info);
+    ASSERT_TRUE(rows.ok()) << c.fixture << ": " << error_code_to_string(rows.error());
+    ASSERT_TRUE(two_passes.show(c.fixture, c.meta, c.info).ok()) << c.fixture;
+    EXPECT_EQ(two_passes.out, whole.out) << c.fixture;
+  }
+}
+
+// Nothing of the batch is printed, however it is laid out: the column that fails for its type
+// is found before any row, the element that fails after the first rows were measured.
 TEST(ArrowBatch, AColumnThatDoesNotConvertEndsTheBatchInEitherMode) {
-  for (const bool collect : {false, true}) {
-    Batches batches;
-    batches.context.collect = collect;
-    const Result<std::uint64_t> rows = batches.show("unconverted.arrow", {}, "");
-    ASSERT_FALSE(rows.ok());
-    EXPECT_EQ(error_code_to_string(rows.error()), "VALUE_TYPE_ERROR: Not support pl type Int8.");
-    EXPECT_EQ(batches.out, "");
-    EXPECT_TRUE(batches.context.rows.rows.empty());
+  struct Case {
+    const char* fixture;
+    std::string meta;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"unconverted.arrow", {}, "VALUE_TYPE_ERROR: Not support pl type Int8."},
+      // the fifth column, UInt64, under the hint int64: its first element fails
+      {"scalars_plain.arrow", hex_bytes(R"(95 a5 "empty" a5 "empty" a5 "empty" a5 "empty"
+                                           a5 "int64")"),
+       "VALUE_TYPE_ERROR: Not support value type Int64 for pl type UInt64."},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t budget : {kTableHeldBudget, std::size_t{0}}) {
+      for (const bool collect : {false, true}) {
+        Batches batches;
+        batches.context.collect = collect;
+        batches.context.table_budget = budget;
+        const Result<std::uint64_t> rows = batches.show(c.fixture, c.meta, "");
+        ASSERT_FALSE(rows.ok()) << c.fixture;
+        EXPECT_EQ(error_code_to_string(rows.error()), c.expected);
+        EXPECT_EQ(batches.out, "");
+        EXPECT_TRUE(batches.context.rows.rows.empty());
+      }
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 // gathered.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/client_lib/output_sink.h"
@@ -36,11 +38,18 @@ struct BatchContext {
   // again each time.
   TextTable table;
   std::string output;
+  // The most bytes of cells the table holds at once; a larger batch is laid out twice.
+  std::size_t table_budget = kTableHeldBudget;
 
-  // Writes `table` on `out` in pieces of a bounded size. A failed write is kept by `out`,
-  // whose later pieces write nothing; the batch loop ends on it.
-  void print_table() {
-    table.write_in_pieces(output, [this](std::string_view piece) { (void)out.write(piece); });
+  // Fills `table` by `fill(table)` and writes it on `out` in pieces of a bounded size
+  // (TextTable::write_filled: `fill` fills the same rows each time it is called). Gives
+  // the result of the fill; nothing is written when it fails. A failed write is kept by
+  // `out`, whose later pieces write nothing; the batch loop ends on it.
+  template <typename Fill>
+  auto show_table(Fill&& fill) {
+    return table.write_filled(
+        table_budget, output, [this](std::string_view piece) { (void)out.write(piece); },
+        [&] { return fill(table); });
   }
 };
 

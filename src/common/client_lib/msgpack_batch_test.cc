@@ -108,5 +108,17 @@ TEST(MsgpackBatch, CollectModeGathersLabelledTexts) {
   EXPECT_EQ(batches.context.rows, expected);
 }
 
+// Within no budget the decoded first batch and the later ones read from their bytes are laid
+// out in two passes: the same tables.
+TEST(MsgpackBatch, BothLayoutsPrintTheSameTable) {
+  Batches batches;
+  batches.context.table_budget = 0;
+  ASSERT_TRUE(batches.show(person_data_set()).ok());
+  EXPECT_EQ(batches.out, kPersonTable);
+  batches.out.clear();
+  ASSERT_TRUE(batches.show(person_vertex_only()).ok());
+  EXPECT_EQ(batches.out, kPersonTable);
+}
+
 }  // namespace
 }  // namespace velmoran

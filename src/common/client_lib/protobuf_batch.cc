@@ -16,8 +16,10 @@ std::uint64_t show_protobuf_batch(const DataSetMsg& data_set, BatchContext& cont
     if (context.rows.header.empty()) context.rows.header = data_set.header;
     append_display_rows(data_set, context.rows.rows);
   } else {
-    fill_data_set_table(data_set, /*with_header=*/true, context.table);
-    context.print_table();
+    context.show_table([&](TextTable& table) {
+      fill_data_set_table(data_set, /*with_header=*/true, table);
+      return true;
+    });
   }
   return data_set.row.size();
 }
@@ -26,11 +28,10 @@ DecodeResult<std::uint64_t> show_protobuf_batch(const DataSetBytes& data_set,
                                                 BatchContext& context) {
   const std::optional<std::string_view> bytes = data_set.single();
   if (!context.collect && bytes) {
-    const std::optional<std::uint64_t> rows =
-        fill_table_from_data_set_msg_bytes(*bytes, context.table);
+    const std::optional<std::uint64_t> rows = context.show_table(
+        [&](TextTable& table) { return fill_table_from_data_set_msg_bytes(*bytes, table); });
     if (rows) {
       context.first_batch = false;
-      context.print_table();
       return *rows;
     }
   }

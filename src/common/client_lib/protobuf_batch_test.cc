@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/proto/data_set_table.h"
+#include "common/proto/messages_decode.h"
+#include "fake_server/batch_generator.h"
 
 namespace velmoran {
 namespace {
@@ -44,6 +46,20 @@ TEST(ShowProtobufBatch, CollectKeepsTheFirstHeaderAndEveryRow) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(context.rows.header, std::vector<std::string>{"a"});
   EXPECT_EQ(context.rows.rows, (std::vector<std::vector<std::string>>{{"None"}, {"None"}, {}}));
+}
+
+// Within no budget the data set is laid out in two passes, its rows written as they come.
+TEST(ShowProtobufBatch, ADecodedDataSetPrintsTheSameTableInBothLayouts) {
+  const std::string answer =
+      fake::generated_batch({fake::BatchEncoding::Protobuf, 300, {}}, 0, 3, 7);
+  DecodeResult<ClientResponse> response = decode_client_response(answer);
+  ASSERT_TRUE(response.ok());
+  std::string out;
+  BatchContext context;
+  context.out = OutputSink(out);
+  context.table_budget = 0;
+  EXPECT_EQ(show_protobuf_batch(*response->result, context), 300u);
+  EXPECT_EQ(out, render_data_set(*response->result, /*with_header=*/true));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "common/client_lib/fake_connection_test_util.h"
 #include "common/proto/data_set_table.h"
 #include "common/proto/messages_decode.h"
+#include "fake_server/batch_generator.h"
+#include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
 
 namespace velmoran {
@@ -252,6 +254,42 @@ TEST(Query, PathFollowsResultAndMeta) {
       } else {
         EXPECT_NE(error_code_debug(rows.error()), arrow_error);
       }
+    }
+  }
+}
+
+// What show_batch printed of `answer` as batch `first_batch` or a later one, with the table
+// held within `budget`.
+std::string shown(const std::string& answer, bool first_batch, std::size_t budget) {
+  std::string out;
+  BatchContext context;
+  context.out = OutputSink(out);
+  context.first_batch = first_batch;
+  context.table_budget = budget;
+  DecodeResult<ClientAnswer> decoded = decode_client_answer(answer);
+  EXPECT_TRUE(decoded.ok());
+  const Result<std::uint64_t> rows = show_batch(std::move(decoded).value(), context);
+  EXPECT_TRUE(rows.ok()) << error_code_debug(rows.error());
+  return out;
+}
+
+// Within no budget every batch is laid out in two passes, its rows written as they come: the
+// table is the one the whole batch prints, byte for byte, on every result path.
+TEST(Query, EveryResultPathPrintsTheSameTableInBothLayouts) {
+  using fake::BatchEncoding;
+  for (const BatchEncoding encoding :
+       {BatchEncoding::Protobuf, BatchEncoding::MessagePack, BatchEncoding::Arrow}) {
+    fake::BatchSource source{encoding, 1000, {}};
+    if (encoding == BatchEncoding::Arrow) {
+      source.arrow_file = ::velmoran::testing::arrow_fixture("bench_rows.arrow");
+    }
+    for (const std::uint32_t batch : {0u, 1u}) {
+      // The first MessagePack batch is decoded in full; later ones go from bytes to cells.
+      const std::string answer = fake::generated_batch(source, batch, 1, 77);
+      const std::string whole = shown(answer, batch == 0, kTableHeldBudget);
+      EXPECT_GT(whole.size(), 90000u);
+      EXPECT_EQ(shown(answer, batch == 0, 0), whole)
+          << "encoding " << static_cast<int>(encoding) << ", batch " << batch;
     }
   }
 }

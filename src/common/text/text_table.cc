@@ -105,52 +105,61 @@ class PieceOutput {
 // The column widths of a table and its rendering, line by line.
 class TextTableRenderer {
  public:
-  explicit TextTableRenderer(const TextTable& table) : table_(table) {
-    for_each_row([&](const TextTable::Row& row) { widen_columns(row); });
-    columns_ = widths_.size();
+  TextTableRenderer(const TextTable& table, const std::vector<std::size_t>& widths)
+      : table_(table), widths_(widths), columns_(widths.size()) {}
+
+  // A spanning cell shares what it needs beyond the inner borders among its columns. The
+  // table has as many columns as its widest row covers.
+  static void fold_widths(const TextTable& table, std::vector<std::size_t>& widths) {
+    if (table.title_) widen_columns(table, *table.title_, widths);
+    for (const TextTable::Row& row : table.rows_) widen_columns(table, row, widths);
   }
 
   void render(PieceOutput& out) {
+    render_head(out);
+    render_rows(out, /*after_row=*/false);
+    render_foot(out);
+    out.finish();
+  }
+
+  // The top line, then the title and the line below it when there is one.
+  void render_head(PieceOutput& out) {
     append_separator(out, '-');
-    bool first_body_row = true;
     if (table_.title_) {
       append_row(out, *table_.title_);
       append_separator(out, '=');
     }
-    for (const TextTable::Row& row : table_.rows_) {
-      if (!first_body_row) append_separator(out, '-');
-      first_body_row = false;
-      append_row(out, row);
-    }
-    append_separator(out, '-');
-    out.finish();
   }
 
+  // The body rows, a line between two of them and before the first when `after_row`.
+  void render_rows(PieceOutput& out, bool after_row) {
+    for (const TextTable::Row& row : table_.rows_) {
+      if (after_row) append_separator(out, '-');
+      after_row = true;
+      append_row(out, row);
+    }
+  }
+
+  void render_foot(PieceOutput& out) { append_separator(out, '-'); }
+
  private:
-  template <typename Visit>
-  void for_each_row(Visit visit) const {
-    if (table_.title_) visit(*table_.title_);
-    for (const TextTable::Row& row : table_.rows_) visit(row);
+  static void widen_columns(const TextTable& table, const TextTable::Row& row,
+                            std::vector<std::size_t>& widths) {
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < row.cell_count; ++i) {
+      const TextTable::Cell& cell = table.cells_[row.first_cell + i];
+      if (column + cell.span > widths.size()) widths.resize(column + cell.span, 0);
+      const std::size_t share =
+          cell.span == 1 ? cell.width : spanning_share(cell.width, cell.span);
+      for (std::size_t c = column; c < column + cell.span; ++c) {
+        widths[c] = std::max(widths[c], share);
+      }
+      column += cell.span;
+    }
   }
 
   const TextTable::Cell* cells_of(const TextTable::Row& row) const {
     return table_.cells_.data() + row.first_cell;
-  }
-
-  // A spanning cell shares what it needs beyond the inner borders among its columns. The
-  // table has as many columns as its widest row covers.
-  void widen_columns(const TextTable::Row& row) {
-    std::size_t column = 0;
-    for (std::size_t i = 0; i < row.cell_count; ++i) {
-      const TextTable::Cell& cell = cells_of(row)[i];
-      if (column + cell.span > widths_.size()) widths_.resize(column + cell.span, 0);
-      const std::size_t share =
-          cell.span == 1 ? cell.width : spanning_share(cell.width, cell.span);
-      for (std::size_t c = column; c < column + cell.span; ++c) {
-        widths_[c] = std::max(widths_[c], share);
-      }
-      column += cell.span;
-    }
   }
 
   // "+----+---+" and a line feed, written into the separator line kept for the table.
@@ -287,8 +296,8 @@ class TextTableRenderer {
   static constexpr std::size_t kShortCell = 256;
 
   const TextTable& table_;
-  std::size_t columns_ = 0;
-  std::vector<std::size_t> widths_;
+  const std::vector<std::size_t>& widths_;
+  std::size_t columns_;
   // The unprinted lines of each cell of a multi-line row.
   std::vector<std::string_view> rests_;
   std::string separator_;
@@ -330,6 +339,7 @@ void TextTable::start_row() { start(false); }
 
 void TextTable::start(bool title) {
   drop_open_text();
+  if (held_size() > budget_) release_held();
   const Row row{cells_.size(), 0};
   if (title) {
     title_ = row;
@@ -384,9 +394,10 @@ void TextTable::clear() {
 }
 
 void TextTable::render_to(std::string& out) const {
-  TextTableRenderer renderer(*this);
+  std::vector<std::size_t> widths;
+  TextTableRenderer::fold_widths(*this, widths);
   PieceOutput output(out, nullptr);
-  renderer.render(output);
+  TextTableRenderer(*this, widths).render(output);
 }
 
 std::string TextTable::render() const {
@@ -396,9 +407,10 @@ std::string TextTable::render() const {
 }
 
 void TextTable::write_in_pieces(std::string& buffer, const TablePieceWriter& write) const {
-  TextTableRenderer renderer(*this);
+  std::vector<std::size_t> widths;
+  TextTableRenderer::fold_widths(*this, widths);
   PieceOutput output(buffer, &write);
-  renderer.render(output);
+  TextTableRenderer(*this, widths).render(output);
 }
 
 void TextTable::print() const {
@@ -408,6 +420,57 @@ void TextTable::print() const {
     std::fwrite(piece.data(), 1, piece.size(), stdout);
   });
   std::fflush(stdout);
+}
+
+void TextTable::begin_passes(std::size_t budget) {
+  end_passes();
+  budget_ = budget;
+}
+
+void TextTable::begin_stream(std::string& buffer, const TablePieceWriter& write) {
+  TextTableRenderer::fold_widths(*this, widths_);
+  clear();
+  pass_ = Pass::Stream;
+  stream_buffer_ = &buffer;
+  stream_write_ = &write;
+  head_written_ = false;
+  row_written_ = false;
+}
+
+void TextTable::end_stream() { write_held(/*last=*/true); }
+
+void TextTable::end_passes() {
+  clear();
+  budget_ = std::numeric_limits<std::size_t>::max();
+  pass_ = Pass::Whole;
+  widths_.clear();
+  stream_buffer_ = nullptr;
+  stream_write_ = nullptr;
+}
+
+std::size_t TextTable::held_size() const {
+  return text_.size() + cells_.size() * sizeof(Cell) + rows_.size() * sizeof(Row);
+}
+
+void TextTable::release_held() {
+  if (pass_ == Pass::Stream) {
+    write_held(/*last=*/false);
+  } else {
+    pass_ = Pass::Measure;
+    TextTableRenderer::fold_widths(*this, widths_);
+  }
+  clear();
+}
+
+void TextTable::write_held(bool last) {
+  PieceOutput output(*stream_buffer_, stream_write_);
+  TextTableRenderer renderer(*this, widths_);
+  if (!head_written_) renderer.render_head(output);
+  head_written_ = true;
+  renderer.render_rows(output, row_written_);
+  row_written_ = row_written_ || !rows_.empty();
+  if (last) renderer.render_foot(output);
+  output.finish();
 }
 
 }  // namespace velmoran

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,10 @@ inline constexpr std::size_t kTablePieceSize = std::size_t{4} << 20;
 
 // Takes one piece of a rendered table.
 using TablePieceWriter = std::function<void(std::string_view piece)>;
+
+// What a table written by write_filled holds at once, in bytes of cell texts and their
+// bookkeeping, before it is filled a second time instead.
+inline constexpr std::size_t kTableHeldBudget = std::size_t{4} << 20;
 
 // A table: an optional title row and a list of rows. The texts of all cells share one
 // buffer, so that a row costs no allocation of its own, and a table cleared and filled
@@ -67,8 +73,29 @@ class TextTable {
   // output errors are ignored.
   void print() const;
 
+  // Fills the table by calling `fill()` and writes it through `buffer` to `write` as
+  // write_in_pieces does. `fill` empties the table, fills it in place, the title before any
+  // row, gives a result that tests true when the table is complete, and fills the same rows
+  // each time it is called. A table whose cells stay within `budget` bytes is filled once
+  // and written whole. A larger one is filled twice: the first time its rows are measured
+  // and dropped whenever they pass the budget, so that only the column widths are kept; the
+  // second time they are written whenever they pass it. Memory then follows the budget,
+  // one row and one piece, not the table. A first fill that fails writes nothing. Leaves the
+  // table empty and gives the first fill's result.
+  template <typename Fill>
+  auto write_filled(std::size_t budget, std::string& buffer, const TablePieceWriter& write,
+                    Fill&& fill) -> decltype(fill());
+
  private:
   friend class TextTableRenderer;
+
+  // The passes of write_filled: Whole keeps every row; Measure folds the widths of the rows
+  // held into widths_ and drops them whenever they pass the budget; Stream writes them then.
+  enum class Pass : std::uint8_t { Whole, Measure, Stream };
+  struct PassesEnd {
+    TextTable& table;
+    ~PassesEnd() { table.end_passes(); }
+  };
 
   struct Cell {
     std::size_t begin;       // of the text in the shared buffer
@@ -86,12 +113,48 @@ class TextTable {
   void start(bool title);
   Row& open_row();
 
+  void begin_passes(std::size_t budget);
+  void begin_stream(std::string& buffer, const TablePieceWriter& write);
+  void end_stream();
+  void end_passes();
+  std::size_t held_size() const;
+  // Measures or writes the rows held, then drops them.
+  void release_held();
+  // Writes the rows held (after the top of the table when it is still to come), and the
+  // bottom line when `last`.
+  void write_held(bool last);
+
   std::string text_;
   std::size_t open_begin_ = 0;
   std::vector<Cell> cells_;
   std::vector<Row> rows_;
   std::optional<Row> title_;
   bool title_open_ = false;
+
+  std::size_t budget_ = std::numeric_limits<std::size_t>::max();
+  Pass pass_ = Pass::Whole;
+  std::vector<std::size_t> widths_;  // Measure: of the rows dropped; Stream: of every row
+  std::string* stream_buffer_ = nullptr;
+  const TablePieceWriter* stream_write_ = nullptr;
+  bool head_written_ = false;  // Stream: the top line and the title
+  bool row_written_ = false;   // Stream: a body row
 };
+
+template <typename Fill>
+auto TextTable::write_filled(std::size_t budget, std::string& buffer,
+                             const TablePieceWriter& write, Fill&& fill) -> decltype(fill()) {
+  begin_passes(budget);
+  const PassesEnd end{*this};
+  auto filled = fill();
+  if (!filled) return filled;
+  if (pass_ == Pass::Whole) {
+    write_in_pieces(buffer, write);
+  } else {
+    begin_stream(buffer, write);
+    static_cast<void>(fill());
+    end_stream();
+  }
+  return filled;
+}
 
 }  // namespace velmoran

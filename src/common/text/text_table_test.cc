@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -232,6 +234,123 @@ TEST(TextTableTest, WrittenInBoundedPieces) {
   EXPECT_LE(buffer.capacity(), 2 * kTablePieceSize);
   EXPECT_EQ(joined, table.render());
   EXPECT_EQ(joined.substr(0, 7), "+--+---");
+}
+
+// A title (when there is one) and rows, filled into a table as a batch fills it: in place.
+struct Layout {
+  const char* name;
+  std::optional<TableRow> title;
+  std::vector<TableRow> rows;
+};
+
+void fill_layout(const Layout& layout, TextTable& table) {
+  table.clear();
+  if (layout.title) table.set_title(*layout.title);
+  for (const TableRow& row : layout.rows) table.add_row(row);
+}
+
+std::string render_whole(const Layout& layout) {
+  TextTable table;
+  fill_layout(layout, table);
+  return table.render();
+}
+
+// What write_filled wrote, how often it filled the table and how many pieces it wrote while
+// a fill was still going on.
+struct Written {
+  std::string text;
+  int fills = 0;
+  std::size_t pieces_while_filling = 0;
+};
+
+// `fail` makes every fill give a failure after it has filled all its rows.
+Written write_layout(const Layout& layout, std::size_t budget, bool fail = false) {
+  TextTable table;
+  std::string buffer;
+  Written written;
+  bool filling = false;
+  const std::optional<int> filled = table.write_filled(
+      budget, buffer,
+      [&](std::string_view piece) {
+        EXPECT_LE(piece.size(), kTablePieceSize);
+        written.text += piece;
+        if (filling) ++written.pieces_while_filling;
+      },
+      [&]() -> std::optional<int> {
+        ++written.fills;
+        filling = true;
+        fill_layout(layout, table);
+        filling = false;
+        if (fail) return std::nullopt;
+        return 1;
+      });
+  EXPECT_EQ(filled.has_value(), !fail) << layout.name;
+  EXPECT_EQ(table.render(), "+\n+\n") << layout.name << ": the table is left empty";
+  return written;
+}
+
+std::vector<Layout> layouts() {
+  std::vector<TableRow> growing;  // the widest cell comes last, long after the first rows
+  for (std::size_t i = 0; i < 300; ++i) {
+    growing.push_back(cells_from_texts({std::to_string(i), std::string(i % 7, 'x')}));
+  }
+  growing.push_back({{"a wide cell across both columns at the end", 2}});
+  std::vector<TableRow> tall;
+  for (int i = 0; i < 50; ++i) {
+    tall.push_back(cells_from_texts({"a\nb\r\nc", "名前", "e\xCC\x81"}));
+  }
+  return {
+      {"title and rows", cells_from_texts({"id", "name"}),
+       {cells_from_texts({"1", "alice"}), cells_from_texts({"22", "bo"})}},
+      {"no title", std::nullopt, {cells_from_texts({"a"}), cells_from_texts({"b"})}},
+      {"title only", cells_from_texts({"a", "b"}), {}},
+      {"nothing", std::nullopt, {}},
+      {"empty title and rows", TableRow{}, {{}, {}}},
+      {"multi-line cells", cells_from_texts({"k", "v"}),
+       {cells_from_texts({"x", "one\r\ntwo\nthree\n"}), cells_from_texts({"a\n\nb", ""})}},
+      {"short rows", cells_from_texts({"a", "b", "c"}), {cells_from_texts({"1"}), {}}},
+      {"rows wider than the title", cells_from_texts({"a"}), {cells_from_texts({"1", "2"})}},
+      {"spanning title", TableRow{{"title", 2}}, {cells_from_texts({"1", "2"})}},
+      {"growing", cells_from_texts({"n", "x"}), growing},
+      {"tall and wide characters", cells_from_texts({"lines", "wide", "combining"}), tall},
+  };
+}
+
+// However small its budget, a table filled twice writes what the whole table renders.
+TEST(TextTableTest, BothLayoutsWriteWhatTheWholeTableRenders) {
+  for (const Layout& layout : layouts()) {
+    const std::string whole = render_whole(layout);
+    const Written once = write_layout(layout, std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(once.text, whole) << layout.name;
+    EXPECT_EQ(once.fills, 1) << layout.name;
+    for (const std::size_t budget : {std::size_t{0}, std::size_t{100}, std::size_t{2000}}) {
+      EXPECT_EQ(write_layout(layout, budget).text, whole) << layout.name << " within " << budget;
+    }
+    if (layout.rows.size() > 1) {
+      EXPECT_EQ(write_layout(layout, 0).fills, 2) << layout.name;
+    }
+  }
+}
+
+// Past its budget a table keeps no more than a budget's worth of rows: the second fill
+// writes them while it goes on.
+TEST(TextTableTest, ALargeTableIsWrittenWhileItIsFilledTheSecondTime) {
+  Layout many{"many", cells_from_texts({"id", "name"}), {}};
+  for (int i = 0; i < 20000; ++i) many.rows.push_back(cells_from_texts({std::to_string(i), "n"}));
+  const Written written = write_layout(many, 4096);
+  EXPECT_EQ(written.fills, 2);
+  EXPECT_GT(written.pieces_while_filling, 100u);
+  EXPECT_TRUE(written.text == render_whole(many));  // too long to print when it differs
+}
+
+TEST(TextTableTest, AFillThatFailsWritesNothingInEitherLayout) {
+  for (const Layout& layout : layouts()) {
+    for (const std::size_t budget : {std::size_t{0}, std::numeric_limits<std::size_t>::max()}) {
+      const Written written = write_layout(layout, budget, /*fail=*/true);
+      EXPECT_EQ(written.text, "") << layout.name;
+      EXPECT_EQ(written.fills, 1) << layout.name;
+    }
+  }
 }
 
 }  // namespace

@@ -46,8 +46,10 @@ Result<std::vector<Value>> column_values_by_name(const PlDataset& dataset, std::
 
 // Lays the table out in `table` (emptied first; a title row of the names when `show_header`),
 // which the caller writes: each cell as value_cell_text shows the converted value, the usual
-// column types written straight from their buffers. A column that does not convert leaves
-// `table` empty and gives its ErrorCode.
+// column types written straight from their buffers, no column's values held at once. A
+// column that does not convert leaves `table` empty and gives the ErrorCode of the first
+// such column. Lays out the same rows each time, so that the table may be filled twice
+// (TextTable::write_filled).
 Result<void> fill_pl_dataset_table(const PlDataset& dataset, bool show_header,
                                    const SchemaLabels& labels, TextTable& table);
 
