@@ -10,8 +10,8 @@
 namespace velmoran {
 namespace {
 
-// Each row is sized once for the columns; every column is converted once and its values
-// are released as soon as their texts are taken.
+// Each row is sized once for the columns; every column, taken by its position, is converted
+// once and its values are released as soon as their texts are taken.
 Result<QueryRows> collect_rows(const PlDataset& dataset, const SchemaLabels& labels) {
   QueryRows collected;
   for (const std::string_view name : pl_dataset_column_names(dataset)) {
@@ -19,8 +19,8 @@ Result<QueryRows> collect_rows(const PlDataset& dataset, const SchemaLabels& lab
   }
   collected.rows.resize(pl_dataset_height(dataset));
   for (std::vector<std::string>& row : collected.rows) row.reserve(collected.header.size());
-  for (const std::string& name : collected.header) {
-    TRY_ASSIGN(const std::vector<Value> values, column_values_by_name(dataset, name));
+  for (std::size_t column = 0; column < collected.header.size(); ++column) {
+    TRY_ASSIGN(const std::vector<Value> values, column_values_at(dataset, column));
     for (std::size_t row = 0; row < values.size(); ++row) {
       collected.rows[row].push_back(value_cell_text(values[row], labels));
     }

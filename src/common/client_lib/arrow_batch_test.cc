@@ -95,6 +95,31 @@ TEST(ArrowBatch, CollectsTextsColumnByColumnAndReplacesEarlierBatches) {
                           ElementsAre("3", "c", "[2, 3]")));
 }
 
+// Both modes take each column by its position in the frame, whatever its name.
+TEST(ArrowBatch, BothModesTakeEachColumnByItsPosition) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      // two columns named "a": Int64 1, 2 and Utf8 "x", "y"
+      {"duplicate_names.arrow", {"a", "a"}, {{"1", "x"}, {"2", "y"}},
+       "+---+---+\n| a | a |\n+===+===+\n| 1 | x |\n+---+---+\n| 2 | y |\n+---+---+\n"},
+  };
+  for (const Case& c : cases) {
+    Batches printing;
+    ASSERT_TRUE(printing.show(c.fixture, {}, "").ok()) << c.fixture;
+    EXPECT_EQ(printing.out, c.printed) << c.fixture;
+    Batches collecting;
+    collecting.context.collect = true;
+    ASSERT_TRUE(collecting.show(c.fixture, {}, "").ok()) << c.fixture;
+    EXPECT_EQ(collecting.context.rows.header, c.header) << c.fixture;
+    EXPECT_EQ(collecting.context.rows.rows, c.rows) << c.fixture;
+  }
+}
+
 TEST(ArrowBatch, ABatchWithoutRowsPrintsItsHeaderOrCollectsNoRows) {
   Batches printing;
   ASSERT_TRUE(printing.show("no_rows.arrow", {}, "").ok());
