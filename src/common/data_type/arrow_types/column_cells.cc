@@ -90,18 +90,18 @@ Result<ColumnCells> ColumnCells::of(const ArrowArray& column, const ValueType& h
   return cells;
 }
 
-Result<void> ColumnCells::append(std::string& out, std::size_t row,
-                                 const SchemaLabels& labels) const {
-  if (form_ == Form::Values) {
-    TRY_ASSIGN(const Value value, values_->at(row));
-    append_value_cell_text(out, value, labels);
-  } else if (is_none(row)) {
-    // None is rare among the direct forms, so its text comes from the value route itself.
-    append_value_cell_text(out, Value(), labels);
-  } else {
-    append_direct(out, row);
-  }
+Result<void> ColumnCells::append_value(std::string& out, std::size_t row,
+                                       const SchemaLabels& labels) const {
+  TRY_ASSIGN(const Value value, values_->at(row));
+  append_value_cell_text(out, value, labels);
   return {};
+}
+
+void ColumnCells::append_direct(std::string& out, std::size_t row,
+                                const SchemaLabels& labels) const {
+  // None is rare among the direct forms, so its text comes from the value route itself.
+  if (is_none(row)) return append_value_cell_text(out, Value(), labels);
+  append_from_buffer(out, row);
 }
 
 // Null elements, the elements of a Null column and non-finite doubles convert to None.
@@ -112,12 +112,12 @@ bool ColumnCells::is_none(std::size_t row) const {
   return is_double && !std::isfinite(c.value_at<double>(row));
 }
 
-void ColumnCells::append_direct(std::string& out, std::size_t row) const {
+void ColumnCells::append_from_buffer(std::string& out, std::size_t row) const {
   const ArrowArray& c = *column_;
   switch (form_) {
     case Form::Null:
     case Form::Values:
-      return;  // written by append
+      return;  // written by append_value
     case Form::Boolean:
       out.append(c.bool_at(row) ? "true" : "false");
       return;

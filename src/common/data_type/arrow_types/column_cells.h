@@ -28,8 +28,13 @@ class ColumnCells {
 
   // Appends the cell text of `row` (below the column's length): what value_cell_text gives
   // for the row's converted value. An element that does not convert appends nothing and
-  // gives the failure of its conversion.
-  Result<void> append(std::string& out, std::size_t row, const SchemaLabels& labels) const;
+  // gives the failure of its conversion. (Inline, so that the cells written straight from
+  // their buffers, which cannot fail, cost no failure check.)
+  Result<void> append(std::string& out, std::size_t row, const SchemaLabels& labels) const {
+    if (form_ == Form::Values) return append_value(out, row, labels);
+    append_direct(out, row, labels);
+    return {};
+  }
 
  private:
   // How the cells are written: the Value kind the conversion would have made, read from the
@@ -54,8 +59,10 @@ class ColumnCells {
   ColumnCells(const ArrowArray& column, Form form) : column_(&column), form_(form) {}
   // The form of a column that needs no values; none for the others.
   static std::optional<Form> direct_form(ArrowTypeId id, const ValueType& hint);
+  Result<void> append_value(std::string& out, std::size_t row, const SchemaLabels& labels) const;
+  void append_direct(std::string& out, std::size_t row, const SchemaLabels& labels) const;
   bool is_none(std::size_t row) const;
-  void append_direct(std::string& out, std::size_t row) const;
+  void append_from_buffer(std::string& out, std::size_t row) const;
 
   const ArrowArray* column_;
   Form form_;
