@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to our Arrow IPC file reader, then converts every column it reads under
 // the type its Arrow type implies and under each hint that steers a conversion, and lays the
 // table out under the implied types and with every column under each hint: the direct cell
-// route must print what the value route prints, or fail as it fails.
+// route must print what the value route prints, or fail as it fails. A frame of more cells
+// than that can afford (a few bytes of nulls or zeros stand for millions) is first written
+// whole as a batch is, within the table's budget, and then compared on its first rows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/pl_dataset.h"
@@ -25,6 +28,24 @@ constexpr K kHints[] = {
     K::Time,     K::String,       K::Uint64,           K::Int64,
 };
 
+constexpr std::size_t kComparedCells = std::size_t{1} << 12;
+
+void write_bounded(const PlDataset& dataset) {
+  TextTable table;
+  std::string buffer;
+  static_cast<void>(table.write_filled(
+      kTableHeldBudget, buffer, [](std::string_view) {},
+      [&] { return fill_pl_dataset_table(dataset, /*show_header=*/true, SchemaLabels(), table); }));
+}
+
+PlDataset first_rows(const PlDataset& dataset, std::size_t rows) {
+  PlDataset head{{}, dataset.column_types};
+  for (const ArrowColumn& column : dataset.frame.columns) {
+    head.frame.columns.push_back({column.name, slice_arrow_array(column.array, 0, rows)});
+  }
+  return head;
+}
+
 void expect_routes_agree(const PlDataset& dataset) {
   const testing::PlDatasetRoutes routes = testing::both_pl_dataset_routes(dataset, SchemaLabels());
   if (routes.direct != routes.by_values) std::abort();
@@ -38,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Result<PlDataset> dataset =
       read_pl_dataset(std::string(reinterpret_cast<const char*>(data), size), std::string());
   if (!dataset.ok()) return 0;
+  const std::size_t columns = dataset->frame.columns.size();
+  if (pl_dataset_height(*dataset) * columns > kComparedCells) {
+    write_bounded(*dataset);
+    *dataset = first_rows(*dataset, kComparedCells / columns);
+  }
   for (const ArrowColumn& column : dataset->frame.columns) {
     for (const K hint : kHints) (void)series_to_values(column.array, ValueType(hint));
   }
