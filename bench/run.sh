@@ -3,7 +3,8 @@
 # peak memory of the client for 10 and for 1,000 batches of 1,000 rows in each encoding.
 # Each batch is released before the next one is asked for, so the peak must not grow with
 # the number of batches: 1,000 batches may take at most 1.2 times the memory of 10.
-# Then the Google Benchmark programs.
+# Then single answers far larger in print than in bytes (here and in memory_cases.sh), each
+# within its bound of peak memory, and the Google Benchmark programs.
 #   bench/run.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -50,6 +51,8 @@ python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/nested_ca
 line=$(measure_scenario "$scratch/nested_catalog_defaults")
 echo "nested catalog defaults (24 KB answer, 3.8 MB table): cpu_ms=$(field "$line" cpu_ms)" \
   "wall_ms=$(field "$line" elapsed_ms) peak_rss_kib=$(field "$line" peak_rss_kib) exit=$(field "$line" exit)"
+
+"$source_dir/bench/memory_cases.sh" "$build" || flat=no
 
 for program in "$build"/bench/velmoran_*_benchmark; do
   if [ -x "$program" ]; then "$program" --benchmark_min_time=0.2; fi

@@ -6,7 +6,8 @@ configuration key of 40,000 dotted parts (80 KB), which once took the TOML parse
 past the stack. Each must decode or fail cleanly, with memory bounded by its size. Run from any directory; it
 rewrites them. `make bench` measures their cost; given a file name and the name of a
 benchmark answer (by default the tall-and-wide one), the script writes there the answer's
-fake-server scenario instead."""
+fake-server scenario instead. One benchmark answer is too large to keep: 1,000 rows of
+nested schema defaults (910 KB), whose table prints 861 MB."""
 
 import os
 import struct
@@ -23,13 +24,22 @@ def text(data):
     return b"\xdb" + struct.pack(">I", len(data)) + data
 
 
+SCHEMA_ROW_OF_NO_SCHEMA = b"\x92\x96" + b"\x81\xa6Vector\x90" * 6 + b"\x00"
+
+
 def one_cell_rows(*cells):
     """A data set {column names, rows} whose first row holds `cells`; the second is the schema
     row that the first batch of a result ends with, here of no schema."""
     header = bytes([0x90 | len(cells)]) + b"".join(b"\xa1" + bytes([ord("a") + i]) for i in range(len(cells)))
     row = b"\x92" + bytes([0x90 | len(cells)]) + b"".join(cells) + b"\x00"
-    schema_row = b"\x92\x96" + b"\x81\xa6Vector\x90" * 6 + b"\x00"
-    return b"\x92" + header + b"\x92" + row + schema_row
+    return b"\x92" + header + b"\x92" + row + SCHEMA_ROW_OF_NO_SCHEMA
+
+
+def many_rows(cell, count):
+    """A data set of one column whose `count` rows each hold `cell`, then the schema row."""
+    row = b"\x92\x91" + cell + b"\x00"
+    rows = b"\xdd" + struct.pack(">I", count + 1) + row * count + SCHEMA_ROW_OF_NO_SCHEMA
+    return b"\x92\x91\xa1a" + rows
 
 
 def string_value(data):
@@ -86,6 +96,7 @@ INPUTS = {
 BENCH_ANSWERS = {
     "tall_beside_wide": lambda: tall_beside_wide(32000, 32000),
     "nested_catalog_defaults": lambda: INPUTS["data_set_fuzzer/nested_catalog_defaults"],
+    "deep_catalog_rows": lambda: many_rows(nested_schema_defaults(27), 1000),
 }
 
 

@@ -1,0 +1,64 @@
+#!/bin/sh
+# The client's peak memory on single answers whose tables or buffers are far larger than their
+# bytes, printed to the null device: the Arrow files that make_crafted_fixtures.py keeps as
+# regression inputs of the Arrow fuzz target, and 1,000 MessagePack rows of nested schema
+# defaults. Each line gives the figures and whether they are within the case's bound; the
+# script fails when one is not.
+#   bench/memory_cases.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
+set -eu
+. "$(dirname "$0")/lib.sh"
+bench_init "${1:-}"
+trap bench_cleanup EXIT INT TERM
+
+regressions="$source_dir/fuzz/regressions/arrow_file_fuzzer"
+within_all=yes
+
+# One answer carrying the Arrow file FILE; sets $line.
+measure_arrow_file() {
+  cat >"$scratch/scenario" <<SCENARIO
+login
+  text success: true session_id: 7 graph_id: 1
+arrow-batches 1 $1
+logout
+  text status: 0
+SCENARIO
+  line=$(measure_scenario "$scratch/scenario" 2>"$scratch/stderr")
+}
+
+# Prints the case NAME with $line and whether its peak is below MIB MiB and, when given, its
+# wall time below MS milliseconds; EXIT is the client's expected exit status. A case outside
+# its bound also shows the last line the client wrote on its error stream.
+report() {
+  name=$1 mib=$2 exit_expected=$3 ms=${4:-}
+  rss=$(field "$line" peak_rss_kib)
+  wall=$(field "$line" elapsed_ms)
+  within=yes
+  [ "$rss" -lt $((mib * 1024)) ] || within=no
+  [ -z "$ms" ] || [ "$wall" -lt "$ms" ] || within=no
+  [ "$(field "$line" exit)" = "$exit_expected" ] || within=no
+  bound="below $mib MiB${ms:+ and $ms ms}, exit $exit_expected"
+  echo "$name: cpu_ms=$(field "$line" cpu_ms) wall_ms=$wall peak_rss_kib=$rss" \
+    "exit=$(field "$line" exit); within its bound ($bound): $within"
+  if [ "$within" = no ]; then
+    within_all=no
+    sed -n '$s/^/  the client said: /p' "$scratch/stderr"
+  fi
+}
+
+measure_arrow_file "$regressions/zstd_gib_for_64_rows"
+report "1 GiB of zstd zeros for a 64-row column (33 KB)" 96 1
+measure_arrow_file "$regressions/null_rows_in_16_batches"
+report "16 batches of 65,536 Null rows" 64 0
+measure_arrow_file "$regressions/null_columns_100"
+report "65,536 rows of 100 Null columns" 64 0
+measure_arrow_file "$regressions/zstd_zero_rows_8mi"
+report "8 Mi rows of zstd zeros (2.5 KB)" 160 0
+measure_arrow_file "$regressions/zstd_two_gib_announced"
+report "a refused file announcing 2 x 1 GiB (66 KB)" 64 1 500
+
+python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/deep_catalog_rows" \
+  deep_catalog_rows
+line=$(measure_scenario "$scratch/deep_catalog_rows" 2>"$scratch/stderr")
+report "1,000 rows of nested schema defaults (MessagePack, 910 KB)" 96 0
+
+[ "$within_all" = yes ]
