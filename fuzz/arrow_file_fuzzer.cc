@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/pl_dataset.h"
@@ -28,22 +29,12 @@ constexpr K kHints[] = {
     K::Time,     K::String,       K::Uint64,           K::Int64,
 };
 
-constexpr std::size_t kComparedCells = std::size_t{1} << 12;
-
 void write_bounded(const PlDataset& dataset) {
   TextTable table;
   std::string buffer;
   static_cast<void>(table.write_filled(
       kTableHeldBudget, buffer, [](std::string_view) {},
       [&] { return fill_pl_dataset_table(dataset, /*show_header=*/true, SchemaLabels(), table); }));
-}
-
-PlDataset first_rows(const PlDataset& dataset, std::size_t rows) {
-  PlDataset head{{}, dataset.column_types};
-  for (const ArrowColumn& column : dataset.frame.columns) {
-    head.frame.columns.push_back({column.name, slice_arrow_array(column.array, 0, rows)});
-  }
-  return head;
 }
 
 void expect_routes_agree(const PlDataset& dataset) {
@@ -59,10 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Result<PlDataset> dataset =
       read_pl_dataset(std::string(reinterpret_cast<const char*>(data), size), std::string());
   if (!dataset.ok()) return 0;
-  const std::size_t columns = dataset->frame.columns.size();
-  if (pl_dataset_height(*dataset) * columns > kComparedCells) {
+  if (pl_dataset_height(*dataset) * dataset->frame.columns.size() > testing::kComparedCells) {
     write_bounded(*dataset);
-    *dataset = first_rows(*dataset, kComparedCells / columns);
+    *dataset = testing::compared_rows(std::move(dataset).value());
   }
   for (const ArrowColumn& column : dataset->frame.columns) {
     for (const K hint : kHints) (void)series_to_values(column.array, ValueType(hint));

@@ -96,6 +96,20 @@ TEST_F(ArrowResults, CompressedBatchesPrintLikePlainOnes) {
   EXPECT_THAT(result.out, ContainsRegex("total rows 3 spends: [0-9]+ms\n\n$"));
 }
 
+// 131,072 nulls in 1 KB: more cells than the table holds at once, so that the client lays the
+// batch out twice, writing its rows as they come. The table is the one it would print whole.
+TEST_F(ArrowResults, ABatchBeyondTheTablesBudgetPrintsItsWholeTable) {
+  std::vector<fake::Answer> answers;
+  answers.push_back(arrow_answer(3, "null_rows.arrow", "90", ""));
+  const ClientResult result = run_statement(std::move(answers));
+  ASSERT_EQ(result.exit_code, 0) << describe(result);
+  std::string table = "+------+\n| n    |\n+======+\n| null |\n";
+  for (int row = 1; row < 131072; ++row) table += "+------+\n| null |\n";
+  table += "+------+\ntotal rows 131072 spends: ";
+  // Compared without printing: the output is 2.4 MB.
+  EXPECT_NE(result.out.find(table), std::string::npos) << result.out.substr(0, 500);
+}
+
 TEST_F(ArrowResults, AnUnreadableFileEndsTheRunWithItsError) {
   std::string file = arrow_fixture("two_batches.arrow");
   file[0] = 'X';

@@ -16,6 +16,7 @@ namespace {
 using velmoran::testing::arrow_fixture;
 using velmoran::testing::scalar_fixture_hints;
 using velmoran::testing::both_pl_dataset_routes;
+using velmoran::testing::compared_rows;
 using velmoran::testing::flip_byte;
 using velmoran::testing::hint_every_column;
 using velmoran::testing::PlDatasetRoutes;
@@ -59,7 +60,7 @@ TEST(ColumnCells, EveryFixturePrintsAsItsValuesDoUnderEveryHint) {
     for (const std::string& meta : {std::string(), scalar_fixture_hints()}) {
       Result<PlDataset> dataset = read_pl_dataset(arrow_fixture(name), meta);
       if (!dataset.ok()) continue;  // a file the reader refuses lays nothing out
-      printed += expect_routes_agree(std::move(dataset).value(), hints, name);
+      printed += expect_routes_agree(compared_rows(std::move(dataset).value()), hints, name);
     }
   }
   EXPECT_GT(printed, 0u);

@@ -58,6 +58,19 @@ inline PlDatasetRoutes both_pl_dataset_routes(const PlDataset& dataset, const Sc
           pl_dataset_route_outcome(dataset, labels, fill_pl_dataset_table_by_values)};
 }
 
+// The routes are compared on at most this many cells: a frame of more (a few bytes of nulls
+// stand for millions) is compared on its first rows.
+inline constexpr std::size_t kComparedCells = std::size_t{1} << 12;
+
+inline PlDataset compared_rows(PlDataset dataset) {
+  const std::size_t columns = dataset.frame.columns.size();
+  if (pl_dataset_height(dataset) * columns <= kComparedCells) return dataset;
+  for (ArrowColumn& column : dataset.frame.columns) {
+    column.array = slice_arrow_array(column.array, 0, kComparedCells / columns);
+  }
+  return dataset;
+}
+
 // Puts every column of `dataset` under `hint`.
 inline void hint_every_column(PlDataset& dataset, const ValueType& hint) {
   dataset.column_types.assign(dataset.frame.columns.size(), hint);
