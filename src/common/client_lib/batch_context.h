@@ -38,7 +38,8 @@ struct BatchContext {
   // again each time.
   TextTable table;
   std::string output;
-  // The most bytes of cells the table holds at once; a larger batch is laid out twice.
+  // The bytes of cells the table holds at once, and one row more; a larger batch is laid
+  // out twice.
   std::size_t table_budget = kTableHeldBudget;
 
   // Fills `table` by `fill(table)` and writes it on `out` in pieces of a bounded size
