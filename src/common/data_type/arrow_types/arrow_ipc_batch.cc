@@ -98,6 +98,16 @@ class BatchCursor {
   // Lets go of the buffers decompressed so far: the arrays read hold copies.
   void release_decompressed() { decompressed_.clear(); }
 
+  // The bytes behind `view` when they are the buffer decompressed last, handed over whole, so
+  // that a column of fixed-width values keeps them instead of a second copy; nothing for a
+  // buffer read in place from the file.
+  std::optional<std::vector<std::uint8_t>> take_decompressed(Bytes view) {
+    if (decompressed_.empty() || decompressed_.back().data() != view.data()) return std::nullopt;
+    std::vector<std::uint8_t> bytes = std::move(decompressed_.back());
+    decompressed_.pop_back();
+    return bytes;
+  }
+
   // A buffer that no column took needs nothing, so a compressed one may announce nothing.
   Result<void, std::string> check_untaken_buffers() const {
     for (std::size_t i = next_buffer_; i < buffers_.buffers.size(); ++i) {
@@ -169,12 +179,11 @@ Result<void, std::string> read_validity(Bytes bitmap, const Node& node, std::str
   return {};
 }
 
-Result<void, std::string> read_fixed(Bytes values, const Node& node, std::size_t width,
-                                     std::string_view column, ArrowArray& array) {
+Result<void, std::string> check_fixed(Bytes values, const Node& node, std::size_t width,
+                                      std::string_view column) {
   if (values.size() / width < node.length) {
     return fail(too_short(column, "value", values.size(), node.length * width));
   }
-  array.values.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(node.length * width));
   return {};
 }
 
@@ -280,13 +289,27 @@ class BatchReader {
   }
 
  private:
+  // A decompressed buffer is about as large as the column's values: the column takes the
+  // buffer itself rather than a copy, so that the peak holds one of them, not both.
+  void keep_values(Bytes values, ArrowArray& array) {
+    std::optional<std::vector<std::uint8_t>> owned = cursor_.take_decompressed(values);
+    if (!owned) {
+      array.values.assign(values.begin(), values.end());
+      return;
+    }
+    owned->resize(values.size());
+    array.values = std::move(*owned);
+  }
+
   Result<void, std::string> read_contents(const ArrowField& field, const Node& node,
                                           ArrowArray& array) {
     const std::string_view column = field.name;
     const ArrowTypeId id = field.type.id;
     if (const std::size_t width = arrow_fixed_width(id); width > 0) {
       TRY_ASSIGN(const Bytes values, cursor_.next_buffer(column, "value", node.length * width));
-      return read_fixed(values, node, width, column, array);
+      TRY(check_fixed(values, node, width, column));
+      keep_values(values.first(node.length * width), array);
+      return {};
     }
     switch (id) {
       case ArrowTypeId::Boolean: {
