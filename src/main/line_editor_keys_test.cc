@@ -61,7 +61,7 @@ struct Case {
 // The line with `|` at the cursor, after the search's prompt while one is under way.
 std::string shown(const LineState& state) {
   std::string text = state.text;
-  text.insert(state.cursor, "|");
+  text.insert(state.cursor, 1, '|');
   return state.search ? search_prompt(*state.search) + text : text;
 }
 

@@ -19,7 +19,7 @@ std::string without_timings(std::string text) {
   for (std::size_t at = text.find(kSpends); at != std::string::npos;
        at = text.find(kSpends, at + 1)) {
     const std::size_t digits = at + kSpends.size();
-    text.replace(digits, text.find("ms", digits) - digits, "N");
+    text.replace(digits, text.find("ms", digits) - digits, 1, 'N');
   }
   return text;
 }

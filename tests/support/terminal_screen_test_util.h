@@ -152,7 +152,9 @@ class TerminalScreen {
   // From (row, column) to the end of the row before `end_row`.
   void erase(std::size_t row, std::size_t column, std::size_t end_row) {
     for (; row < end_row; ++row, column = 0) {
-      std::fill(cells_[row].begin() + static_cast<std::ptrdiff_t>(column), cells_[row].end(), " ");
+      const std::string blank(1, ' ');
+      std::fill(cells_[row].begin() + static_cast<std::ptrdiff_t>(column), cells_[row].end(),
+                blank);
     }
   }
 

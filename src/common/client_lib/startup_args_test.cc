@@ -174,7 +174,7 @@ TEST(StartupArgs, HelpListsEveryOption) {
           "--config-path", "--graph-id", "--graph-name", "--query-input", "--file", "--no-auth",
           "--version", "--help", "Login User Name", "<BATCH_SIZE>", "in seconds"}) {
       // Each one stands apart, however long the names before it are.
-      EXPECT_NE(text.find(" " + std::string(name)), std::string::npos) << name;
+      EXPECT_NE(text.find(std::string(1, ' ').append(name)), std::string::npos) << name;
     }
   }
 }

@@ -39,7 +39,7 @@ std::vector<std::string> digit_texts() {
     std::string nines = text;
     nines.replace(0, size / 2, size / 2, '9');
     texts.push_back(nines);
-    texts.push_back("1" + std::string(size, '0'));
+    texts.push_back(std::string(1, '1').append(size, '0'));
     texts.push_back(std::string(size, '9'));
   }
   // Large enough for every multiplication of both conversions to go through transforms.

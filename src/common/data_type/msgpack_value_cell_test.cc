@@ -32,7 +32,7 @@ std::string direct_cell(const std::string& bytes, bool* declined) {
   }
   EXPECT_TRUE(value.ok());
   if (!value.ok()) return {};
-  EXPECT_EQ(text, "<" + value_cell_text(*value, labels));
+  EXPECT_EQ(text, std::string(1, '<').append(value_cell_text(*value, labels)));
   EXPECT_EQ(direct.position(), full.position());
   return text.substr(1);
 }

@@ -278,8 +278,9 @@ TEST(MsgpackValue, VariantIndexFindsEveryKindByItsOwnNameOnly) {
     const std::string_view name = value_kind_names()[i];
     EXPECT_EQ(indexed[i], name);
     EXPECT_EQ(kValueVariants.find(name), i) << name;
-    for (const std::string& near : {"#" + std::string(name.substr(1)), std::string(name) + "s",
-                                    std::string(name.substr(0, name.size() - 1)) + "#"}) {
+    for (const std::string& near :
+         {std::string(1, '#').append(name.substr(1)), std::string(name) + "s",
+          std::string(name.substr(0, name.size() - 1)) + "#"}) {
       EXPECT_EQ(kValueVariants.find(near), std::nullopt) << near;
     }
   }

@@ -7,47 +7,49 @@
 namespace velmoran {
 namespace {
 
+// The message as a view: a table of strings' destructors draws GCC 12's flow warnings.
 struct StatusCase {
-  GrpcStatus status;
+  int code;
+  std::string_view message;
   ErrorCode expected;
 };
 
 TEST(ErrorIntoTest, StatusConversion) {
   const StatusCase cases[] = {
-      {{0, "ignored"}, ErrorCode::Ok("The operation completed successfully")},
-      {{0, ""}, ErrorCode::Ok("The operation completed successfully")},
-      {{2, "SCHEMA_NOT_FOUND: graph g1"}, ErrorCode::SchemaNotFound("graph g1")},
-      {{2, "SCHEMA_NOT_FOUND: a: b."}, ErrorCode::SchemaNotFound("a: b.")},
-      {{2, "SCHEMA_NOT_FOUND:xy"}, ErrorCode::SchemaNotFound("y")},
-      {{2, "SCHEMA_NOT_FOUND: "}, ErrorCode::SchemaNotFound("")},
-      {{2, "SCHEMA_NOT_FOUND:"}, ErrorCode::SchemaNotFound("")},
-      {{2, "SCHEMA_NOT_FOUND"}, ErrorCode::SchemaNotFound("")},
+      {0, "ignored", ErrorCode::Ok("The operation completed successfully")},
+      {0, "", ErrorCode::Ok("The operation completed successfully")},
+      {2, "SCHEMA_NOT_FOUND: graph g1", ErrorCode::SchemaNotFound("graph g1")},
+      {2, "SCHEMA_NOT_FOUND: a: b.", ErrorCode::SchemaNotFound("a: b.")},
+      {2, "SCHEMA_NOT_FOUND:xy", ErrorCode::SchemaNotFound("y")},
+      {2, "SCHEMA_NOT_FOUND: ", ErrorCode::SchemaNotFound("")},
+      {2, "SCHEMA_NOT_FOUND:", ErrorCode::SchemaNotFound("")},
+      {2, "SCHEMA_NOT_FOUND", ErrorCode::SchemaNotFound("")},
       // The cut at byte 18 falls in the middle of é: the message starts after it.
-      {{2, "SCHEMA_NOT_FOUND:\xC3\xA9x"}, ErrorCode::SchemaNotFound("x")},
-      {{2, "SCHEMA_NOT_FOUND:\xE6\x97\xA5\xE6\x9C\xAC"}, ErrorCode::SchemaNotFound("\xE6\x9C\xAC")},
-      {{2, "SCHEMA_NOT_FOUND:\xC3\xA9"}, ErrorCode::SchemaNotFound("")},
+      {2, "SCHEMA_NOT_FOUND:\xC3\xA9x", ErrorCode::SchemaNotFound("x")},
+      {2, "SCHEMA_NOT_FOUND:\xE6\x97\xA5\xE6\x9C\xAC", ErrorCode::SchemaNotFound("\xE6\x9C\xAC")},
+      {2, "SCHEMA_NOT_FOUND:\xC3\xA9", ErrorCode::SchemaNotFound("")},
       // A stray continuation byte at the cut counts as part of a broken character.
-      {{2, "SCHEMA_NOT_FOUND: \xA9x \xFF"}, ErrorCode::SchemaNotFound("x \xEF\xBF\xBD")},
-      {{2, "schema_not_found: x"},
+      {2, "SCHEMA_NOT_FOUND: \xA9x \xFF", ErrorCode::SchemaNotFound("x \xEF\xBF\xBD")},
+      {2, "schema_not_found: x",
        ErrorCode::GrpcStatusError("Code = 2, message = schema_not_found: x")},
-      {{2, "error SCHEMA_NOT_FOUND: x"},
+      {2, "error SCHEMA_NOT_FOUND: x",
        ErrorCode::GrpcStatusError("Code = 2, message = error SCHEMA_NOT_FOUND: x")},
-      {{2, "SCHEMA_NOT_FOUND : x"},
+      {2, "SCHEMA_NOT_FOUND : x",
        ErrorCode::GrpcStatusError("Code = 2, message = SCHEMA_NOT_FOUND : x")},
-      {{2, "boom"}, ErrorCode::GrpcStatusError("Code = 2, message = boom")},
-      {{14, "unavailable"}, ErrorCode::GrpcStatusError("Code = 14, message = unavailable")},
-      {{5, ""}, ErrorCode::GrpcStatusError("Code = 5, message = ")},
+      {2, "boom", ErrorCode::GrpcStatusError("Code = 2, message = boom")},
+      {14, "unavailable", ErrorCode::GrpcStatusError("Code = 14, message = unavailable")},
+      {5, "", ErrorCode::GrpcStatusError("Code = 5, message = ")},
       // Only code 2 reads the code word.
-      {{13, "SCHEMA_NOT_FOUND: g"},
+      {13, "SCHEMA_NOT_FOUND: g",
        ErrorCode::GrpcStatusError("Code = 13, message = SCHEMA_NOT_FOUND: g")},
-      {{16, "Session not found."},
+      {16, "Session not found.",
        ErrorCode::GrpcStatusError("Code = 16, message = Session not found.")},
       // Bytes from the server that are no text arrive repaired.
-      {{3, "bad \xFF"}, ErrorCode::GrpcStatusError("Code = 3, message = bad \xEF\xBF\xBD")},
+      {3, "bad \xFF", ErrorCode::GrpcStatusError("Code = 3, message = bad \xEF\xBF\xBD")},
   };
   for (const StatusCase& c : cases) {
-    EXPECT_EQ(error_code_from_status(c.status), c.expected)
-        << c.status.code << " " << c.status.message;
+    EXPECT_EQ(error_code_from_status({c.code, std::string(c.message)}), c.expected)
+        << c.code << " " << c.message;
   }
 }
 

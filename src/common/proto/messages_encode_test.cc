@@ -65,10 +65,12 @@ TEST(EncodeClientRequestTest, LeavesOutDefaultsAndAbsentFields) {
 }
 
 TEST(EncodeLoginRequestTest, WritesUserPasswordAndLoginOption) {
-  LoginRequest request;
-  request.user = "root";
-  request.password = "pw";
-  request.login_option = true;
+  const LoginRequest request{.user = "root",
+                             .password = "pw",
+                             .graph_id = {},
+                             .graph_name = {},
+                             .login_option = true,
+                             .no_auth = {}};
   EXPECT_EQ(hex_of(encode_login_request(request)), "0a 04 72 6f 6f 74 12 02 70 77 28 01");
 }
 
