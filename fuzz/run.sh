@@ -13,6 +13,17 @@ smoke_max_len=4096
 # (the million decimal digits) took a whole second per run and starved its target.
 long_max_len=65536
 
+# A smoke pass runs fewer inputs of a target whose every input costs far more than the rest:
+# the line editor's target draws the line after each key, so RUNS of 50000 took it 73-102 s.
+# Its seeds and regressions are still replayed in full, and every run keeps every check.
+smoke_runs() {
+  local name=$1
+  case $name in
+    line_editor_keys_fuzzer) echo $((amount < 8000 ? amount : 8000)) ;;
+    *) echo "$amount" ;;
+  esac
+}
+
 seed_folders() {
   local name=$1
   echo "$here/corpus/$name"
@@ -25,7 +36,7 @@ smoke() {
   name=$(basename "$fuzzer")
   scratch=$(mktemp -d)
   echo "fuzz smoke: $name"
-  if ! "$fuzzer" -runs="$amount" -seed=1 -max_len=$smoke_max_len "$scratch" \
+  if ! "$fuzzer" -runs="$(smoke_runs "$name")" -seed=1 -max_len=$smoke_max_len "$scratch" \
       $(seed_folders "$name") >"$scratch.log" 2>&1; then
     tail -n 40 "$scratch.log"
     rm -rf "$scratch" "$scratch.log"
