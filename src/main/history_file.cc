@@ -77,8 +77,8 @@ class FileDescriptor {
   int fd_;
 };
 
-std::string failure(std::string_view what, const std::string& path) {
-  return std::string(what) + " " + path + ": " + os_error_text(errno);
+Failure<TextFailure> path_failure(std::string_view what, const std::string& path) {
+  return TextFailure::failure("{} {}: {}", what, path, os_error_text(errno));
 }
 
 // Waits until the lock on the first byte is granted.
@@ -96,17 +96,19 @@ bool lock_first_byte(int fd, short type) {
 
 // Opens `path` without waiting: a FIFO or a device at the path must not hold the shell, so
 // only a regular file is kept.
-Result<FileDescriptor, std::string> open_regular_file(const std::string& path, int flags) {
+TextResult<FileDescriptor> open_regular_file(const std::string& path, int flags) {
   FileDescriptor file(
       open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  if (file.get() < 0) return fail(failure("cannot open", path));
+  if (file.get() < 0) return path_failure("cannot open", path);
   struct stat info;
-  if (fstat(file.get(), &info) != 0) return fail(failure("cannot inspect", path));
-  if (!S_ISREG(info.st_mode)) return fail("cannot open " + path + ": not a regular file");
+  if (fstat(file.get(), &info) != 0) return path_failure("cannot inspect", path);
+  if (!S_ISREG(info.st_mode)) {
+    return TextFailure::failure("cannot open {}: not a regular file", path);
+  }
   return file;
 }
 
-Result<void, std::string> read_all(int fd, std::string& text) {
+TextResult<void> read_all(int fd, std::string& text) {
   char buffer[65536];
   while (true) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -151,14 +153,14 @@ std::string history_text(const EditorHistory& history) {
   return text;
 }
 
-Result<void, std::string> load_history_file(const std::string& path, EditorHistory& history) {
+TextResult<void> load_history_file(const std::string& path, EditorHistory& history) {
   TRY_ASSIGN(const FileDescriptor file, open_regular_file(path, O_RDONLY));
-  if (!lock_first_byte(file.get(), F_RDLCK)) return fail(failure("cannot lock", path));
+  if (!lock_first_byte(file.get(), F_RDLCK)) return path_failure("cannot lock", path);
   std::string text;
-  Result<void, std::string> read = read_all(file.get(), text);
+  TextResult<void> read = read_all(file.get(), text);
   read_history_text(text, history);
   history.mark_synced();
-  if (!read.ok()) return fail("cannot read " + path + ": " + read.error());
+  if (!read.ok()) return TextFailure::failure("cannot read {}: {}", path, read.error().text());
   return {};
 }
 
@@ -171,21 +173,23 @@ EditorHistory merged_history(std::string_view file_text, const EditorHistory& hi
   return merged;
 }
 
-Result<void, std::string> save_history_file(const std::string& path, EditorHistory& history) {
+TextResult<void> save_history_file(const std::string& path, EditorHistory& history) {
   if (history.entries().empty() || history.added_since_sync() == 0) return {};
   // Not O_TRUNC: the file is emptied only under the lock, or a reader could see it empty.
   TRY_ASSIGN(const FileDescriptor file, open_regular_file(path, O_RDWR | O_CREAT));
-  if (!lock_first_byte(file.get(), F_WRLCK)) return fail(failure("cannot lock", path));
+  if (!lock_first_byte(file.get(), F_WRLCK)) return path_failure("cannot lock", path);
   std::string on_disk;
-  if (Result<void, std::string> read = read_all(file.get(), on_disk); !read.ok()) {
-    return fail("cannot read " + path + ": " + read.error());
+  if (TextResult<void> read = read_all(file.get(), on_disk); !read.ok()) {
+    return TextFailure::failure("cannot read {}: {}", path, read.error().text());
   }
   const std::string text = history_text(merged_history(on_disk, history));
   if (ftruncate(file.get(), 0) != 0 || lseek(file.get(), 0, SEEK_SET) != 0) {
-    return fail(failure("cannot empty", path));
+    return path_failure("cannot empty", path);
   }
-  Result<void, std::string> written = write_all(file.get(), text);
-  if (!written.ok()) return fail("cannot write " + path + ": " + written.error());
+  TextResult<void> written = write_all(file.get(), text);
+  if (!written.ok()) {
+    return TextFailure::failure("cannot write {}: {}", path, written.error().text());
+  }
   history.mark_synced();
   return {};
 }

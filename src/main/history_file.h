@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/result.h"
+#include "common/text/text_failure.h"
 #include "main/line_editor_history.h"
 
 namespace velmoran {
@@ -23,7 +23,7 @@ std::string history_text(const EditorHistory& history);
 // Reads the file at `path` under a shared lock on its first byte into `history`, then marks
 // the history synced. On a failure the entries read before it stay; the text says why. A path
 // that is not a regular file (a FIFO, a device) is a failure and is not read.
-Result<void, std::string> load_history_file(const std::string& path, EditorHistory& history);
+TextResult<void> load_history_file(const std::string& path, EditorHistory& history);
 
 // The history to write when `file_text` is what the file holds now: its entries, then the
 // entries `history` added since its last load or save, by the adding rules. Another shell's
@@ -35,6 +35,6 @@ EditorHistory merged_history(std::string_view file_text, const EditorHistory& hi
 // 0600 (it holds statements, which may carry passwords), read and emptied only once the
 // exclusive lock on its first byte is held, so a concurrent load never sees it half written
 // and a concurrent save is never lost. A path that is not a regular file is a failure.
-Result<void, std::string> save_history_file(const std::string& path, EditorHistory& history);
+TextResult<void> save_history_file(const std::string& path, EditorHistory& history);
 
 }  // namespace velmoran

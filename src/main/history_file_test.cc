@@ -153,9 +153,9 @@ TEST_F(HistoryFile, PathThatIsNoRegularFileIsNeitherReadNorWritten) {
     EditorHistory history;
     history.add("a;");
     // A FIFO without a writer would block an ordinary open until one came.
-    const Result<void, std::string> loaded = load_history_file(path, history);
+    const TextResult<void> loaded = load_history_file(path, history);
     ASSERT_FALSE(loaded.ok()) << path;
-    EXPECT_THAT(loaded.error(), ::testing::HasSubstr(path)) << path;
+    EXPECT_THAT(loaded.error().text(), ::testing::HasSubstr(path)) << path;
     EXPECT_THAT(history.entries(), ElementsAre("a;"));
     EXPECT_FALSE(save_history_file(path, history).ok()) << path;
     EXPECT_EQ(history.added_since_sync(), 1u) << path;

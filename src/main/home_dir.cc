@@ -37,10 +37,10 @@ std::string raw_value_text(std::string_view value) {
 }
 
 // A path that is taken must be text; `source` tells where it came from.
-Result<std::string, std::string> home_dir_text(std::string_view path, std::string_view source) {
+TextResult<std::string> home_dir_text(std::string_view path, std::string_view source) {
   if (!is_valid_utf8(path)) {
-    return fail("the home directory is not valid text: " + std::string(source) + " " +
-                raw_value_text(path));
+    return TextFailure::failure("the home directory is not valid text: {} {}", source,
+                                raw_value_text(path));
   }
   return std::string(path);
 }
@@ -50,7 +50,7 @@ constexpr std::size_t kMaxEntryBytes = 1 << 20;
 
 }  // namespace
 
-Result<std::string, std::string> password_database_home() {
+TextResult<std::string> password_database_home() {
   const uid_t user = getuid();
   const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
@@ -61,37 +61,35 @@ Result<std::string, std::string> password_database_home() {
          buffer.size() < kMaxEntryBytes) {
     buffer.resize(buffer.size() * 2);
   }
-  const std::string who = "user " + std::to_string(user);
+  const std::string who = fmt::format("user {}", user);
   // Some systems tell a missing entry by ENOENT rather than by no result.
   if ((error == 0 && found == nullptr) || error == ENOENT) {
-    return fail("the password database has no entry for " + who);
+    return TextFailure::failure("the password database has no entry for {}", who);
   }
   if (error != 0) {
-    return fail("the password database cannot be read: " + std::string(std::strerror(error)));
+    return TextFailure::failure("the password database cannot be read: {}", std::strerror(error));
   }
   if (entry.pw_dir == nullptr || *entry.pw_dir == '\0') {
-    return fail("the password database has no home directory for " + who);
+    return TextFailure::failure("the password database has no home directory for {}", who);
   }
   return std::string(entry.pw_dir);
 }
 
-Result<std::string, std::string> home_dir_from(
-    const char* home_value,
-    const std::function<Result<std::string, std::string>()>& password_home) {
+TextResult<std::string> home_dir_from(
+    const char* home_value, const std::function<TextResult<std::string>()>& password_home) {
   // A HOME that is set wins, as it does for every POSIX program; an empty one says nothing.
   if (home_value != nullptr && *home_value != '\0') return home_dir_text(home_value, "HOME is");
-  Result<std::string, std::string> entry = password_home();
+  TextResult<std::string> entry = password_home();
   if (!entry.ok()) {
     const std::string_view home = home_value == nullptr ? "not set" : "empty";
-    return fail("no home directory: HOME is " + std::string(home) + " and " + entry.error());
+    return TextFailure::failure("no home directory: HOME is {} and {}", home, entry.error().text());
   }
   return home_dir_text(*entry, "the password database gives");
 }
 
 std::string home_dir_for_history() {
-  Result<std::string, std::string> home =
-      home_dir_from(std::getenv("HOME"), password_database_home);
-  if (!home.ok()) throw ImmediateStop(home.error());
+  TextResult<std::string> home = home_dir_from(std::getenv("HOME"), password_database_home);
+  if (!home.ok()) throw ImmediateStop(home.error().text());
   return std::move(home).value();
 }
 

@@ -6,18 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/result.h"
+#include "common/text/text_failure.h"
 
 namespace velmoran {
 
 // The home directory of the running user in the password database, or why there is none.
-Result<std::string, std::string> password_database_home();
+TextResult<std::string> password_database_home();
 
 // The home directory from the value of HOME (null when unset) or, only when that is unset or
 // empty, from `password_home`; fails with the message of the immediate stop when neither gives
 // one or the one taken is not valid UTF-8.
-Result<std::string, std::string> home_dir_from(
-    const char* home_value, const std::function<Result<std::string, std::string>()>& password_home);
+TextResult<std::string> home_dir_from(
+    const char* home_value, const std::function<TextResult<std::string>()>& password_home);
 
 // The home directory of the running process; throws ImmediateStop when there is none.
 std::string home_dir_for_history();

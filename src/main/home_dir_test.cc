@@ -9,14 +9,14 @@
 namespace velmoran {
 namespace {
 
-using Lookup = Result<std::string, std::string>;
+using Lookup = TextResult<std::string>;
 
 Lookup found(const char* path) { return std::string(path); }
-Lookup stop(const char* message) { return fail(std::string(message)); }
+Lookup stop(const char* message) { return fail(TextFailure(message)); }
 
 // "home: {path}" or "stop: {message}", for one comparison of either.
 std::string outcome(const Lookup& home) {
-  return home.ok() ? "home: " + *home : "stop: " + home.error();
+  return home.ok() ? "home: " + *home : "stop: " + home.error().text();
 }
 
 TEST(HomeDir, HomeFirstThenThePasswordDatabase) {
@@ -60,7 +60,7 @@ TEST(HomeDir, PasswordDatabaseHomeIsTheRunningUsersEntry) {
   const passwd* entry = getpwuid(getuid());
   ASSERT_NE(entry, nullptr) << "the test's own user has no entry";
   const Lookup home = password_database_home();
-  ASSERT_TRUE(home.ok()) << home.error();
+  ASSERT_TRUE(home.ok()) << home.error().text();
   EXPECT_EQ(*home, entry->pw_dir);
 }
 

@@ -42,9 +42,9 @@ std::string read_error_debug(const ReadError& error) {
   return "Io(" + error.cause + ")";
 }
 
-Result<LineEditor, std::string> LineEditor::create(const MissingStandardStreams& missing) {
-  if (missing.input) return fail(std::string("the line editor has no standard input"));
-  if (missing.output) return fail(std::string("the line editor has no standard output"));
+TextResult<LineEditor> LineEditor::create(const MissingStandardStreams& missing) {
+  if (missing.input) return TextFailure::failure("the line editor has no standard input");
+  if (missing.output) return TextFailure::failure("the line editor has no standard output");
   const char* term = std::getenv("TERM");
   return on_descriptors(STDIN_FILENO, STDOUT_FILENO, term == nullptr ? "" : term);
 }
@@ -155,14 +155,14 @@ Result<LineEditor::Wake, ReadError> LineEditor::wait(const KeyDecoder& decoder,
 }
 
 Result<void, ReadError> LineEditor::show(std::string_view bytes) {
-  Result<void, std::string> shown = write_all(output_, bytes);
-  if (!shown.ok()) return fail(io_error(shown.error()));
+  TextResult<void> shown = write_all(output_, bytes);
+  if (!shown.ok()) return fail(io_error(shown.error().text()));
   return {};
 }
 
 Result<std::string, ReadError> LineEditor::read_edited_line(std::string_view prompt) {
-  Result<RawMode, std::string> raw = RawMode::enter(input_);
-  if (!raw.ok()) return fail(io_error(raw.error()));
+  TextResult<RawMode> raw = RawMode::enter(input_);
+  if (!raw.ok()) return fail(io_error(raw.error().text()));
   const ResizeWatch resize = ResizeWatch::start();
   LineDrawing drawing(before_line_);
   before_line_.clear();

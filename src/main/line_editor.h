@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/result.h"
+#include "common/text/text_failure.h"
 #include "main/line_editor_history.h"
 #include "main/line_editor_keys.h"
 #include "main/line_editor_resize.h"
@@ -33,7 +33,7 @@ class LineEditor {
   // Fails with the message of the immediate stop when the standard input or output was
   // missing at start: there is no console to read from or to draw on. TERM tells a dumb
   // terminal.
-  static Result<LineEditor, std::string> create(const MissingStandardStreams& missing);
+  static TextResult<LineEditor> create(const MissingStandardStreams& missing);
 
   // The editor on other descriptors; it edits when both are terminals, unless `term` (the
   // terminal's type) is "dumb".

@@ -25,7 +25,7 @@ void restore_terminal_and_end(int signal_number) {
 
 }  // namespace
 
-Result<RawMode, std::string> RawMode::enter(int terminal) {
+TextResult<RawMode> RawMode::enter(int terminal) {
   termios saved;
   if (tcgetattr(terminal, &saved) != 0) return fail(os_error_text(errno));
   termios raw = saved;
@@ -93,7 +93,7 @@ bool input_waiting(int input) {
   return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
 }
 
-Result<void, std::string> write_all(int output, std::string_view bytes) {
+TextResult<void> write_all(int output, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(output, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;

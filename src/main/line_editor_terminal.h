@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/result.h"
+#include "common/text/text_failure.h"
 
 namespace velmoran {
 
@@ -21,7 +21,7 @@ namespace velmoran {
 class RawMode {
  public:
   // Fails with the operating system's reason.
-  static Result<RawMode, std::string> enter(int terminal);
+  static TextResult<RawMode> enter(int terminal);
   ~RawMode();
   RawMode(RawMode&& other) noexcept;
   RawMode& operator=(RawMode&&) = delete;
@@ -56,7 +56,7 @@ TerminalSize terminal_size(int output);
 bool input_waiting(int input);
 
 // Writes all of `bytes`; fails with the operating system's reason.
-Result<void, std::string> write_all(int output, std::string_view bytes);
+TextResult<void> write_all(int output, std::string_view bytes);
 
 // The text of `error_number` with its number, for Io causes: «Input/output error (os error 5)».
 std::string os_error_text(int error_number);

@@ -13,8 +13,10 @@ namespace velmoran {
 namespace {
 
 std::string statement_file_text(const std::string& path) {
-  Result<std::string, std::string> text = read_statement_file(path);
-  if (!text.ok()) throw ImmediateStop(std::string(kUnreadableStatementFile) + ": " + text.error());
+  TextResult<std::string> text = read_statement_file(path);
+  if (!text.ok()) {
+    throw ImmediateStop(std::string(kUnreadableStatementFile) + ": " + text.error().text());
+  }
   return std::move(text).value();
 }
 

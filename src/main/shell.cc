@@ -16,8 +16,8 @@ namespace velmoran {
 namespace {
 
 LineEditor create_line_editor(const MissingStandardStreams& missing) {
-  Result<LineEditor, std::string> editor = LineEditor::create(missing);
-  if (!editor.ok()) throw ImmediateStop(editor.error());
+  TextResult<LineEditor> editor = LineEditor::create(missing);
+  if (!editor.ok()) throw ImmediateStop(editor.error().text());
   return std::move(editor).value();
 }
 
@@ -44,8 +44,8 @@ Result<void> end_on_read_error(LoginSession& session, const ReadError& error,
 }
 
 void save_history(const std::string& path, EditorHistory& history) {
-  Result<void, std::string> saved = save_history_file(path, history);
-  if (!saved.ok()) throw ImmediateStop("the history file cannot be saved: " + saved.error());
+  TextResult<void> saved = save_history_file(path, history);
+  if (!saved.ok()) throw ImmediateStop("the history file cannot be saved: " + saved.error().text());
 }
 
 // The prompt keeps the first login's user, so only the connection changes hands.

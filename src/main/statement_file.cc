@@ -9,12 +9,13 @@
 
 namespace velmoran {
 
-Result<std::string, std::string> read_statement_file(const std::string& path) {
+TextResult<std::string> read_statement_file(const std::string& path) {
   Result<std::string, int> content = read_whole_file(path);
   if (!content.ok()) {
-    return fail(fmt::format("{} (os error {})", std::strerror(content.error()), content.error()));
+    return TextFailure::failure("{} (os error {})", std::strerror(content.error()),
+                                content.error());
   }
-  if (!is_valid_utf8(*content)) return fail(std::string("stream did not contain valid UTF-8"));
+  if (!is_valid_utf8(*content)) return TextFailure::failure("stream did not contain valid UTF-8");
   return std::move(content).value();
 }
 

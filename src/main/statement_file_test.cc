@@ -25,19 +25,19 @@ class StatementFile : public ::testing::Test {
 
 TEST_F(StatementFile, ReadsWholeTextWithItsByteOrderMark) {
   std::string content = "\xef\xbb\xbfmatch (n);\n" + std::string(100000, 'x') + "\n";
-  Result<std::string, std::string> text = read_statement_file(write(content));
-  ASSERT_TRUE(text.ok()) << text.error();
+  TextResult<std::string> text = read_statement_file(write(content));
+  ASSERT_TRUE(text.ok()) << text.error().text();
   EXPECT_EQ(*text, content);
 }
 
 TEST_F(StatementFile, FailuresSayWhy) {
-  Result<std::string, std::string> missing = read_statement_file((directory_ / "no").string());
+  TextResult<std::string> missing = read_statement_file((directory_ / "no").string());
   ASSERT_FALSE(missing.ok());
-  EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos);
+  EXPECT_NE(missing.error().text().find("No such file or directory"), std::string::npos);
   EXPECT_FALSE(read_statement_file(directory_.string()).ok());
-  Result<std::string, std::string> binary = read_statement_file(write("a;\xff;"));
+  TextResult<std::string> binary = read_statement_file(write("a;\xff;"));
   ASSERT_FALSE(binary.ok());
-  EXPECT_EQ(binary.error(), "stream did not contain valid UTF-8");
+  EXPECT_EQ(binary.error().text(), "stream did not contain valid UTF-8");
 }
 
 }  // namespace

@@ -9,18 +9,19 @@
 
 namespace velmoran {
 
-Result<ArrowCodec, std::string> arrow_codec(int number) {
+TextResult<ArrowCodec> arrow_codec(int number) {
   if (number == 0) return ArrowCodec::Lz4Frame;
   if (number == 1) return ArrowCodec::Zstd;
-  return fail("the buffers are compressed with codec number " + std::to_string(number) +
-              ", neither LZ4 frame (0) nor zstd (1)");
+  return TextFailure::failure(
+      "the buffers are compressed with codec number {}, neither LZ4 frame (0) nor zstd (1)",
+      number);
 }
 
-Result<void, std::string> DecompressionBudget::take(std::uint64_t bytes) {
+TextResult<void> DecompressionBudget::take(std::uint64_t bytes) {
   if (bytes > left_) {
-    return fail("a buffer announces " + std::to_string(bytes) +
-                " uncompressed bytes, more than the " + std::to_string(left_) +
-                " bytes left of the limit of " + std::to_string(kMaxUncompressedFileBytes));
+    return TextFailure::failure(
+        "a buffer announces {} uncompressed bytes, more than the {} bytes left of the limit of {}",
+        bytes, left_, kMaxUncompressedFileBytes);
   }
   left_ -= bytes;
   return {};
@@ -69,30 +70,31 @@ struct Step {
   bool frame_done = false;
 };
 
-Result<Step, std::string> lz4_step(LZ4F_dctx* context, std::span<const std::uint8_t> input,
-                                   std::span<std::uint8_t> output) {
+TextResult<Step> lz4_step(LZ4F_dctx* context, std::span<const std::uint8_t> input,
+                          std::span<std::uint8_t> output) {
   std::size_t out_size = output.size();
   std::size_t in_size = input.size();
   const std::size_t hint =
       LZ4F_decompress(context, output.data(), &out_size, input.data(), &in_size, nullptr);
-  if (LZ4F_isError(hint)) return fail(std::string("LZ4 frame: ") + LZ4F_getErrorName(hint));
+  if (LZ4F_isError(hint)) return TextFailure::failure("LZ4 frame: {}", LZ4F_getErrorName(hint));
   return Step{in_size, out_size, hint == 0};
 }
 
-Result<Step, std::string> zstd_step(ZSTD_DStream* stream, std::span<const std::uint8_t> input,
-                                    std::span<std::uint8_t> output) {
+TextResult<Step> zstd_step(ZSTD_DStream* stream, std::span<const std::uint8_t> input,
+                           std::span<std::uint8_t> output) {
   ZSTD_inBuffer in{input.data(), input.size(), 0};
   ZSTD_outBuffer out{output.data(), output.size(), 0};
   const std::size_t hint = ZSTD_decompressStream(stream, &out, &in);
-  if (ZSTD_isError(hint)) return fail(std::string("zstd: ") + ZSTD_getErrorName(hint));
+  if (ZSTD_isError(hint)) return TextFailure::failure("zstd: {}", ZSTD_getErrorName(hint));
   return Step{in.pos, out.pos, hint == 0};
 }
 
 // Runs `step` until the input is used up and the last frame has ended. A step that can
 // neither consume nor produce means the data asks for more output than was announced.
 template <typename StepFn>
-Result<std::vector<std::uint8_t>, std::string> run_decompressor(
-    StepFn step, std::span<const std::uint8_t> input, std::size_t announced) {
+TextResult<std::vector<std::uint8_t>> run_decompressor(StepFn step,
+                                                       std::span<const std::uint8_t> input,
+                                                       std::size_t announced) {
   GrowingOutput output(announced);
   bool frame_done = false;
   while (!input.empty() || !frame_done) {
@@ -103,27 +105,27 @@ Result<std::vector<std::uint8_t>, std::string> run_decompressor(
     frame_done = done.frame_done;
     if (done.consumed == 0 && done.produced == 0) {
       if (room.empty() && !frame_done) {
-        return fail("the data decompresses to more than the announced " +
-                    std::to_string(announced) + " bytes");
+        return TextFailure::failure("the data decompresses to more than the announced {} bytes",
+                                    announced);
       }
-      if (input.empty()) return fail(std::string("the compressed data ends inside a frame"));
-      return fail(std::string("the compressed data does not advance"));
+      if (input.empty()) return TextFailure::failure("the compressed data ends inside a frame");
+      return TextFailure::failure("the compressed data does not advance");
     }
   }
   if (output.produced() != announced) {
-    return fail("the data decompresses to " + std::to_string(output.produced()) +
-                " bytes, the prefix announces " + std::to_string(announced));
+    return TextFailure::failure("the data decompresses to {} bytes, the prefix announces {}",
+                                output.produced(), announced);
   }
   return std::move(output).take();
 }
 
-Result<std::vector<std::uint8_t>, std::string> decompress(ArrowCodec codec,
-                                                          std::span<const std::uint8_t> input,
-                                                          std::size_t announced) {
+TextResult<std::vector<std::uint8_t>> decompress(ArrowCodec codec,
+                                                 std::span<const std::uint8_t> input,
+                                                 std::size_t announced) {
   if (codec == ArrowCodec::Lz4Frame) {
     LZ4F_dctx* raw = nullptr;
     if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) {
-      return fail(std::string("LZ4 frame: no decompression context"));
+      return TextFailure::failure("LZ4 frame: no decompression context");
     }
     const std::unique_ptr<LZ4F_dctx, Lz4Deleter> context(raw);
     return run_decompressor(
@@ -131,7 +133,7 @@ Result<std::vector<std::uint8_t>, std::string> decompress(ArrowCodec codec,
   }
   const std::unique_ptr<ZSTD_DStream, ZstdDeleter> stream(ZSTD_createDStream());
   if (!stream || ZSTD_isError(ZSTD_initDStream(stream.get()))) {
-    return fail(std::string("zstd: no decompression stream"));
+    return TextFailure::failure("zstd: no decompression stream");
   }
   return run_decompressor([&](auto in, auto out) { return zstd_step(stream.get(), in, out); },
                           input, announced);
@@ -139,26 +141,25 @@ Result<std::vector<std::uint8_t>, std::string> decompress(ArrowCodec codec,
 
 }  // namespace
 
-Result<PrefixedArrowBuffer, std::string> read_arrow_buffer_prefix(
-    std::span<const std::uint8_t> stored) {
+TextResult<PrefixedArrowBuffer> read_arrow_buffer_prefix(std::span<const std::uint8_t> stored) {
   if (stored.empty()) return PrefixedArrowBuffer{};
   if (stored.size() < kLengthPrefix) {
-    return fail("a compressed buffer of " + std::to_string(stored.size()) +
-                " bytes has no room for its 8-byte length prefix");
+    return TextFailure::failure(
+        "a compressed buffer of {} bytes has no room for its 8-byte length prefix", stored.size());
   }
   std::int64_t announced = 0;
   std::memcpy(&announced, stored.data(), sizeof announced);
   const std::span<const std::uint8_t> payload = stored.subspan(kLengthPrefix);
   if (announced == -1) return PrefixedArrowBuffer{payload, payload.size(), false};
   if (announced < 0) {
-    return fail("a compressed buffer announces " + std::to_string(announced) + " bytes");
+    return TextFailure::failure("a compressed buffer announces {} bytes", announced);
   }
   const auto size = static_cast<std::uint64_t>(announced);
   return PrefixedArrowBuffer{payload, size, size != 0 || !payload.empty()};
 }
 
-Result<std::vector<std::uint8_t>, std::string> decompress_arrow_buffer(
-    ArrowCodec codec, const PrefixedArrowBuffer& buffer) {
+TextResult<std::vector<std::uint8_t>> decompress_arrow_buffer(ArrowCodec codec,
+                                                              const PrefixedArrowBuffer& buffer) {
   return decompress(codec, buffer.bytes, static_cast<std::size_t>(buffer.uncompressed_size));
 }
 

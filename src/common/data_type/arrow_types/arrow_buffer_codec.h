@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "common/text/result.h"
+#include "common/text/text_failure.h"
 
 namespace velmoran {
 
 enum class ArrowCodec : std::uint8_t { Lz4Frame, Zstd };
 
 // The codec a record batch names by number: 0 LZ4 frame, 1 zstd; any other is refused.
-Result<ArrowCodec, std::string> arrow_codec(int number);
+TextResult<ArrowCodec> arrow_codec(int number);
 
 // What the buffers of one file may decompress to, all together. The prefix is announced by
 // the sender, so it is checked against this before anything is allocated, and the output
@@ -28,7 +28,7 @@ class DecompressionBudget {
  public:
   explicit DecompressionBudget(std::uint64_t bytes = kMaxUncompressedFileBytes) : left_(bytes) {}
   // Takes `bytes` from the budget, or fails when fewer are left.
-  Result<void, std::string> take(std::uint64_t bytes);
+  TextResult<void> take(std::uint64_t bytes);
 
  private:
   std::uint64_t left_;
@@ -46,13 +46,12 @@ struct PrefixedArrowBuffer {
 
 // Reads the prefix of one stored buffer; decompresses nothing. Fails when the prefix is
 // missing or negative other than -1.
-Result<PrefixedArrowBuffer, std::string> read_arrow_buffer_prefix(
-    std::span<const std::uint8_t> stored);
+TextResult<PrefixedArrowBuffer> read_arrow_buffer_prefix(std::span<const std::uint8_t> stored);
 
 // The uncompressed bytes of a compressed buffer. Fails when the data does not decompress, or
 // decompresses to another length than announced; the output never grows past the announced
 // length, nor ahead of what the data really produces.
-Result<std::vector<std::uint8_t>, std::string> decompress_arrow_buffer(
-    ArrowCodec codec, const PrefixedArrowBuffer& buffer);
+TextResult<std::vector<std::uint8_t>> decompress_arrow_buffer(ArrowCodec codec,
+                                                              const PrefixedArrowBuffer& buffer);
 
 }  // namespace velmoran

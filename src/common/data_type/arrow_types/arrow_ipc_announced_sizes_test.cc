@@ -26,7 +26,7 @@ using FieldNode = arrow_ipc::FieldNode;
 constexpr std::int8_t kZstd = 1;
 const std::string kNoFrame = "no frame";
 
-Result<ArrowTable, std::string> read(const std::string& file) {
+TextResult<ArrowTable> read(const std::string& file) {
   return read_arrow_ipc_file(
       std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
 }
@@ -135,7 +135,7 @@ TestRecordBatch good_batch() {
 
 TEST(ArrowIpcAnnouncedSizes, BuffersMayAnnounceTheirColumnsNeedsPaddedTo64Bytes) {
   const auto table = read(arrow_test_file(kFields, {good_batch()}));
-  ASSERT_TRUE(table.ok()) << table.error();
+  ASSERT_TRUE(table.ok()) << table.error().text();
   const std::vector<ArrowColumn>& columns = table->columns;
   EXPECT_TRUE(columns[0].array.is_null(0));
   EXPECT_EQ(columns[0].array.value_at<std::int64_t>(19), 20);
@@ -153,7 +153,7 @@ TEST(ArrowIpcAnnouncedSizes, RefusesABufferThatAnnouncesMoreThanItsColumnNeeds) 
     batch.buffers[need.index] = prefixed(need.allowed + 1, kNoFrame);
     const auto table = read(arrow_test_file(kFields, {batch}));
     ASSERT_FALSE(table.ok()) << need.what;
-    EXPECT_EQ(table.error(), "record batch 0: " + std::string(need.refusal)) << need.what;
+    EXPECT_EQ(table.error().text(), "record batch 0: " + std::string(need.refusal)) << need.what;
   }
 }
 
@@ -196,7 +196,7 @@ TEST(ArrowIpcAnnouncedSizes, RefusesSizesBeyondTheBudgetOrAnyColumnBeforeDecompr
   for (const Refusal& refusal : refusals()) {
     const auto table = read(arrow_test_file({{"a", TestArrowType::Int64}}, refusal.batches));
     ASSERT_FALSE(table.ok()) << refusal.name;
-    EXPECT_EQ(table.error(), refusal.reason) << refusal.name;
+    EXPECT_EQ(table.error().text(), refusal.reason) << refusal.name;
   }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 namespace fb = arrow_ipc;
 using Bytes = std::span<const std::uint8_t>;
-using ArrayResult = Result<ArrowArray, std::string>;
+using ArrayResult = TextResult<ArrowArray>;
 
 constexpr std::size_t kViewBytes = 16;
 constexpr std::size_t kInlineViewBytes = 12;
@@ -37,20 +37,20 @@ class BatchCursor {
   BatchCursor(const fb::RecordBatch& batch, const RecordBatchBuffers& buffers)
       : batch_(batch), buffers_(buffers), max_length_(buffers.max_elements()) {}
 
-  Result<Node, std::string> next_node(std::string_view column) {
+  TextResult<Node> next_node(std::string_view column) {
     const auto* nodes = batch_.nodes();
     if (nodes == nullptr || next_node_ >= nodes->size()) {
-      return fail("the record batch has no field node left for column " + std::string(column));
+      return TextFailure::failure("the record batch has no field node left for column {}", column);
     }
     const auto node = copied_element<fb::FieldNode>(*nodes, next_node_++);
     if (node.length() < 0 || static_cast<std::uint64_t>(node.length()) > max_length_) {
-      return fail("column " + std::string(column) + " has a node of " +
-                  std::to_string(node.length()) + " elements, more than its batch can hold");
+      return TextFailure::failure(
+          "column {} has a node of {} elements, more than its batch can hold", column,
+          node.length());
     }
     if (node.null_count() < -1 || node.null_count() > node.length()) {
-      return fail("column " + std::string(column) + " counts " +
-                  std::to_string(node.null_count()) + " nulls in " +
-                  std::to_string(node.length()) + " elements");
+      return TextFailure::failure("column {} counts {} nulls in {} elements", column,
+                                  node.null_count(), node.length());
     }
     Node read{static_cast<std::size_t>(node.length()), std::nullopt};
     if (node.null_count() >= 0) read.null_count = static_cast<std::size_t>(node.null_count());
@@ -60,37 +60,38 @@ class BatchCursor {
   // The next buffer, for the `role` buffer of `column`, which needs `needed` bytes. A
   // compressed one that announces more, past the padding to 64 bytes, is refused before it
   // is decompressed.
-  Result<Bytes, std::string> next_buffer(std::string_view column, std::string_view role,
-                                         std::uint64_t needed) {
+  TextResult<Bytes> next_buffer(std::string_view column, std::string_view role,
+                                std::uint64_t needed) {
     TRY(check_buffer_left(column));
     const PrefixedArrowBuffer& buffer = buffers_.buffers[next_buffer_];
     const std::uint64_t allowed = (needed + kBufferPadding - 1) / kBufferPadding * kBufferPadding;
     if (buffer.compressed && buffer.uncompressed_size > allowed) {
-      return fail("the " + std::string(role) + " buffer of column " + std::string(column) +
-                  " announces " + std::to_string(buffer.uncompressed_size) +
-                  " uncompressed bytes, at most " + std::to_string(allowed) + " are needed");
+      return TextFailure::failure(
+          "the {} buffer of column {} announces {} uncompressed bytes, at most {} are needed", role,
+          column, buffer.uncompressed_size, allowed);
     }
     return take_buffer();
   }
 
   // The next buffer, which the column may fill to any size: the data of views, which need
   // not refer to all of it. The budget alone bounds it.
-  Result<Bytes, std::string> next_unbounded_buffer(std::string_view column) {
+  TextResult<Bytes> next_unbounded_buffer(std::string_view column) {
     TRY(check_buffer_left(column));
     return take_buffer();
   }
 
   // The next variadic buffer count (views), in the order of the view fields.
-  Result<std::size_t, std::string> next_variadic_count(std::string_view column) {
+  TextResult<std::size_t> next_variadic_count(std::string_view column) {
     const auto* counts = batch_.variadic_buffer_counts();
     if (counts == nullptr || next_variadic_ >= counts->size()) {
-      return fail("the record batch has no variadic buffer count for column " + std::string(column));
+      return TextFailure::failure("the record batch has no variadic buffer count for column {}",
+                                  column);
     }
     const auto count = copied_element<std::int64_t>(*counts, next_variadic_++);
     if (count < 0 ||
         static_cast<std::uint64_t>(count) > buffers_.buffers.size() - next_buffer_) {
-      return fail("column " + std::string(column) + " announces " + std::to_string(count) +
-                  " data buffers, more than the batch has left");
+      return TextFailure::failure(
+          "column {} announces {} data buffers, more than the batch has left", column, count);
     }
     return static_cast<std::size_t>(count);
   }
@@ -109,12 +110,13 @@ class BatchCursor {
   }
 
   // A buffer that no column took needs nothing, so a compressed one may announce nothing.
-  Result<void, std::string> check_untaken_buffers() const {
+  TextResult<void> check_untaken_buffers() const {
     for (std::size_t i = next_buffer_; i < buffers_.buffers.size(); ++i) {
       const PrefixedArrowBuffer& buffer = buffers_.buffers[i];
       if (buffer.compressed && buffer.uncompressed_size > 0) {
-        return fail("buffer " + std::to_string(i) + " belongs to no column and announces " +
-                    std::to_string(buffer.uncompressed_size) + " uncompressed bytes");
+        return TextFailure::failure(
+            "buffer {} belongs to no column and announces {} uncompressed bytes", i,
+            buffer.uncompressed_size);
       }
     }
     return {};
@@ -123,20 +125,19 @@ class BatchCursor {
  private:
   static constexpr std::uint64_t kBufferPadding = 64;
 
-  Result<void, std::string> check_buffer_left(std::string_view column) const {
+  TextResult<void> check_buffer_left(std::string_view column) const {
     if (next_buffer_ >= buffers_.buffers.size()) {
-      return fail("the record batch has no buffer left for column " + std::string(column));
+      return TextFailure::failure("the record batch has no buffer left for column {}", column);
     }
     return {};
   }
 
-  Result<Bytes, std::string> take_buffer() {
+  TextResult<Bytes> take_buffer() {
     const std::size_t index = next_buffer_++;
     const PrefixedArrowBuffer& buffer = buffers_.buffers[index];
     if (!buffer.compressed) return buffer.bytes;
-    Result<std::vector<std::uint8_t>, std::string> plain =
-        decompress_arrow_buffer(buffers_.codec, buffer);
-    if (!plain.ok()) return fail("buffer " + std::to_string(index) + ": " + plain.error());
+    TextResult<std::vector<std::uint8_t>> plain = decompress_arrow_buffer(buffers_.codec, buffer);
+    if (!plain.ok()) return TextFailure::failure("buffer {}: {}", index, plain.error().text());
     decompressed_.push_back(std::move(plain).value());
     return Bytes(decompressed_.back());
   }
@@ -153,18 +154,18 @@ class BatchCursor {
 
 std::size_t bitmap_bytes(std::size_t bits) { return (bits + 7) / 8; }
 
-std::string too_short(std::string_view column, std::string_view what, std::size_t size,
-                      std::size_t needed) {
-  return "the " + std::string(what) + " buffer of column " + std::string(column) + " holds " +
-         std::to_string(size) + " bytes, " + std::to_string(needed) + " are needed";
+Failure<TextFailure> too_short(std::string_view column, std::string_view what, std::size_t size,
+                               std::size_t needed) {
+  return TextFailure::failure("the {} buffer of column {} holds {} bytes, {} are needed", what,
+                              column, size, needed);
 }
 
-Result<void, std::string> read_validity(Bytes bitmap, const Node& node, std::string_view column,
-                                        ArrowArray& array) {
+TextResult<void> read_validity(Bytes bitmap, const Node& node, std::string_view column,
+                               ArrowArray& array) {
   if (node.null_count == 0) return {};
   const std::size_t needed = bitmap_bytes(node.length);
   if (!node.null_count && bitmap.size() < needed) return {};
-  if (bitmap.size() < needed) return fail(too_short(column, "validity", bitmap.size(), needed));
+  if (bitmap.size() < needed) return too_short(column, "validity", bitmap.size(), needed);
   array.valid.resize(node.length);
   std::size_t nulls = 0;
   for (std::size_t i = 0; i < node.length; ++i) {
@@ -173,24 +174,24 @@ Result<void, std::string> read_validity(Bytes bitmap, const Node& node, std::str
   }
   if (!node.null_count && nulls == 0) array.valid.clear();
   if (node.null_count && nulls != *node.null_count) {
-    return fail("column " + std::string(column) + " counts " + std::to_string(*node.null_count) +
-                " nulls, its validity bitmap " + std::to_string(nulls));
+    return TextFailure::failure("column {} counts {} nulls, its validity bitmap {}", column,
+                                *node.null_count, nulls);
   }
   return {};
 }
 
-Result<void, std::string> check_fixed(Bytes values, const Node& node, std::size_t width,
-                                      std::string_view column) {
+TextResult<void> check_fixed(Bytes values, const Node& node, std::size_t width,
+                              std::string_view column) {
   if (values.size() / width < node.length) {
-    return fail(too_short(column, "value", values.size(), node.length * width));
+    return too_short(column, "value", values.size(), node.length * width);
   }
   return {};
 }
 
-Result<void, std::string> read_bits(Bytes bits, const Node& node, std::string_view column,
-                                    ArrowArray& array) {
+TextResult<void> read_bits(Bytes bits, const Node& node, std::string_view column,
+                           ArrowArray& array) {
   const std::size_t needed = bitmap_bytes(node.length);
-  if (bits.size() < needed) return fail(too_short(column, "value", bits.size(), needed));
+  if (bits.size() < needed) return too_short(column, "value", bits.size(), needed);
   array.values.resize(node.length);
   for (std::size_t i = 0; i < node.length; ++i) {
     array.values[i] = static_cast<std::uint8_t>((bits[i / 8] >> (i % 8)) & 1);
@@ -199,10 +200,9 @@ Result<void, std::string> read_bits(Bytes bits, const Node& node, std::string_vi
 }
 
 template <typename Offset>
-Result<void, std::string> check_offset_count(Bytes buffer, const Node& node,
-                                             std::string_view column) {
+TextResult<void> check_offset_count(Bytes buffer, const Node& node, std::string_view column) {
   if (node.length > 0 && buffer.size() / sizeof(Offset) < node.length + 1) {
-    return fail(too_short(column, "offset", buffer.size(), (node.length + 1) * sizeof(Offset)));
+    return too_short(column, "offset", buffer.size(), (node.length + 1) * sizeof(Offset));
   }
   return {};
 }
@@ -210,8 +210,7 @@ Result<void, std::string> check_offset_count(Bytes buffer, const Node& node,
 // The last of a node's offsets, not yet checked against the others: what its data buffer
 // needs. A negative one needs nothing, and reading the offsets refuses it.
 template <typename Offset>
-Result<std::uint64_t, std::string> last_offset(Bytes buffer, const Node& node,
-                                               std::string_view column) {
+TextResult<std::uint64_t> last_offset(Bytes buffer, const Node& node, std::string_view column) {
   TRY(check_offset_count<Offset>(buffer, node, column));
   if (node.length == 0) return std::uint64_t{0};
   const Offset last = load<Offset>(buffer.data() + node.length * sizeof(Offset));
@@ -220,8 +219,8 @@ Result<std::uint64_t, std::string> last_offset(Bytes buffer, const Node& node,
 
 // Offsets of 32 or 64 bits, ascending, ending at or before `limit`; kept as they are.
 template <typename Offset>
-Result<void, std::string> read_offsets(Bytes buffer, const Node& node, std::uint64_t limit,
-                                       std::string_view column, ArrowArray& array) {
+TextResult<void> read_offsets(Bytes buffer, const Node& node, std::uint64_t limit,
+                              std::string_view column, ArrowArray& array) {
   TRY(check_offset_count<Offset>(buffer, node, column));
   if (node.length == 0) return {};
   array.offsets.resize(node.length + 1);
@@ -230,9 +229,8 @@ Result<void, std::string> read_offsets(Bytes buffer, const Node& node, std::uint
     const Offset offset = load<Offset>(buffer.data() + i * sizeof(Offset));
     if (offset < 0 || static_cast<std::uint64_t>(offset) < previous ||
         static_cast<std::uint64_t>(offset) > limit) {
-      return fail("offset " + std::to_string(i) + " of column " + std::string(column) + " is " +
-                  std::to_string(offset) + ", outside " + std::to_string(previous) + " to " +
-                  std::to_string(limit));
+      return TextFailure::failure("offset {} of column {} is {}, outside {} to {}", i, column,
+                                  offset, previous, limit);
     }
     previous = static_cast<std::uint64_t>(offset);
     array.offsets[i] = previous;
@@ -249,11 +247,10 @@ void rebase_data(Bytes data, ArrowArray& array) {
                     data.begin() + static_cast<std::ptrdiff_t>(first + array.offsets.back()));
 }
 
-Result<void, std::string> check_utf8(const ArrowArray& array, std::string_view column) {
+TextResult<void> check_utf8(const ArrowArray& array, std::string_view column) {
   for (std::size_t i = 0; i < array.length; ++i) {
     if (!array.is_null(i) && !is_valid_utf8(array.bytes_at(i))) {
-      return fail("element " + std::to_string(i) + " of column " + std::string(column) +
-                  " is not valid UTF-8");
+      return TextFailure::failure("element {} of column {} is not valid UTF-8", i, column);
     }
   }
   return {};
@@ -269,9 +266,8 @@ class BatchReader {
     const std::string_view column = field.name;
     TRY_ASSIGN(const Node node, cursor_.next_node(column));
     if (expected_length && node.length != *expected_length) {
-      return fail("column " + std::string(column) + " has " + std::to_string(node.length) +
-                  " elements, its " + (depth_ == 0 ? "record batch " : "struct ") +
-                  std::to_string(*expected_length));
+      return TextFailure::failure("column {} has {} elements, its {}{}", column, node.length,
+                                  (depth_ == 0 ? "record batch " : "struct "), *expected_length);
     }
     ArrowArray array;
     array.type = field.type;
@@ -282,7 +278,7 @@ class BatchReader {
                cursor_.next_buffer(column, "validity", bitmap_bytes(node.length)));
     TRY(read_validity(validity, node, column, array));
     ++depth_;
-    Result<void, std::string> contents = read_contents(field, node, array);
+    TextResult<void> contents = read_contents(field, node, array);
     --depth_;
     if (!contents.ok()) return fail(std::move(contents).error());
     return array;
@@ -301,8 +297,7 @@ class BatchReader {
     array.values = std::move(*owned);
   }
 
-  Result<void, std::string> read_contents(const ArrowField& field, const Node& node,
-                                          ArrowArray& array) {
+  TextResult<void> read_contents(const ArrowField& field, const Node& node, ArrowArray& array) {
     const std::string_view column = field.name;
     const ArrowTypeId id = field.type.id;
     if (const std::size_t width = arrow_fixed_width(id); width > 0) {
@@ -335,18 +330,17 @@ class BatchReader {
       case ArrowTypeId::Struct:
         return read_struct(field, node, array);
       default:
-        return fail("column " + std::string(column) + " has an unreadable type");
+        return TextFailure::failure("column {} has an unreadable type", column);
     }
   }
 
   template <typename Offset>
-  Result<Bytes, std::string> next_offset_buffer(std::string_view column, const Node& node) {
+  TextResult<Bytes> next_offset_buffer(std::string_view column, const Node& node) {
     return cursor_.next_buffer(column, "offset", (node.length + 1) * sizeof(Offset));
   }
 
   template <typename Offset>
-  Result<void, std::string> read_offset_bytes(std::string_view column, const Node& node,
-                                              ArrowArray& array) {
+  TextResult<void> read_offset_bytes(std::string_view column, const Node& node, ArrowArray& array) {
     TRY_ASSIGN(const Bytes offsets, next_offset_buffer<Offset>(column, node));
     TRY_ASSIGN(const std::uint64_t last, last_offset<Offset>(offsets, node, column));
     TRY_ASSIGN(const Bytes data, cursor_.next_buffer(column, "data", last));
@@ -359,8 +353,7 @@ class BatchReader {
   // Views of 16 bytes: a length, then the bytes themselves when they fit in 12, otherwise a
   // prefix, the index of a data buffer and the offset in it. The bytes are copied out, so
   // a column may not refer to more bytes than the batch's buffers hold all together.
-  Result<void, std::string> read_views(std::string_view column, const Node& node,
-                                       ArrowArray& array) {
+  TextResult<void> read_views(std::string_view column, const Node& node, ArrowArray& array) {
     TRY_ASSIGN(const Bytes views, cursor_.next_buffer(column, "view", node.length * kViewBytes));
     TRY_ASSIGN(const std::size_t count, cursor_.next_variadic_count(column));
     std::vector<Bytes> data;
@@ -371,7 +364,7 @@ class BatchReader {
       data_bytes += buffer.size();
     }
     if (views.size() / kViewBytes < node.length) {
-      return fail(too_short(column, "view", views.size(), node.length * kViewBytes));
+      return too_short(column, "view", views.size(), node.length * kViewBytes);
     }
     const std::size_t copy_limit = data_bytes + node.length * kInlineViewBytes;
     array.offsets.assign(node.length == 0 ? 0 : node.length + 1, 0);
@@ -379,7 +372,8 @@ class BatchReader {
       if (!array.is_null(i)) {
         TRY_ASSIGN(const Bytes bytes, view_bytes(views.subspan(i * kViewBytes, kViewBytes), data, column));
         if (bytes.size() > copy_limit - array.data.size()) {
-          return fail("the views of column " + std::string(column) + " refer to more bytes than its buffers hold");
+          return TextFailure::failure(
+              "the views of column {} refer to more bytes than its buffers hold", column);
         }
         array.data.insert(array.data.end(), bytes.begin(), bytes.end());
       }
@@ -389,10 +383,12 @@ class BatchReader {
     return {};
   }
 
-  static Result<Bytes, std::string> view_bytes(Bytes view, const std::vector<Bytes>& data,
-                                               std::string_view column) {
+  static TextResult<Bytes> view_bytes(Bytes view, const std::vector<Bytes>& data,
+                                      std::string_view column) {
     const std::int32_t length = load<std::int32_t>(view.data());
-    if (length < 0) return fail("a view of column " + std::string(column) + " has a negative length");
+    if (length < 0) {
+      return TextFailure::failure("a view of column {} has a negative length", column);
+    }
     const auto size = static_cast<std::size_t>(length);
     if (size <= kInlineViewBytes) return view.subspan(4, size);
     const std::int32_t index = load<std::int32_t>(view.data() + 8);
@@ -400,13 +396,13 @@ class BatchReader {
     if (index < 0 || static_cast<std::size_t>(index) >= data.size() || offset < 0 ||
         static_cast<std::size_t>(offset) > data[static_cast<std::size_t>(index)].size() ||
         size > data[static_cast<std::size_t>(index)].size() - static_cast<std::size_t>(offset)) {
-      return fail("a view of column " + std::string(column) + " lies outside its data buffers");
+      return TextFailure::failure("a view of column {} lies outside its data buffers", column);
     }
     return data[static_cast<std::size_t>(index)].subspan(static_cast<std::size_t>(offset), size);
   }
 
   template <typename Offset>
-  Result<void, std::string> read_list(const ArrowField& field, const Node& node, ArrowArray& array) {
+  TextResult<void> read_list(const ArrowField& field, const Node& node, ArrowArray& array) {
     TRY_ASSIGN(const Bytes offsets, next_offset_buffer<Offset>(field.name, node));
     TRY_ASSIGN(ArrowArray items, read(field.type.children[0], std::nullopt));
     TRY(read_offsets<Offset>(offsets, node, items.length, field.name, array));
@@ -424,20 +420,20 @@ class BatchReader {
     return {};
   }
 
-  Result<void, std::string> read_fixed_size_list(const ArrowField& field, const Node& node,
-                                                 ArrowArray& array) {
+  TextResult<void> read_fixed_size_list(const ArrowField& field, const Node& node,
+                                        ArrowArray& array) {
     TRY_ASSIGN(ArrowArray items, read(field.type.children[0], std::nullopt));
     const auto size = static_cast<std::size_t>(field.type.list_size);
     if (size != 0 && items.length / size < node.length) {
-      return fail("the items of column " + field.name + " are " + std::to_string(items.length) +
-                  ", fewer than " + std::to_string(node.length) + " lists of " + std::to_string(size));
+      return TextFailure::failure("the items of column {} are {}, fewer than {} lists of {}",
+                                  field.name, items.length, node.length, size);
     }
     if (items.length != node.length * size) items = slice_arrow_array(items, 0, node.length * size);
     array.children.push_back(std::move(items));
     return {};
   }
 
-  Result<void, std::string> read_struct(const ArrowField& field, const Node& node, ArrowArray& array) {
+  TextResult<void> read_struct(const ArrowField& field, const Node& node, ArrowArray& array) {
     for (const ArrowField& child : field.type.children) {
       TRY_ASSIGN(ArrowArray child_array, read(child, node.length));
       array.children.push_back(std::move(child_array));
@@ -451,9 +447,9 @@ class BatchReader {
 
 }  // namespace
 
-Result<std::vector<ArrowArray>, std::string> arrays_from_record_batch(
-    const fb::RecordBatch& batch, std::span<const ArrowField> fields,
-    const RecordBatchBuffers& buffers) {
+TextResult<std::vector<ArrowArray>> arrays_from_record_batch(const fb::RecordBatch& batch,
+                                                             std::span<const ArrowField> fields,
+                                                             const RecordBatchBuffers& buffers) {
   BatchCursor cursor(batch, buffers);
   BatchReader reader(cursor);
   std::vector<ArrowArray> arrays;

@@ -1,5 +1,7 @@
 #include "common/data_type/arrow_types/arrow_ipc_file.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -40,11 +42,11 @@ class AlignedFlatbuffer {
   }
 
   template <typename Table>
-  Result<const Table*, std::string> verified_root(std::string_view what) const {
+  TextResult<const Table*> verified_root(std::string_view what) const {
     flatbuffers::Verifier verifier(data(), size_, /*max_depth=*/kArrowNestingLimit + 16,
                                    kMaxFlatbufferTables);
     if (size_ < sizeof(flatbuffers::uoffset_t) || !verifier.VerifyBuffer<Table>(nullptr)) {
-      return fail("the " + std::string(what) + " is not a valid flatbuffer");
+      return TextFailure::failure("the {} is not a valid flatbuffer", what);
     }
     return flatbuffers::GetRoot<Table>(data());
   }
@@ -61,24 +63,24 @@ struct Footer {
   const fb::Footer* footer;
 };
 
-Result<Footer, std::string> read_footer(Bytes file) {
+TextResult<Footer> read_footer(Bytes file) {
   if (file.size() < kPaddedMagic + kTrailer || !has_magic(file)) {
-    return fail(std::string("the data does not start with the Arrow file magic"));
+    return TextFailure::failure("the data does not start with the Arrow file magic");
   }
   if (!has_magic(file.subspan(file.size() - kMagic.size()))) {
-    return fail(std::string("the data does not end with the Arrow file magic"));
+    return TextFailure::failure("the data does not end with the Arrow file magic");
   }
   const std::int32_t length = load<std::int32_t>(file.data() + file.size() - kTrailer);
   const std::size_t room = file.size() - kTrailer - kPaddedMagic;
   if (length <= 0 || static_cast<std::size_t>(length) > room) {
-    return fail("the footer length " + std::to_string(length) + " does not fit the " +
-                std::to_string(file.size()) + " bytes of the file");
+    return TextFailure::failure("the footer length {} does not fit the {} bytes of the file",
+                                length, file.size());
   }
   Footer footer{AlignedFlatbuffer(file.subspan(file.size() - kTrailer - static_cast<std::size_t>(length),
                                                static_cast<std::size_t>(length))),
                 nullptr};
   TRY_ASSIGN(footer.footer, footer.buffer.verified_root<fb::Footer>("footer"));
-  if (footer.footer->schema() == nullptr) return fail(std::string("the footer has no schema"));
+  if (footer.footer->schema() == nullptr) return TextFailure::failure("the footer has no schema");
   return footer;
 }
 
@@ -90,8 +92,8 @@ struct BlockMessage {
   Bytes body;
 };
 
-Result<BlockMessage, std::string> read_block(Bytes file, const fb::Block& block, std::size_t index) {
-  const std::string where = "record batch " + std::to_string(index);
+TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::size_t index) {
+  const std::string where = fmt::format("record batch {}", index);
   const std::int64_t offset = block.offset();
   const std::int64_t meta_length = block.meta_data_length();
   const std::int64_t body_length = block.body_length();
@@ -101,7 +103,7 @@ Result<BlockMessage, std::string> read_block(Bytes file, const fb::Block& block,
       static_cast<std::uint64_t>(meta_length) > end - static_cast<std::uint64_t>(offset) ||
       static_cast<std::uint64_t>(body_length) >
           end - static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(meta_length)) {
-    return fail(where + " lies outside the file");
+    return TextFailure::failure("{} lies outside the file", where);
   }
   const Bytes meta = file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(meta_length));
   std::size_t prefix = 4;
@@ -111,19 +113,19 @@ Result<BlockMessage, std::string> read_block(Bytes file, const fb::Block& block,
     length = load<std::uint32_t>(meta.data() + 4);
   }
   if (length == 0 || length > meta.size() - prefix) {
-    return fail(where + " has a metadata length of " + std::to_string(length) + " in a block of " +
-                std::to_string(meta.size()) + " bytes");
+    return TextFailure::failure("{} has a metadata length of {} in a block of {} bytes", where,
+                                length, meta.size());
   }
   BlockMessage message{AlignedFlatbuffer(meta.subspan(prefix, length)), nullptr,
                        file.subspan(static_cast<std::size_t>(offset + meta_length),
                                     static_cast<std::size_t>(body_length))};
   TRY_ASSIGN(message.message, message.buffer.verified_root<fb::Message>(where + " message"));
   if (message.message->header_as_RecordBatch() == nullptr) {
-    return fail(where + " is not a record batch message");
+    return TextFailure::failure("{} is not a record batch message", where);
   }
   if (message.message->body_length() != body_length) {
-    return fail(where + " announces a body of " + std::to_string(message.message->body_length()) +
-                " bytes, its block " + std::to_string(body_length));
+    return TextFailure::failure("{} announces a body of {} bytes, its block {}", where,
+                                message.message->body_length(), body_length);
   }
   return message;
 }
@@ -136,7 +138,7 @@ struct StoredBatch {
 
 // Every record batch of the file, their announced sizes all taken from one budget first: a
 // file that announces more than the budget is refused before any buffer is decompressed.
-Result<std::vector<StoredBatch>, std::string> stored_batches(Bytes file, const fb::Footer& footer) {
+TextResult<std::vector<StoredBatch>> stored_batches(Bytes file, const fb::Footer& footer) {
   DecompressionBudget budget;
   const auto* blocks = footer.record_batches();
   const std::size_t block_count = blocks == nullptr ? 0 : blocks->size();
@@ -144,9 +146,11 @@ Result<std::vector<StoredBatch>, std::string> stored_batches(Bytes file, const f
   batches.reserve(block_count);
   for (std::size_t i = 0; i < block_count; ++i) {
     TRY_ASSIGN(BlockMessage block, read_block(file, copied_element<fb::Block>(*blocks, i), i));
-    Result<RecordBatchBuffers, std::string> buffers =
+    TextResult<RecordBatchBuffers> buffers =
         record_batch_buffers(*block.message->header_as_RecordBatch(), block.body, budget);
-    if (!buffers.ok()) return fail("record batch " + std::to_string(i) + ": " + buffers.error());
+    if (!buffers.ok()) {
+      return TextFailure::failure("record batch {}: {}", i, buffers.error().text());
+    }
     batches.push_back(StoredBatch{std::move(block), std::move(buffers).value()});
   }
   return batches;
@@ -154,7 +158,7 @@ Result<std::vector<StoredBatch>, std::string> stored_batches(Bytes file, const f
 
 }  // namespace
 
-Result<ArrowTable, std::string> read_arrow_ipc_file(Bytes file) {
+TextResult<ArrowTable> read_arrow_ipc_file(Bytes file) {
   TRY_ASSIGN(const Footer footer, read_footer(file));
   TRY_ASSIGN(const std::vector<ArrowField> fields, fields_from_schema(*footer.footer->schema()));
   TRY_ASSIGN(const std::vector<StoredBatch> batches, stored_batches(file, *footer.footer));
@@ -163,9 +167,9 @@ Result<ArrowTable, std::string> read_arrow_ipc_file(Bytes file) {
     table.columns.push_back(ArrowColumn{field.name, empty_arrow_array(field.type)});
   }
   for (std::size_t i = 0; i < batches.size(); ++i) {
-    Result<std::vector<ArrowArray>, std::string> arrays = arrays_from_record_batch(
+    TextResult<std::vector<ArrowArray>> arrays = arrays_from_record_batch(
         *batches[i].block.message->header_as_RecordBatch(), fields, batches[i].buffers);
-    if (!arrays.ok()) return fail("record batch " + std::to_string(i) + ": " + arrays.error());
+    if (!arrays.ok()) return TextFailure::failure("record batch {}: {}", i, arrays.error().text());
     for (std::size_t c = 0; c < arrays->size(); ++c) {
       append_arrow_array(table.columns[c].array, std::move((*arrays)[c]));
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_array.h"
-#include "common/text/result.h"
+#include "common/text/text_failure.h"
 
 namespace velmoran {
 
@@ -31,6 +31,6 @@ inline constexpr std::size_t kArrowNestingLimit = 64;
 inline constexpr std::uint64_t kRowsWithoutBodyBytes = 65536;
 
 // Reads the whole file. A failure is the reason in words: what was expected, what was found.
-Result<ArrowTable, std::string> read_arrow_ipc_file(std::span<const std::uint8_t> file);
+TextResult<ArrowTable> read_arrow_ipc_file(std::span<const std::uint8_t> file);
 
 }  // namespace velmoran

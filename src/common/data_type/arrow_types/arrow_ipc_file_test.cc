@@ -20,7 +20,7 @@ using velmoran::testing::hex_bytes;
 using velmoran::testing::patched_le;
 using velmoran::testing::truncated;
 
-Result<ArrowTable, std::string> read(const std::string& file) {
+TextResult<ArrowTable> read(const std::string& file) {
   return read_arrow_ipc_file(
       std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
 }
@@ -41,7 +41,7 @@ std::size_t find(const std::string& file, const std::string& pattern) {
 
 TEST(ArrowIpcFile, ReadsEveryScalarTypeWithItsNulls) {
   const auto table = read(arrow_fixture("scalars_plain.arrow"));
-  ASSERT_TRUE(table.ok()) << table.error();
+  ASSERT_TRUE(table.ok()) << table.error().text();
   ASSERT_EQ(table->columns.size(), 18u);
   EXPECT_EQ(column(*table, "boolean").valid, (std::vector<std::uint8_t>{1, 0, 1}));
   EXPECT_TRUE(column(*table, "boolean").bool_at(0));
@@ -60,10 +60,10 @@ TEST(ArrowIpcFile, ReadsEveryScalarTypeWithItsNulls) {
 
 TEST(ArrowIpcFile, CompressedFilesGiveTheSameColumns) {
   const auto plain = read(arrow_fixture("scalars_plain.arrow"));
-  ASSERT_TRUE(plain.ok()) << plain.error();
+  ASSERT_TRUE(plain.ok()) << plain.error().text();
   for (const char* name : {"scalars_lz4.arrow", "scalars_zstd.arrow"}) {
     const auto compressed = read(arrow_fixture(name));
-    ASSERT_TRUE(compressed.ok()) << name << ": " << compressed.error();
+    ASSERT_TRUE(compressed.ok()) << name << ": " << compressed.error().text();
     ASSERT_EQ(compressed->columns.size(), plain->columns.size());
     for (std::size_t i = 0; i < plain->columns.size(); ++i) {
       EXPECT_EQ(compressed->columns[i].array, plain->columns[i].array)
@@ -74,7 +74,7 @@ TEST(ArrowIpcFile, CompressedFilesGiveTheSameColumns) {
 
 TEST(ArrowIpcFile, JoinsRecordBatches) {
   const auto table = read(arrow_fixture("two_batches.arrow"));
-  ASSERT_TRUE(table.ok()) << table.error();
+  ASSERT_TRUE(table.ok()) << table.error().text();
   const ArrowArray& id = column(*table, "id");
   ASSERT_EQ(id.length, 3u);
   EXPECT_EQ(id.value_at<std::int64_t>(2), 3);
@@ -87,7 +87,7 @@ TEST(ArrowIpcFile, JoinsRecordBatches) {
 
 TEST(ArrowIpcFile, ReadsColumnsWithoutRows) {
   const auto table = read(arrow_fixture("no_rows.arrow"));
-  ASSERT_TRUE(table.ok()) << table.error();
+  ASSERT_TRUE(table.ok()) << table.error().text();
   ASSERT_EQ(table->columns.size(), 2u);
   EXPECT_EQ(table->columns[1].name, "name");
   EXPECT_EQ(table->columns[1].array.length, 0u);
@@ -95,7 +95,7 @@ TEST(ArrowIpcFile, ReadsColumnsWithoutRows) {
 
 TEST(ArrowIpcFile, ReadsTypesItDoesNotConvertSoThatLaterColumnsAreFound) {
   const auto table = read(arrow_fixture("unconverted.arrow"));
-  ASSERT_TRUE(table.ok()) << table.error();
+  ASSERT_TRUE(table.ok()) << table.error().text();
   EXPECT_EQ(arrow_type_name(column(*table, "time64").type), "Time64(Microsecond)");
   EXPECT_EQ(arrow_type_name(column(*table, "timestamp").type), "Timestamp(Microsecond)");
   EXPECT_EQ(column(*table, "date32").value_at<std::int32_t>(0), 1);
@@ -105,7 +105,7 @@ TEST(ArrowIpcFile, ReadsTypesItDoesNotConvertSoThatLaterColumnsAreFound) {
 
 TEST(ArrowIpcFile, ReadsNestedLists) {
   const auto table = read(arrow_fixture("lists.arrow"));
-  ASSERT_TRUE(table.ok()) << table.error();
+  ASSERT_TRUE(table.ok()) << table.error().text();
   const ArrowArray& nested = column(*table, "nested");
   EXPECT_EQ(arrow_type_name(nested.type), "List(List(Int64))");
   EXPECT_EQ(nested.children[0].offsets, (std::vector<std::uint64_t>{0, 1, 3}));
@@ -126,14 +126,14 @@ TEST(ArrowIpcFile, ReadsMessagesWithoutTheContinuationWord) {
       file, batch, file.substr(batch + 4, 4) + file.substr(batch + 8, length));
   const auto plain = read(file);
   const auto old = read(old_framing);
-  ASSERT_TRUE(old.ok()) << old.error();
+  ASSERT_TRUE(old.ok()) << old.error().text();
   EXPECT_EQ(old->columns[0].array, plain->columns[0].array);
 }
 
 TEST(ArrowIpcFile, NamesATypeItDoesNotRead) {
   const auto table = read(arrow_fixture("float16.arrow"));
   ASSERT_FALSE(table.ok());
-  EXPECT_EQ(table.error(), "unsupported column type Float16");
+  EXPECT_EQ(table.error().text(), "unsupported column type Float16");
 }
 
 // Each case is one good fixture with one mutation; the reader must refuse it with the reason.
@@ -188,7 +188,7 @@ TEST(ArrowIpcFile, RefusesCorruptFilesWithTheReason) {
   for (const Corruption& corruption : corruptions()) {
     const auto table = read(corruption.file);
     ASSERT_FALSE(table.ok()) << corruption.name;
-    EXPECT_THAT(table.error(), HasSubstr(corruption.reason)) << corruption.name;
+    EXPECT_THAT(table.error().text(), HasSubstr(corruption.reason)) << corruption.name;
   }
 }
 

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <string_view>
 
 #include "common/data_type/arrow_types/arrow_ipc_file.h"
@@ -26,7 +28,7 @@ std::string unlisted_type_name(std::uint8_t number) {
     case 26:
       return "LargeListView";
     default:
-      return "type number " + std::to_string(number);
+      return fmt::format("type number {}", number);
   }
 }
 
@@ -44,7 +46,7 @@ ArrowTimeUnit time_unit(fb::TimeUnit unit) {
   return ArrowTimeUnit::Second;
 }
 
-using TypeResult = Result<ArrowType, std::string>;
+using TypeResult = TextResult<ArrowType>;
 
 TypeResult simple(ArrowTypeId id) {
   ArrowType type;
@@ -52,7 +54,9 @@ TypeResult simple(ArrowTypeId id) {
   return type;
 }
 
-TypeResult unsupported(std::string name) { return fail("unsupported column type " + name); }
+TypeResult unsupported(std::string name) {
+  return TextFailure::failure("unsupported column type {}", name);
+}
 
 TypeResult int_type(const fb::Int& int_type) {
   const bool is_signed = int_type.is_signed();
@@ -66,7 +70,7 @@ TypeResult int_type(const fb::Int& int_type) {
     case 64:
       return simple(is_signed ? ArrowTypeId::Int64 : ArrowTypeId::UInt64);
     default:
-      return unsupported("Int of " + std::to_string(int_type.bit_width()) + " bits");
+      return unsupported(fmt::format("Int of {} bits", int_type.bit_width()));
   }
 }
 
@@ -83,7 +87,7 @@ TypeResult float_type(const fb::FloatingPoint& float_type) {
 
 TypeResult decimal_type(const fb::Decimal& decimal) {
   if (decimal.bit_width() != 128) {
-    return unsupported("Decimal" + std::to_string(decimal.bit_width()));
+    return unsupported(fmt::format("Decimal{}", decimal.bit_width()));
   }
   ArrowType type;
   type.id = ArrowTypeId::Decimal128;
@@ -102,7 +106,7 @@ TypeResult time_type(const fb::Time& time) {
   } else if (time.bit_width() == 64 && !seconds_or_millis) {
     type.id = ArrowTypeId::Time64;
   } else {
-    return unsupported("Time of " + std::to_string(time.bit_width()) + " bits in that unit");
+    return unsupported(fmt::format("Time of {} bits in that unit", time.bit_width()));
   }
   return type;
 }
@@ -125,7 +129,7 @@ TypeResult with_unit(ArrowTypeId id, fb::TimeUnit unit) {
 // The type of a field without its children.
 TypeResult field_type(const fb::Field& field) {
   if (field.type() == nullptr && field.type_type() != fb::Type::NONE) {
-    return fail(std::string("a field names its type but holds none"));
+    return TextFailure::failure("a field names its type but holds none");
   }
   switch (field.type_type()) {
     case fb::Type::Null:
@@ -157,7 +161,9 @@ TypeResult field_type(const fb::Field& field) {
       ArrowType type;
       type.id = ArrowTypeId::FixedSizeList;
       type.list_size = field.type_as_FixedSizeList()->list_size();
-      if (type.list_size < 0) return fail("a fixed-size list of " + std::to_string(type.list_size) + " items");
+      if (type.list_size < 0) {
+        return TextFailure::failure("a fixed-size list of {} items", type.list_size);
+      }
       return type;
     }
     case fb::Type::Duration:
@@ -173,7 +179,7 @@ TypeResult field_type(const fb::Field& field) {
     case fb::Type::Utf8View:
       return simple(ArrowTypeId::Utf8View);
     case fb::Type::NONE:
-      return fail(std::string("a field without a type"));
+      return TextFailure::failure("a field without a type");
   }
   return unsupported(unlisted_type_name(static_cast<std::uint8_t>(field.type_type())));
 }
@@ -183,21 +189,22 @@ std::size_t expected_children(ArrowTypeId id) {
 }
 
 // Recursion is bounded by kArrowNestingLimit (and the verifier's own depth limit).
-Result<ArrowField, std::string> convert_field(const fb::Field& field, std::size_t depth) {
+TextResult<ArrowField> convert_field(const fb::Field& field, std::size_t depth) {
   if (depth > kArrowNestingLimit) {
-    return fail("types nest deeper than " + std::to_string(kArrowNestingLimit) + " levels");
+    return TextFailure::failure("types nest deeper than {} levels", kArrowNestingLimit);
   }
   ArrowField converted;
   if (field.name() != nullptr) converted.name = field.name()->str();
   if (field.dictionary() != nullptr) {
-    return fail("column " + converted.name + " is dictionary-encoded, which is not supported");
+    return TextFailure::failure("column {} is dictionary-encoded, which is not supported",
+                                converted.name);
   }
   TRY_ASSIGN(converted.type, field_type(field));
   const std::size_t child_count = field.children() == nullptr ? 0 : field.children()->size();
   const bool is_struct = converted.type.id == ArrowTypeId::Struct;
   if (!is_struct && child_count != expected_children(converted.type.id)) {
-    return fail("a field of type " + std::string(arrow_type_id_name(converted.type.id)) +
-                " has " + std::to_string(child_count) + " children");
+    return TextFailure::failure("a field of type {} has {} children",
+                                arrow_type_id_name(converted.type.id), child_count);
   }
   for (std::size_t i = 0; i < child_count; ++i) {
     TRY_ASSIGN(ArrowField child, convert_field(*field.children()->Get(static_cast<flatbuffers::uoffset_t>(i)), depth + 1));
@@ -208,9 +215,9 @@ Result<ArrowField, std::string> convert_field(const fb::Field& field, std::size_
 
 }  // namespace
 
-Result<std::vector<ArrowField>, std::string> fields_from_schema(const fb::Schema& schema) {
+TextResult<std::vector<ArrowField>> fields_from_schema(const fb::Schema& schema) {
   if (schema.endianness() != fb::Endianness::Little) {
-    return fail(std::string("the file is big-endian, which is not supported"));
+    return TextFailure::failure("the file is big-endian, which is not supported");
   }
   std::vector<ArrowField> fields;
   if (schema.fields() == nullptr) return fields;

@@ -16,10 +16,11 @@ namespace velmoran {
 Result<PlDataset> read_pl_dataset(std::string data, std::string meta) {
   const std::string file = std::move(data);
   const std::string types = std::move(meta);
-  Result<ArrowTable, std::string> frame = read_arrow_ipc_file(
+  TextResult<ArrowTable> frame = read_arrow_ipc_file(
       std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
   if (!frame.ok()) {
-    return fail(ErrorCode::DastrinError("Failed to deserialize PlDataset, because " + frame.error()));
+    return fail(ErrorCode::DastrinError("Failed to deserialize PlDataset, because " +
+                                        frame.error().text()));
   }
   return PlDataset{std::move(frame).value(), decode_column_value_types(types)};
 }
