@@ -67,46 +67,13 @@ MpResult<std::string_view> MsgpackInput::take_bytes(std::uint64_t length) {
 }
 
 MpResult<std::uint32_t> MsgpackInput::read_length(Marker marker) {
-  const std::uint8_t b = marker.byte;
-  if (b >= 0x80 && b <= 0x8f) return static_cast<std::uint32_t>(b & 0x0f);
-  if (b >= 0x90 && b <= 0x9f) return static_cast<std::uint32_t>(b & 0x0f);
-  if (b >= 0xa0 && b <= 0xbf) return static_cast<std::uint32_t>(b & 0x1f);
-  std::size_t width = 0;
-  switch (b) {
-    case 0xd4:
-      return 1u;
-    case 0xd5:
-      return 2u;
-    case 0xd6:
-      return 4u;
-    case 0xd7:
-      return 8u;
-    case 0xd8:
-      return 16u;
-    case 0xc4:
-    case 0xc7:
-    case 0xd9:
-      width = 1;
-      break;
-    case 0xc5:
-    case 0xc8:
-    case 0xda:
-    case 0xdc:
-    case 0xde:
-      width = 2;
-      break;
-    case 0xc6:
-    case 0xc9:
-    case 0xdb:
-    case 0xdd:
-    case 0xdf:
-      width = 4;
-      break;
-    default:
-      assert(false && "marker without a length");
-      return 0u;
+  const std::optional<LengthForm> form = length_form(marker.byte);
+  if (!form) {
+    assert(false && "marker without a length");
+    return 0u;
   }
-  TRY_ASSIGN(const std::uint64_t length, read_big_endian(width));
+  if (form->width == 0) return form->fixed;
+  TRY_ASSIGN(const std::uint64_t length, read_big_endian(form->width));
   return static_cast<std::uint32_t>(length);
 }
 

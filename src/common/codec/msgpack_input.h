@@ -66,6 +66,68 @@ struct Marker {
   }
 };
 
+// How a str, bin, array, map or ext marker writes its element, entry or byte count: in the
+// marker itself (`width` 0, the count in `fixed`), or as a big-endian number in the `width`
+// bytes after it. Every reader of a length prefix, failing or not, goes through this.
+struct LengthForm {
+  std::uint8_t width = 0;
+  std::uint32_t fixed = 0;
+};
+
+// The length form of a marker byte; nothing for markers without a length.
+constexpr std::optional<LengthForm> length_form(std::uint8_t b) {
+  if (b >= 0x80 && b <= 0x9f) return LengthForm{0, b & 0x0fu};  // fixmap, fixarray
+  if (b >= 0xa0 && b <= 0xbf) return LengthForm{0, b & 0x1fu};  // fixstr
+  switch (b) {
+    case 0xd4:
+      return LengthForm{0, 1};
+    case 0xd5:
+      return LengthForm{0, 2};
+    case 0xd6:
+      return LengthForm{0, 4};
+    case 0xd7:
+      return LengthForm{0, 8};
+    case 0xd8:
+      return LengthForm{0, 16};
+    case 0xc4:
+    case 0xc7:
+    case 0xd9:
+      return LengthForm{1, 0};
+    case 0xc5:
+    case 0xc8:
+    case 0xda:
+    case 0xdc:
+    case 0xde:
+      return LengthForm{2, 0};
+    case 0xc6:
+    case 0xc9:
+    case 0xdb:
+    case 0xdd:
+    case 0xdf:
+      return LengthForm{4, 0};
+    default:
+      return std::nullopt;
+  }
+}
+
+// `width` bytes from `bytes` as one big-endian unsigned number (the caller has checked that
+// they are there).
+inline std::uint64_t big_endian_at(const char* bytes, std::size_t width) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) {
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[i]);
+  }
+  return value;
+}
+
+// A length prefix as it stands in the bytes: its marker, the count, and the bytes of the
+// prefix with the marker.
+struct LengthPrefix {
+  Marker marker;
+  std::uint32_t length = 0;
+  std::size_t size = 0;
+};
+
 // The decode state of one MessagePack document.
 class MsgpackInput {
  public:
@@ -91,10 +153,7 @@ class MsgpackInput {
   // `width` (1, 2, 4 or 8) bytes as one big-endian unsigned number.
   MpResult<std::uint64_t> read_big_endian(std::size_t width) {
     if (remaining() < width) return input_ended();
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-      value = (value << 8) | static_cast<std::uint8_t>(bytes_[position_ + i]);
-    }
+    const std::uint64_t value = big_endian_at(bytes_.data() + position_, width);
     position_ += width;
     return value;
   }
@@ -104,6 +163,24 @@ class MsgpackInput {
   // The element, entry or byte count of a str, bin, array, map or ext marker: from the
   // marker for the fixed forms, else from the bytes that follow it.
   MpResult<std::uint32_t> read_length(Marker marker);
+  // The length prefix at the start of `head`, for a fast path that scans the bytes itself:
+  // nothing where the first byte is not a marker with a length or the prefix ends with
+  // `head`. Never a failure; the full decode then says what is wrong.
+  static std::optional<LengthPrefix> length_of(std::string_view head) {
+    if (head.empty()) return std::nullopt;
+    const Marker marker{static_cast<std::uint8_t>(head.front())};
+    const std::optional<LengthForm> form = length_form(marker.byte);
+    if (!form || head.size() <= form->width) return std::nullopt;
+    if (form->width == 0) return LengthPrefix{marker, form->fixed, 1};
+    const auto length = static_cast<std::uint32_t>(big_endian_at(head.data() + 1, form->width));
+    return LengthPrefix{marker, length, 1u + form->width};
+  }
+  // The length prefix at the position, as `length_of` reads it; nothing while a marker is
+  // held back.
+  std::optional<LengthPrefix> peek_length() const {
+    if (holding_) return std::nullopt;
+    return length_of(unread());
+  }
   // The payload of a str or bin marker, after its length.
   MpResult<std::string_view> read_str_or_bin(Marker marker);
 

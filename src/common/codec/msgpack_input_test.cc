@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "common/codec/msgpack_text.h"
 #include "support/bytes_test_util.h"
 
@@ -52,6 +55,33 @@ TEST(MsgpackInput, LengthsAndPayloadsAreCheckedAgainstTheEnd) {
   MsgpackInput short_input(cut);
   ASSERT_TRUE(short_input.take_marker().ok());
   EXPECT_FALSE(short_input.read_big_endian(2).ok());
+}
+
+// The peek of the fast paths reads every length prefix as the failing reader does, and gives
+// nothing where that reader fails or the marker has no length.
+TEST(MsgpackInput, LengthOfAgreesWithTheReaderOnEveryMarker) {
+  const std::string tail = hex_bytes("01 02 03 04");
+  std::size_t peeked = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t kept = 0; kept <= tail.size(); ++kept) {
+      const std::string head = std::string(1, static_cast<char>(byte)) + tail.substr(0, kept);
+      SCOPED_TRACE(::testing::PrintToString(head));
+      const std::optional<LengthPrefix> prefix = MsgpackInput::length_of(head);
+      if (!length_form(static_cast<std::uint8_t>(byte))) {
+        EXPECT_FALSE(prefix.has_value());
+        continue;
+      }
+      MsgpackInput input(head);
+      const MpResult<std::uint32_t> length = input.read_length(*input.take_marker());
+      ASSERT_EQ(prefix.has_value(), length.ok());
+      if (!prefix) continue;
+      ++peeked;
+      EXPECT_EQ(prefix->marker.byte, byte);
+      EXPECT_EQ(prefix->length, *length);
+      EXPECT_EQ(prefix->size, input.position());
+    }
+  }
+  EXPECT_GT(peeked, 0u);
 }
 
 TEST(MsgpackInput, StrPayloadIsAViewIntoTheBuffer) {

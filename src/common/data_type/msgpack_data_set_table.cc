@@ -14,21 +14,11 @@ namespace {
 // failures (which only send the caller to the full decode), and gives its count in `count`.
 // (A bool and an out-parameter: an optional count made each return wait on the stack.)
 bool enter_array(MsgpackInput& input, std::uint32_t& count) {
-  const std::string_view rest = input.unread();
-  if (input.holds_marker() || rest.empty()) return false;
-  const auto marker = static_cast<std::uint8_t>(rest.front());
-  std::size_t width = 0;
-  count = marker & 0x0fu;
-  if (marker == 0xdc || marker == 0xdd) {
-    width = marker == 0xdc ? 2 : 4;
-    if (rest.size() <= width) return false;
-    count = 0;
-    for (std::size_t i = 1; i <= width; ++i) count = (count << 8) | static_cast<std::uint8_t>(rest[i]);
-  } else if (marker < 0x90 || marker > 0x9f) {
-    return false;
-  }
+  const std::optional<LengthPrefix> prefix = input.peek_length();
+  if (!prefix || prefix->marker.kind() != MarkerClass::Array) return false;
   if (!input.enter_level().ok()) return false;
-  input.advance(1 + width);
+  count = prefix->length;
+  input.advance(prefix->size);
   return true;
 }
 

@@ -50,34 +50,14 @@ class ValueBytes {
 
   // The payload of a str or bin.
   std::optional<std::string_view> str_or_bin() {
-    if (at_ >= bytes_.size()) return std::nullopt;
-    const std::uint8_t marker = byte(at_);
-    if (marker >= 0xa0 && marker <= 0xbf) return payload(1, marker & 0x1fu);
-    const std::size_t width = length_width(marker);
-    if (width == 0 || bytes_.size() - at_ <= width) return std::nullopt;
-    std::size_t length = 0;
-    for (std::size_t i = 1; i <= width; ++i) length = (length << 8) | byte(at_ + i);
-    return payload(1 + width, length);
+    const std::optional<LengthPrefix> prefix = MsgpackInput::length_of(bytes_.substr(at_));
+    if (!prefix) return std::nullopt;
+    const MarkerClass kind = prefix->marker.kind();
+    if (kind != MarkerClass::Str && kind != MarkerClass::Bin) return std::nullopt;
+    return payload(prefix->size, prefix->length);
   }
 
  private:
-  // The width of the length of a str or bin marker of the sized forms; 0 for other markers.
-  static std::size_t length_width(std::uint8_t marker) {
-    switch (marker) {
-      case 0xd9:
-      case 0xc4:
-        return 1;
-      case 0xda:
-      case 0xc5:
-        return 2;
-      case 0xdb:
-      case 0xc6:
-        return 4;
-      default:
-        return 0;
-    }
-  }
-
   std::optional<std::string_view> payload(std::size_t head, std::size_t length) {
     if (bytes_.size() - at_ - head < length) return std::nullopt;
     const std::string_view taken = bytes_.substr(at_ + head, length);
