@@ -57,10 +57,10 @@ Result<ClientAnswer, GrpcStatus> QueryServiceClient::query(const ClientRequest& 
   Result<void, GrpcStatus> call = reply_call(channel_, kQueryPath, encode_client_request(request),
                                              reply, decode_client_answer, decode_client_response);
   if (!call.ok()) {
-    // Decoded at once, a data set that does not decode would have ended the call first.
-    if (reply && reply->result) {
-      const DecodeResult<DataSetMsg> data_set = decode_data_set_bytes(*reply->result);
-      if (!data_set.ok()) return fail(undecodable_answer_status(data_set.error()));
+    if (reply) {
+      if (const std::optional<DecodeFailure> first = kept_data_set_failure(*reply)) {
+        return fail(undecodable_answer_status(*first));
+      }
     }
     return fail(std::move(call).error());
   }

@@ -36,10 +36,12 @@ DecodeResult<void> merge_field(LoginResponse& msg, ProtobufReader& reader, Field
 
 namespace {
 
+constexpr std::string_view kClientResponse = "ClientResponse";
+
 template <typename DataSet>
 DecodeResult<void> merge_response_field(BasicClientResponse<DataSet>& msg, ProtobufReader& reader,
                                         FieldKey key, int budget) {
-  constexpr std::string_view kMessage = "ClientResponse";
+  constexpr std::string_view kMessage = kClientResponse;
   switch (key.tag) {
     VELMORAN_PROTO_FIELD(1, state);
     VELMORAN_PROTO_FIELD(2, result);
@@ -88,6 +90,20 @@ DecodeResult<ClientResponse> decode_client_response(std::string_view bytes) {
   return decode_message<ClientResponse>(bytes);
 }
 
+namespace {
+
+// Keeps the answer from the data set's first length on, the parts' places moved with it.
+void keep_data_set_bytes(DataSetBytes& data_set, std::string_view answer) {
+  const std::size_t first = data_set.parts.front().length_at;
+  data_set.bytes.assign(answer.substr(first));
+  for (DataSetBytes::Part& part : data_set.parts) {
+    part.length_at -= first;
+    part.begin -= first;
+  }
+}
+
+}  // namespace
+
 DecodeResult<ClientAnswer> decode_client_answer(std::string_view bytes) {
   DecodeResult<ClientAnswer> answer = decode_message<ClientAnswer>(bytes);
   if (!answer.ok()) {
@@ -95,13 +111,27 @@ DecodeResult<ClientAnswer> decode_client_answer(std::string_view bytes) {
     DecodeResult<ClientResponse> full = decode_client_response(bytes);
     return fail(full.ok() ? std::move(answer).error() : std::move(full).error());
   }
-  if (answer->result) answer->result->answer.assign(bytes);
+  if (answer->result) keep_data_set_bytes(*answer->result, bytes);
   return answer;
 }
 
 DecodeResult<DataSetMsg> decode_data_set_bytes(const DataSetBytes& data_set) {
-  TRY_ASSIGN(ClientResponse response, decode_client_response(data_set.answer));
-  return std::move(response.result).value_or(DataSetMsg{});
+  // Every other field of the answer decoded, the full decode fails in a `result` field or not
+  // at all; each part is merged as it merges them, over the same bytes.
+  DataSetMsg decoded;
+  for (const DataSetBytes::Part& part : data_set.parts) {
+    ProtobufReader reader(std::string_view(data_set.bytes).substr(part.length_at));
+    TRY(in_field(merge_value(reader, WireType::LengthDelimited, kProtobufNestingBudget, decoded),
+                 kClientResponse, "result"));
+  }
+  return decoded;
+}
+
+std::optional<DecodeFailure> kept_data_set_failure(const ClientAnswer& answer) {
+  if (!answer.result) return std::nullopt;
+  DecodeResult<DataSetMsg> data_set = decode_data_set_bytes(*answer.result);
+  if (data_set.ok()) return std::nullopt;
+  return std::move(data_set).error();
 }
 
 DecodeResult<ValueMsg> decode_result_row_value(std::string_view bytes) {

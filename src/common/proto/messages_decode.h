@@ -2,6 +2,7 @@
 // gRPC message. Unknown fields are skipped; a failure delivers nothing of the message.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "common/codec/protobuf_decode_failure.h"
@@ -14,12 +15,16 @@ DecodeResult<LogoutResponse> decode_logout_response(std::string_view bytes);
 DecodeResult<ClientResponse> decode_client_response(std::string_view bytes);
 
 // The answer as the client's Query call keeps it: every field but the data set decoded, the
-// data set only framed. It fails where decode_client_response fails for any other reason, with
-// the same failure.
+// data set only framed and kept as bytes. What is kept fails as the full decode
+// (decode_client_response) would: the answer where that fails for any other reason, with the
+// same failure; the data set, decoded later, with the failure the full decode gives it.
 DecodeResult<ClientAnswer> decode_client_answer(std::string_view bytes);
 // The data set of such an answer decoded in full: decode_client_response's `result`, or its
 // failure.
 DecodeResult<DataSetMsg> decode_data_set_bytes(const DataSetBytes& data_set);
+// For a call that fails after its first answer was kept: the failure that, decoded at once,
+// the answer's data set would have ended the call with first.
+std::optional<DecodeFailure> kept_data_set_failure(const ClientAnswer& answer);
 // One value of a row of an answer's data set, from its bytes, decoded as
 // decode_client_response decodes it in that place (with the nesting budget left there).
 DecodeResult<ValueMsg> decode_result_row_value(std::string_view bytes);

@@ -72,15 +72,14 @@ inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int
   return {};
 }
 
-// The data set of an answer kept as bytes: only its framing is read.
+// The data set of an answer kept as bytes: only its framing is read, its places in the
+// answer noted.
 inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int,
                                       DataSetBytes& slot) {
   TRY(expect_wire_type(type, WireType::LengthDelimited));
+  const std::size_t length_at = reader.position();
   TRY_ASSIGN(const std::string_view bytes, reader.read_length_delimited());
-  if (slot.parts++ == 0) {
-    slot.begin = reader.position() - bytes.size();
-    slot.size = bytes.size();
-  }
+  slot.parts.push_back({length_at, reader.position() - bytes.size(), bytes.size()});
   return {};
 }
 

@@ -168,7 +168,7 @@ TEST(DecodeClientAnswerTest, KeepsTheDataSetAsItsBytes) {
   const auto answer = decode_client_answer(body);
   ASSERT_TRUE(answer.ok());
   ASSERT_TRUE(answer->result.has_value());
-  EXPECT_EQ(answer->result->answer, body);
+  EXPECT_EQ(answer->result->bytes, body.substr(3));
   EXPECT_EQ(answer->result->single(), hex("0a 01 61"));
   EXPECT_EQ(answer->stmt_id, 9u);
 }

@@ -56,19 +56,28 @@ struct ClientRequest {
   friend bool operator==(const ClientRequest&, const ClientRequest&) = default;
 };
 
-// The protobuf data set of an answer left undecoded until its batch is shown. It keeps the
-// whole answer, so that the full decode is the decode of the answer itself and fails as that
-// would, and where the first `result` field's bytes lie in it.
+// The protobuf data set of an answer left undecoded until its batch is shown, the ranges of
+// its `result` fields over the bytes they are read from (messages_decode.h decodes it, and
+// fails as the full decode of the answer would).
 struct DataSetBytes {
-  std::string answer;      // the whole answer message
-  std::size_t begin = 0;   // of the first `result` field's bytes in `answer`
-  std::size_t size = 0;
-  std::size_t parts = 0;   // `result` fields in the answer; the full decode merges them
+  // One `result` field: where its length stands, and its bytes.
+  struct Part {
+    std::size_t length_at = 0;
+    std::size_t begin = 0;
+    std::size_t size = 0;
+    friend bool operator==(const Part&, const Part&) = default;
+  };
+
+  // The answer from the first part's length on. A value whose length reaches past its part
+  // reads the fields after it in the full decode, and so it does here; the answer's fields
+  // before the data set are not kept.
+  std::string bytes;
+  std::vector<Part> parts;  // the full decode merges them in order
 
   // The DataSetMsg's bytes when the answer holds it in one field.
   std::optional<std::string_view> single() const {
-    if (parts != 1) return std::nullopt;
-    return std::string_view(answer).substr(begin, size);
+    if (parts.size() != 1) return std::nullopt;
+    return std::string_view(bytes).substr(parts.front().begin, parts.front().size);
   }
   friend bool operator==(const DataSetBytes&, const DataSetBytes&) = default;
 };
