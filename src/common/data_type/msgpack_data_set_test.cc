@@ -173,14 +173,18 @@ void expect_direct_read_agrees(const std::string& good) {
       variants.push_back(testing::flip_byte(good, at, mask));
     }
   }
+  std::size_t accepted = 0;
   for (const std::string& bytes : variants) {
     const std::optional<std::uint64_t> rows = fill_table_from_data_set_bytes(bytes, labels, table);
     if (!rows) continue;
+    ++accepted;
     const Result<DataSet> data_set = decode_data_set(bytes);
     ASSERT_TRUE(data_set.ok()) << ::testing::PrintToString(bytes);
     EXPECT_EQ(*rows, data_set->rows.size());
     EXPECT_EQ(table.render(), full_table(bytes, labels)) << ::testing::PrintToString(bytes);
   }
+  // A direct read that declined every variant would have agreed with anything.
+  EXPECT_GT(accepted, 0u);
 }
 
 TEST(MsgpackDataSet, DirectReadShowsWhatTheFullDecodeShows) {

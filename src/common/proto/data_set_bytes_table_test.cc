@@ -69,15 +69,19 @@ std::optional<DataSetMsg> full_decode(std::string_view data_set) {
   return *response->result;
 }
 
-// The fast path declines, or it shows what the full path shows.
-void expect_equivalent(std::string_view data_set) {
+// The fast path declines, or it shows what the full path shows; true when it took the bytes,
+// so that a set of inputs can tell that it did not decline them all.
+bool expect_equivalent(std::string_view data_set) {
   TextTable table;
   const std::optional<std::uint64_t> rows = fill_table_from_data_set_msg_bytes(data_set, table);
-  if (!rows) return;
+  if (!rows) return false;
   const std::optional<DataSetMsg> decoded = full_decode(data_set);
-  ASSERT_TRUE(decoded.has_value()) << "accepted what the full decode refuses";
-  EXPECT_EQ(*rows, decoded->row.size());
-  EXPECT_EQ(table.render(), render_data_set(*decoded, /*with_header=*/true));
+  EXPECT_TRUE(decoded.has_value()) << "accepted what the full decode refuses";
+  if (decoded) {
+    EXPECT_EQ(*rows, decoded->row.size());
+    EXPECT_EQ(table.render(), render_data_set(*decoded, /*with_header=*/true));
+  }
+  return true;
 }
 
 TEST(DataSetBytesTable, ShowsTheGoodBatchAsTheFullPathDoes) {
@@ -89,10 +93,12 @@ TEST(DataSetBytesTable, ShowsTheGoodBatchAsTheFullPathDoes) {
 }
 
 TEST(DataSetBytesTable, DeclinesOrAgreesOnEveryMutation) {
+  std::size_t accepted = 0;
   for (const std::string& data_set : byte_mutations(kGoodDataSet)) {
     SCOPED_TRACE(::testing::PrintToString(data_set));
-    expect_equivalent(data_set);
+    accepted += expect_equivalent(data_set) ? 1u : 0u;
   }
+  EXPECT_GT(accepted, 0u);
 }
 
 TEST(DataSetBytesTable, LeavesUnusualShapesToTheFullDecode) {
@@ -126,14 +132,16 @@ TEST(DataSetBytesTable, NestsValuesAsDeeplyAsTheFullDecode) {
   // each array takes two more.
   ASSERT_TRUE(full_decode(nested_arrays(48)).has_value());
   ASSERT_FALSE(full_decode(nested_arrays(49)).has_value());
+  std::size_t accepted = 0;
   for (const int arrays : {47, 48, 49}) {
     SCOPED_TRACE(arrays);
     const std::string data_set = nested_arrays(arrays);
     TextTable table;
     EXPECT_EQ(fill_table_from_data_set_msg_bytes(data_set, table).has_value(),
               full_decode(data_set).has_value());
-    expect_equivalent(data_set);
+    accepted += expect_equivalent(data_set) ? 1u : 0u;
   }
+  EXPECT_GT(accepted, 0u);
 }
 
 }  // namespace
