@@ -1,12 +1,12 @@
 #include "common/data_type/arrow_types/column_cells.h"
 
-#include <cmath>
 #include <optional>
 #include <utility>
 
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/element_conversion.h"
 #include "common/data_type/value_cell.h"
+#include "common/data_type/value_text.h"
 #include "common/text/float_text.h"
 #include "common/text/integer_text.h"
 
@@ -14,39 +14,12 @@ namespace velmoran {
 namespace {
 
 using Id = ArrowTypeId;
-using K = ValueTypeKind;
-
-// The time kinds i64_any_value and f64_any_value make, by the format their cells show.
-std::optional<TimeFormat> time_format_of(const ValueType& hint) {
-  switch (hint.kind()) {
-    case K::Timestamp:
-      return TimeFormat::Timestamp;
-    case K::DateTime:
-      return TimeFormat::DateTime;
-    case K::Date:
-      return TimeFormat::Date;
-    case K::Time:
-      return TimeFormat::Time;
-    default:
-      return std::nullopt;
-  }
-}
-
-// The hints under which string_to_value keeps the text as it is.
-bool keeps_text(const ValueType& hint) {
-  const K kind = hint.kind();
-  return kind == K::Empty || kind == K::String || kind == K::Json || kind == K::Text;
-}
-
-// The hints under which u64_to_value gives a plain UInt64.
-bool keeps_u64(const ValueType& hint) {
-  return hint.kind() == K::Empty || hint.kind() == K::Uint64;
-}
 
 }  // namespace
 
 std::optional<ColumnCells::Form> ColumnCells::direct_form(ArrowTypeId id, const ValueType& hint) {
-  const bool time = time_format_of(hint).has_value();
+  const HintRoute route = hint_route(id, hint);
+  const bool time = route == HintRoute::Time;
   switch (id) {
     case Id::Null:
       return Form::Null;
@@ -59,7 +32,7 @@ std::optional<ColumnCells::Form> ColumnCells::direct_form(ArrowTypeId id, const 
     case Id::UInt32:
       return Form::UInt32;
     case Id::UInt64:
-      return keeps_u64(hint) ? std::optional(Form::UInt64) : std::nullopt;
+      return route == HintRoute::Own ? std::optional(Form::UInt64) : std::nullopt;
     case Id::Int32:
       return Form::Int32;
     case Id::Int64:
@@ -71,7 +44,9 @@ std::optional<ColumnCells::Form> ColumnCells::direct_form(ArrowTypeId id, const 
     case Id::Utf8:
     case Id::LargeUtf8:
     case Id::Utf8View:
-      return keeps_text(hint) ? std::optional(Form::Bytes) : std::nullopt;
+      // String and Text show the same text.
+      return route == HintRoute::Own || route == HintRoute::Text ? std::optional(Form::Bytes)
+                                                                 : std::nullopt;
     default:
       return std::nullopt;
   }
@@ -86,7 +61,7 @@ Result<ColumnCells> ColumnCells::of(const ArrowArray& column, const ValueType& h
     return cells;
   }
   ColumnCells cells(column, *form);
-  cells.time_format_ = time_format_of(hint).value_or(TimeFormat::Timestamp);
+  cells.time_kind_ = time_kind_of(hint);
   return cells;
 }
 
@@ -109,7 +84,7 @@ bool ColumnCells::is_none(std::size_t row) const {
   const ArrowArray& c = *column_;
   if (c.is_null(row) || form_ == Form::Null) return true;
   const bool is_double = form_ == Form::Float64 || form_ == Form::Float64Time;
-  return is_double && !std::isfinite(c.value_at<double>(row));
+  return is_double && double_is_none(c.value_at<double>(row));
 }
 
 void ColumnCells::append_from_buffer(std::string& out, std::size_t row) const {
@@ -134,13 +109,13 @@ void ColumnCells::append_from_buffer(std::string& out, std::size_t row) const {
     case Form::Int64:
       return append_integer(out, c.value_at<std::int64_t>(row));
     case Form::Int64Time:
-      return append_time_value(out, c.value_at<std::int64_t>(row), time_format_);
+      return append_display_time(out, time_kind_, c.value_at<std::int64_t>(row));
     case Form::Float32:
       return append_float_display(out, c.value_at<float>(row));
     case Form::Float64:
       return append_float_display(out, c.value_at<double>(row));
     case Form::Float64Time:
-      return append_time_value(out, saturated_i64(c.value_at<double>(row)), time_format_);
+      return append_display_time(out, time_kind_, saturated_i64(c.value_at<double>(row)));
     case Form::Bytes:
       out.append(c.bytes_at(row));
       return;

@@ -12,7 +12,6 @@
 #include "common/data_type/arrow_types/arrow_array.h"
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/schema_labels.h"
-#include "common/data_type/timestamp.h"
 #include "common/data_type/value.h"
 #include "common/data_type/value_type.h"
 #include "common/error/error_code.h"
@@ -66,8 +65,8 @@ class ColumnCells {
 
   const ArrowArray* column_;
   Form form_;
-  TimeFormat time_format_ = TimeFormat::Timestamp;  // the two time forms
-  std::optional<SeriesValues> values_;              // Form::Values
+  ValueKind time_kind_ = ValueKind::Timestamp;  // the two time forms
+  std::optional<SeriesValues> values_;          // Form::Values
 };
 
 }  // namespace velmoran

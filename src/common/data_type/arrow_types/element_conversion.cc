@@ -19,18 +19,13 @@ namespace {
 
 using K = ValueTypeKind;
 
-bool is_time_hint(const ValueType& hint) {
-  const K kind = hint.kind();
-  return kind == K::Timestamp || kind == K::DateTime || kind == K::Date || kind == K::Time;
-}
-
-Value time_value(K kind, std::int64_t number) {
+Value time_value(ValueKind kind, std::int64_t number) {
   switch (kind) {
-    case K::Timestamp:
+    case ValueKind::Timestamp:
       return Value::make<ValueKind::Timestamp>(number);
-    case K::DateTime:
+    case ValueKind::DateTime:
       return Value::make<ValueKind::DateTime>(number);
-    case K::Date:
+    case ValueKind::Date:
       return Value::make<ValueKind::Date>(number);
     default:
       return Value::make<ValueKind::Time>(number);
@@ -105,6 +100,41 @@ ErrorCode type_not_supported(const ArrowType& type) {
   return ErrorCode::ValueTypeError("Not support pl type " + arrow_type_name(type));
 }
 
+HintRoute hint_route(ArrowTypeId id, const ValueType& hint) {
+  const K kind = hint.kind();
+  switch (id) {
+    case ArrowTypeId::Int64:
+    case ArrowTypeId::Float64: {
+      const bool time = kind == K::Timestamp || kind == K::DateTime || kind == K::Date ||
+                        kind == K::Time;
+      return time ? HintRoute::Time : HintRoute::Own;
+    }
+    case ArrowTypeId::UInt64:
+      return kind == K::Empty || kind == K::Uint64 ? HintRoute::Own : HintRoute::Other;
+    case ArrowTypeId::Utf8:
+    case ArrowTypeId::LargeUtf8:
+    case ArrowTypeId::Utf8View:
+      if (kind == K::Text) return HintRoute::Text;
+      return kind == K::Empty || kind == K::String || kind == K::Json ? HintRoute::Own
+                                                                      : HintRoute::Other;
+    default:
+      return HintRoute::Other;
+  }
+}
+
+ValueKind time_kind_of(const ValueType& hint) {
+  switch (hint.kind()) {
+    case K::Timestamp:
+      return ValueKind::Timestamp;
+    case K::DateTime:
+      return ValueKind::DateTime;
+    case K::Date:
+      return ValueKind::Date;
+    default:
+      return ValueKind::Time;
+  }
+}
+
 // The bounds are explicit: converting a double outside the range of int64 is undefined.
 std::int64_t saturated_i64(double number) {
   constexpr double kTwoTo63 = 9223372036854775808.0;
@@ -114,29 +144,28 @@ std::int64_t saturated_i64(double number) {
 }
 
 Value i64_any_value(std::int64_t number, const ValueType& hint) {
-  if (is_time_hint(hint)) return time_value(hint.kind(), number);
+  if (hint_route(ArrowTypeId::Int64, hint) == HintRoute::Time) {
+    return time_value(time_kind_of(hint), number);
+  }
   return Value::make<ValueKind::Int64>(number);
 }
 
 Value f64_any_value(double number, const ValueType& hint) {
-  if (!std::isfinite(number)) return Value();
-  if (is_time_hint(hint)) return time_value(hint.kind(), saturated_i64(number));
+  if (double_is_none(number)) return Value();
+  if (hint_route(ArrowTypeId::Float64, hint) == HintRoute::Time) {
+    return time_value(time_kind_of(hint), saturated_i64(number));
+  }
   return Value::make<ValueKind::Double>(number);
 }
 
 Result<Value> u64_to_value(std::uint64_t number, const ValueType& hint) {
-  switch (hint.kind()) {
-    case K::Empty:
-    case K::Uint64:
-      return Value::make<ValueKind::UInt64>(number);
-    case K::VertexKey:
-      return Value::make<ValueKind::VertexKey>(VertexKey{number});
-    default: {
-      ArrowType type;
-      type.id = ArrowTypeId::UInt64;
-      return fail(hint_not_supported(type, hint));
-    }
+  if (hint_route(ArrowTypeId::UInt64, hint) == HintRoute::Own) {
+    return Value::make<ValueKind::UInt64>(number);
   }
+  if (hint.kind() == K::VertexKey) return Value::make<ValueKind::VertexKey>(VertexKey{number});
+  ArrowType type;
+  type.id = ArrowTypeId::UInt64;
+  return fail(hint_not_supported(type, hint));
 }
 
 Value decimal_to_value(const ArrowArray& array, std::size_t row) {
@@ -169,13 +198,15 @@ Result<Value> binary_to_value(std::string_view bytes, const ValueType& hint) {
 }
 
 Result<Value> string_to_value(std::string_view text, const ValueType& hint) {
-  switch (hint.kind()) {
-    case K::Empty:
-    case K::String:
-    case K::Json:
+  switch (hint_route(ArrowTypeId::Utf8, hint)) {
+    case HintRoute::Own:
       return Value::make<ValueKind::String>(std::string(text));
-    case K::Text:
+    case HintRoute::Text:
       return Value::make<ValueKind::Text>(std::string(text));
+    default:
+      break;
+  }
+  switch (hint.kind()) {
     case K::Vector:
       return boxed<ValueKind::Vector>(read_json_cell<std::vector<Value>>(text, JsonForm::Text));
     case K::Vertex:

@@ -3,6 +3,7 @@
 // there is no hint. A null element is None before any of these is asked.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -14,6 +15,18 @@
 #include "common/text/result.h"
 
 namespace velmoran {
+
+// Where a hint sends the elements of a column of type `id` that a hint steers (Int64, Float64,
+// UInt64 and the strings): kept in their own kind (Own: Int64, Double, UInt64, String), made
+// the time kind the hint names (Time), kept as Text, or converted otherwise (Other: VertexKey,
+// the values read from JSON, or a failure; and every other column type). The conversions
+// below and the cells shown straight from a column's buffers both follow it.
+enum class HintRoute : std::uint8_t { Own, Time, Text, Other };
+HintRoute hint_route(ArrowTypeId id, const ValueType& hint);
+// The kind of the time value a Time route makes: Timestamp, DateTime, Date or Time.
+ValueKind time_kind_of(const ValueType& hint);
+// NaN and infinities convert to None.
+inline bool double_is_none(double number) { return !std::isfinite(number); }
 
 // A finite double truncated toward zero, saturating at the 64-bit bounds.
 std::int64_t saturated_i64(double number);
