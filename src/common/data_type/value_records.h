@@ -44,26 +44,6 @@ struct ValueRecord;
 template <typename W>
 struct ValueWrapper;
 
-namespace value_records_detail {
-
-// Converts to any member type; only named in unevaluated checks.
-struct AnyMember {
-  template <typename T>
-  operator T() const;
-};
-
-// The number of members of the aggregate R, so that a list one field short fails to compile.
-template <typename R, typename... Members>
-consteval std::size_t member_count(Members... members) {
-  if constexpr (requires { R{members..., AnyMember{}}; }) {
-    return member_count<R>(members..., AnyMember{});
-  } else {
-    return sizeof...(Members);
-  }
-}
-
-}  // namespace value_records_detail
-
 template <typename T>
 concept ValueRecordType = requires { ValueRecord<T>::fields; };
 template <typename T>
@@ -81,7 +61,7 @@ concept ValueWrapperType = requires { ValueWrapper<T>::member; };
     static constexpr RecordForm form = RecordForm::record_form;                \
     static constexpr std::tuple fields{__VA_ARGS__};                           \
     static_assert(std::tuple_size_v<decltype(fields)> ==                       \
-                  value_records_detail::member_count<record>());               \
+                  member_count<record>());               \
   }
 
 #define VELMORAN_VALUE_WRAPPER(wrapper, member_name)                      \
@@ -89,7 +69,7 @@ concept ValueWrapperType = requires { ValueWrapper<T>::member; };
   struct ValueWrapper<wrapper> {                                          \
     static constexpr std::string_view expected = "tuple struct " #wrapper; \
     static constexpr auto member = &wrapper::member_name;                 \
-    static_assert(value_records_detail::member_count<wrapper>() == 1);    \
+    static_assert(member_count<wrapper>() == 1);    \
   }
 
 namespace velmoran {

@@ -1,10 +1,11 @@
-// The one field list of each catalog message of the package `common`: name, protobuf tag,
-// kind, presence and member, in declaration order. The protobuf merge, the debug form and
-// the MessagePack and JSON readers all walk these lists, so a field is written once.
+// The one field list of each catalog message of the package `common`: member and protobuf
+// tag, in declaration order. The protobuf merge, the debug form and the MessagePack and JSON
+// readers all walk these lists, so a field is written once.
 //
 // The position of a field in its list is its array position and integer key in the
-// MessagePack and JSON forms; the tag is its protobuf field number. The kind and presence
-// are checked against the member's type when the list is compiled.
+// MessagePack and JSON forms; the tag is its protobuf field number. A field's name is its
+// member's name, and its kind and presence follow from the member's type; a list that does
+// not name every member of its message fails to compile.
 #pragma once
 
 #include <array>
@@ -19,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/codec/record_member.h"
 #include "common/proto/messages_common.h"
 
 // Every catalog message once, as X(message); the order carries no meaning.
@@ -96,34 +98,16 @@ template <typename T>
 inline constexpr bool kMayBeUnset =
     std::is_same_v<T, Object> || !std::is_same_v<T, typename Unwrapped<T>::Type>;
 
-template <typename P>
-struct MemberPointer;
-template <typename C, typename T>
-struct MemberPointer<T C::*> {
-  using Class = C;
-  using Type = T;
-};
-
-// Not constexpr: a row whose kind or presence disagrees with its member stops the build here.
-void field_row_disagrees_with_its_member();
-
 }  // namespace catalog_detail
 
 template <auto Member>
 struct CatalogField {
-  using Message = typename catalog_detail::MemberPointer<decltype(Member)>::Class;
-  using Type = typename catalog_detail::MemberPointer<decltype(Member)>::Type;
+  using Message = typename MemberOf<decltype(Member)>::Class;
+  using Type = typename MemberOf<decltype(Member)>::Type;
   static constexpr auto member = Member;
-
-  consteval CatalogField(std::string_view field_name, std::uint32_t field_tag,
-                         FieldKind field_kind, Presence field_presence)
-      : name(field_name), tag(field_tag), kind(field_kind), presence(field_presence) {
-    const bool may_be_unset = field_presence == Presence::Optional;
-    if (field_kind != catalog_detail::kind_of<Type>() ||
-        may_be_unset != catalog_detail::kMayBeUnset<Type>) {
-      catalog_detail::field_row_disagrees_with_its_member();
-    }
-  }
+  static constexpr FieldKind kind = catalog_detail::kind_of<Type>();
+  static constexpr Presence presence =
+      catalog_detail::kMayBeUnset<Type> ? Presence::Optional : Presence::Required;
 
   // The oneof spans the tags of its variants; every other field has its own tag.
   constexpr bool has_tag(std::uint32_t wire_tag) const {
@@ -138,8 +122,6 @@ struct CatalogField {
 
   std::string_view name;
   std::uint32_t tag;
-  FieldKind kind;
-  Presence presence;
 };
 
 // The list of message M: `name` and the tuple `fields`.
@@ -199,146 +181,144 @@ constexpr std::size_t match_catalog_field(std::string_view key) {
 }  // namespace velmoran
 
 // One row of a list; the field's name is its member's name.
-#define VELMORAN_CATALOG_FIELD(message, member, tag, kind, presence) \
-  ::velmoran::CatalogField<&message::member> {                       \
-    #member, tag, ::velmoran::FieldKind::kind, ::velmoran::Presence::presence \
-  }
+#define VELMORAN_CATALOG_FIELD(message, member, tag) \
+  ::velmoran::CatalogField<&message::member> { #member, tag }
 
-#define VELMORAN_CATALOG_LIST(message, ...)                        \
-  template <>                                                      \
-  struct CatalogFields<message> {                                  \
-    static constexpr std::string_view name = #message;             \
-    static constexpr std::tuple fields{__VA_ARGS__};               \
+#define VELMORAN_CATALOG_LIST(message, ...)                                      \
+  template <>                                                                    \
+  struct CatalogFields<message> {                                                \
+    static constexpr std::string_view name = #message;                           \
+    static constexpr std::tuple fields{__VA_ARGS__};                             \
+    static_assert(std::tuple_size_v<decltype(fields)> == member_count<message>()); \
   }
 
 namespace velmoran {
 
-#define VELMORAN_ROW(message, member, tag, kind, presence) \
-  VELMORAN_CATALOG_FIELD(message, member, tag, kind, presence)
+#define VELMORAN_ROW(message, member, tag) VELMORAN_CATALOG_FIELD(message, member, tag)
 
-VELMORAN_CATALOG_LIST(ValueMsg, VELMORAN_ROW(ValueMsg, object, 1, Oneof, Optional));
+VELMORAN_CATALOG_LIST(ValueMsg, VELMORAN_ROW(ValueMsg, object, 1));
 
-VELMORAN_CATALOG_LIST(ArrayMsg, VELMORAN_ROW(ArrayMsg, value, 1, MessageList, Required));
+VELMORAN_CATALOG_LIST(ArrayMsg, VELMORAN_ROW(ArrayMsg, value, 1));
 
 VELMORAN_CATALOG_LIST(VidMsg,
-                      VELMORAN_ROW(VidMsg, id_int, 1, UInt64, Required),
-                      VELMORAN_ROW(VidMsg, label, 2, Text, Required));
+                      VELMORAN_ROW(VidMsg, id_int, 1),
+                      VELMORAN_ROW(VidMsg, label, 2));
 
 VELMORAN_CATALOG_LIST(EidMsg,
-                      VELMORAN_ROW(EidMsg, src_vid, 1, Message, Optional),
-                      VELMORAN_ROW(EidMsg, dst_vid, 2, Message, Optional),
-                      VELMORAN_ROW(EidMsg, label, 3, Text, Required),
-                      VELMORAN_ROW(EidMsg, ts, 5, Int64, Required));
+                      VELMORAN_ROW(EidMsg, src_vid, 1),
+                      VELMORAN_ROW(EidMsg, dst_vid, 2),
+                      VELMORAN_ROW(EidMsg, label, 3),
+                      VELMORAN_ROW(EidMsg, ts, 5));
 
 VELMORAN_CATALOG_LIST(VertexMsg,
-                      VELMORAN_ROW(VertexMsg, vid, 1, Message, Optional),
-                      VELMORAN_ROW(VertexMsg, properties, 2, MessageList, Required));
+                      VELMORAN_ROW(VertexMsg, vid, 1),
+                      VELMORAN_ROW(VertexMsg, properties, 2));
 
 VELMORAN_CATALOG_LIST(EdgeMsg,
-                      VELMORAN_ROW(EdgeMsg, eid, 1, Message, Optional),
-                      VELMORAN_ROW(EdgeMsg, properties, 2, MessageList, Required));
+                      VELMORAN_ROW(EdgeMsg, eid, 1),
+                      VELMORAN_ROW(EdgeMsg, properties, 2));
 
 VELMORAN_CATALOG_LIST(SubPathMsg,
-                      VELMORAN_ROW(SubPathMsg, eid, 1, Message, Optional),
-                      VELMORAN_ROW(SubPathMsg, dst_vid, 2, Message, Optional));
+                      VELMORAN_ROW(SubPathMsg, eid, 1),
+                      VELMORAN_ROW(SubPathMsg, dst_vid, 2));
 
 VELMORAN_CATALOG_LIST(PathMsg,
-                      VELMORAN_ROW(PathMsg, src_vid, 1, Message, Optional),
-                      VELMORAN_ROW(PathMsg, sub_paths, 2, MessageList, Required));
+                      VELMORAN_ROW(PathMsg, src_vid, 1),
+                      VELMORAN_ROW(PathMsg, sub_paths, 2));
 
 VELMORAN_CATALOG_LIST(PathWithProMsg,
-                      VELMORAN_ROW(PathWithProMsg, path, 1, Message, Optional),
-                      VELMORAN_ROW(PathWithProMsg, properties, 2, MessageList, Required));
+                      VELMORAN_ROW(PathWithProMsg, path, 1),
+                      VELMORAN_ROW(PathWithProMsg, properties, 2));
 
 VELMORAN_CATALOG_LIST(GraphMsg,
-                      VELMORAN_ROW(GraphMsg, graph_id, 1, UInt32, Required),
-                      VELMORAN_ROW(GraphMsg, graph_name, 2, Text, Required),
-                      VELMORAN_ROW(GraphMsg, charset_name, 3, Text, Required),
-                      VELMORAN_ROW(GraphMsg, collate_name, 4, Text, Required),
-                      VELMORAN_ROW(GraphMsg, comment, 5, Text, Required),
-                      VELMORAN_ROW(GraphMsg, create_time, 6, UInt64, Required),
-                      VELMORAN_ROW(GraphMsg, partition_number, 7, UInt32, Required),
-                      VELMORAN_ROW(GraphMsg, replica_number, 8, UInt32, Required),
-                      VELMORAN_ROW(GraphMsg, status, 9, Text, Required),
-                      VELMORAN_ROW(GraphMsg, version, 10, Int32, Required));
+                      VELMORAN_ROW(GraphMsg, graph_id, 1),
+                      VELMORAN_ROW(GraphMsg, graph_name, 2),
+                      VELMORAN_ROW(GraphMsg, charset_name, 3),
+                      VELMORAN_ROW(GraphMsg, collate_name, 4),
+                      VELMORAN_ROW(GraphMsg, comment, 5),
+                      VELMORAN_ROW(GraphMsg, create_time, 6),
+                      VELMORAN_ROW(GraphMsg, partition_number, 7),
+                      VELMORAN_ROW(GraphMsg, replica_number, 8),
+                      VELMORAN_ROW(GraphMsg, status, 9),
+                      VELMORAN_ROW(GraphMsg, version, 10));
 
 VELMORAN_CATALOG_LIST(PropertyMsg,
-                      VELMORAN_ROW(PropertyMsg, property_id, 1, UInt32, Required),
-                      VELMORAN_ROW(PropertyMsg, property_name, 2, Text, Required),
-                      VELMORAN_ROW(PropertyMsg, property_type, 3, Text, Required),
-                      VELMORAN_ROW(PropertyMsg, type_length, 4, UInt32, Required),
-                      VELMORAN_ROW(PropertyMsg, nullable, 5, Bool, Required),
-                      VELMORAN_ROW(PropertyMsg, primary_key, 6, Bool, Required),
-                      VELMORAN_ROW(PropertyMsg, default_value, 7, Message, Optional),
-                      VELMORAN_ROW(PropertyMsg, index_num, 8, Int32, Required),
-                      VELMORAN_ROW(PropertyMsg, order, 9, Int32, Required),
-                      VELMORAN_ROW(PropertyMsg, comment, 10, Text, Required),
-                      VELMORAN_ROW(PropertyMsg, is_unique, 11, Bool, Required),
-                      VELMORAN_ROW(PropertyMsg, is_full_text, 12, Bool, Required),
-                      VELMORAN_ROW(PropertyMsg, v_index_type, 13, Text, Optional),
-                      VELMORAN_ROW(PropertyMsg, is_oid, 14, Bool, Required));
+                      VELMORAN_ROW(PropertyMsg, property_id, 1),
+                      VELMORAN_ROW(PropertyMsg, property_name, 2),
+                      VELMORAN_ROW(PropertyMsg, property_type, 3),
+                      VELMORAN_ROW(PropertyMsg, type_length, 4),
+                      VELMORAN_ROW(PropertyMsg, nullable, 5),
+                      VELMORAN_ROW(PropertyMsg, primary_key, 6),
+                      VELMORAN_ROW(PropertyMsg, default_value, 7),
+                      VELMORAN_ROW(PropertyMsg, index_num, 8),
+                      VELMORAN_ROW(PropertyMsg, order, 9),
+                      VELMORAN_ROW(PropertyMsg, comment, 10),
+                      VELMORAN_ROW(PropertyMsg, is_unique, 11),
+                      VELMORAN_ROW(PropertyMsg, is_full_text, 12),
+                      VELMORAN_ROW(PropertyMsg, v_index_type, 13),
+                      VELMORAN_ROW(PropertyMsg, is_oid, 14));
 
 VELMORAN_CATALOG_LIST(IndexPropertyMsg,
-                      VELMORAN_ROW(IndexPropertyMsg, property_id, 1, UInt32, Required),
-                      VELMORAN_ROW(IndexPropertyMsg, property_name, 2, Text, Required),
-                      VELMORAN_ROW(IndexPropertyMsg, property_path, 3, Text, Optional),
-                      VELMORAN_ROW(IndexPropertyMsg, unique, 4, Bool, Required));
+                      VELMORAN_ROW(IndexPropertyMsg, property_id, 1),
+                      VELMORAN_ROW(IndexPropertyMsg, property_name, 2),
+                      VELMORAN_ROW(IndexPropertyMsg, property_path, 3),
+                      VELMORAN_ROW(IndexPropertyMsg, unique, 4));
 
 VELMORAN_CATALOG_LIST(VertexSchemaMsg,
-                      VELMORAN_ROW(VertexSchemaMsg, composited_gid, 1, UInt32, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, vertex_type_id, 2, UInt32, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, vertex_type_name, 3, Text, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, schema_version, 4, Int32, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, data_version, 5, Int32, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, status, 6, Text, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, key_type, 7, Text, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, key_length, 8, UInt32, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, properties, 9, MessageList, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, partition_schema, 10, Message, Optional),
-                      VELMORAN_ROW(VertexSchemaMsg, temporal, 11, Bool, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, comment, 12, Text, Required),
-                      VELMORAN_ROW(VertexSchemaMsg, indexes, 13, MessageList, Required));
+                      VELMORAN_ROW(VertexSchemaMsg, composited_gid, 1),
+                      VELMORAN_ROW(VertexSchemaMsg, vertex_type_id, 2),
+                      VELMORAN_ROW(VertexSchemaMsg, vertex_type_name, 3),
+                      VELMORAN_ROW(VertexSchemaMsg, schema_version, 4),
+                      VELMORAN_ROW(VertexSchemaMsg, data_version, 5),
+                      VELMORAN_ROW(VertexSchemaMsg, status, 6),
+                      VELMORAN_ROW(VertexSchemaMsg, key_type, 7),
+                      VELMORAN_ROW(VertexSchemaMsg, key_length, 8),
+                      VELMORAN_ROW(VertexSchemaMsg, properties, 9),
+                      VELMORAN_ROW(VertexSchemaMsg, partition_schema, 10),
+                      VELMORAN_ROW(VertexSchemaMsg, temporal, 11),
+                      VELMORAN_ROW(VertexSchemaMsg, comment, 12),
+                      VELMORAN_ROW(VertexSchemaMsg, indexes, 13));
 
 VELMORAN_CATALOG_LIST(EdgeSchemaMsg,
-                      VELMORAN_ROW(EdgeSchemaMsg, composited_gid, 1, UInt32, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, edge_type_id, 2, UInt32, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, edge_type_name, 3, Text, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, schema_version, 4, Int32, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, data_version, 5, Int32, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, status, 6, Text, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, properties, 7, MessageList, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, vertex_type_pair, 8, MessageList, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, partition_schema, 9, Message, Optional),
-                      VELMORAN_ROW(EdgeSchemaMsg, temporal, 10, Bool, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, comment, 11, Text, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, indexes, 12, MessageList, Required),
-                      VELMORAN_ROW(EdgeSchemaMsg, temporal_unit, 13, Text, Optional),
-                      VELMORAN_ROW(EdgeSchemaMsg, temporal_epoch, 14, UInt64, Optional));
+                      VELMORAN_ROW(EdgeSchemaMsg, composited_gid, 1),
+                      VELMORAN_ROW(EdgeSchemaMsg, edge_type_id, 2),
+                      VELMORAN_ROW(EdgeSchemaMsg, edge_type_name, 3),
+                      VELMORAN_ROW(EdgeSchemaMsg, schema_version, 4),
+                      VELMORAN_ROW(EdgeSchemaMsg, data_version, 5),
+                      VELMORAN_ROW(EdgeSchemaMsg, status, 6),
+                      VELMORAN_ROW(EdgeSchemaMsg, properties, 7),
+                      VELMORAN_ROW(EdgeSchemaMsg, vertex_type_pair, 8),
+                      VELMORAN_ROW(EdgeSchemaMsg, partition_schema, 9),
+                      VELMORAN_ROW(EdgeSchemaMsg, temporal, 10),
+                      VELMORAN_ROW(EdgeSchemaMsg, comment, 11),
+                      VELMORAN_ROW(EdgeSchemaMsg, indexes, 12),
+                      VELMORAN_ROW(EdgeSchemaMsg, temporal_unit, 13),
+                      VELMORAN_ROW(EdgeSchemaMsg, temporal_epoch, 14));
 
 VELMORAN_CATALOG_LIST(IndexSchemaMsg,
-                      VELMORAN_ROW(IndexSchemaMsg, index_id, 1, UInt32, Required),
-                      VELMORAN_ROW(IndexSchemaMsg, index_name, 2, Text, Required),
-                      VELMORAN_ROW(IndexSchemaMsg, index_type, 3, Text, Required),
-                      VELMORAN_ROW(IndexSchemaMsg, composited_gid, 4, UInt32, Required),
-                      VELMORAN_ROW(IndexSchemaMsg, properties, 5, MessageList, Required),
-                      VELMORAN_ROW(IndexSchemaMsg, status, 6, Text, Required),
-                      VELMORAN_ROW(IndexSchemaMsg, type_id, 7, UInt32, Required),
-                      VELMORAN_ROW(IndexSchemaMsg, unique, 8, Bool, Required),
-                      VELMORAN_ROW(IndexSchemaMsg, version, 9, Int32, Required),
-                      VELMORAN_ROW(IndexSchemaMsg, is_fulltext, 10, Bool, Required),
-                      VELMORAN_ROW(IndexSchemaMsg, v_index_type, 11, Text, Optional),
-                      VELMORAN_ROW(IndexSchemaMsg, is_primary_key, 12, Bool, Required));
+                      VELMORAN_ROW(IndexSchemaMsg, index_id, 1),
+                      VELMORAN_ROW(IndexSchemaMsg, index_name, 2),
+                      VELMORAN_ROW(IndexSchemaMsg, index_type, 3),
+                      VELMORAN_ROW(IndexSchemaMsg, composited_gid, 4),
+                      VELMORAN_ROW(IndexSchemaMsg, properties, 5),
+                      VELMORAN_ROW(IndexSchemaMsg, status, 6),
+                      VELMORAN_ROW(IndexSchemaMsg, type_id, 7),
+                      VELMORAN_ROW(IndexSchemaMsg, unique, 8),
+                      VELMORAN_ROW(IndexSchemaMsg, version, 9),
+                      VELMORAN_ROW(IndexSchemaMsg, is_fulltext, 10),
+                      VELMORAN_ROW(IndexSchemaMsg, v_index_type, 11),
+                      VELMORAN_ROW(IndexSchemaMsg, is_primary_key, 12));
 
 VELMORAN_CATALOG_LIST(VertexTypePairMsg,
-                      VELMORAN_ROW(VertexTypePairMsg, from_id, 1, UInt32, Required),
-                      VELMORAN_ROW(VertexTypePairMsg, to_id, 2, UInt32, Required),
-                      VELMORAN_ROW(VertexTypePairMsg, status, 3, Text, Required),
-                      VELMORAN_ROW(VertexTypePairMsg, from_name, 4, Text, Optional),
-                      VELMORAN_ROW(VertexTypePairMsg, to_name, 5, Text, Optional));
+                      VELMORAN_ROW(VertexTypePairMsg, from_id, 1),
+                      VELMORAN_ROW(VertexTypePairMsg, to_id, 2),
+                      VELMORAN_ROW(VertexTypePairMsg, status, 3),
+                      VELMORAN_ROW(VertexTypePairMsg, from_name, 4),
+                      VELMORAN_ROW(VertexTypePairMsg, to_name, 5));
 
 VELMORAN_CATALOG_LIST(PartitionSchemaMsg,
-                      VELMORAN_ROW(PartitionSchemaMsg, method, 1, Text, Required),
-                      VELMORAN_ROW(PartitionSchemaMsg, column, 2, Text, Required));
+                      VELMORAN_ROW(PartitionSchemaMsg, method, 1),
+                      VELMORAN_ROW(PartitionSchemaMsg, column, 2));
 
 #undef VELMORAN_ROW
 

@@ -25,8 +25,8 @@ std::string value_words() {
   if constexpr (CatalogMessage<T>) return std::string(CatalogFields<T>::name);
 }
 
-// One line per field: «tag name [optional] what it holds». A row's kind and presence are
-// held against its member's type when the list compiles; this holds the type.
+// One line per field: «tag name [optional] what it holds». A row's kind and presence follow
+// from its member's type; this holds the type.
 template <CatalogMessage M>
 std::vector<std::string> rows() {
   std::vector<std::string> out;
