@@ -17,6 +17,9 @@
 
 namespace velmoran {
 
+// What a list is expected as, where something else stands or a byte of a bin reaches one.
+inline constexpr std::string_view kListExpected = "a sequence";
+
 inline constexpr std::size_t kListReserveBytes = std::size_t{1} << 20;
 
 // The number of elements reserved ahead for an announced count.
@@ -50,7 +53,7 @@ MpResult<std::vector<T>> read_array_elements(MsgpackInput& input, Marker marker,
 template <typename T, typename ByteTaker>
 [[gnu::noinline]] MpResult<std::vector<T>> read_other_list(MsgpackInput& input, Marker marker,
                                                            ByteTaker& take_byte) {
-  if (marker.kind() != MarkerClass::Bin) return fail(reject_marker(input, marker, "a sequence"));
+  if (marker.kind() != MarkerClass::Bin) return fail(reject_marker(input, marker, kListExpected));
   TRY_ASSIGN(const std::string_view bytes, input.read_str_or_bin(marker));
   std::vector<T> list;
   if (bytes.empty()) return list;
@@ -66,7 +69,7 @@ template <typename T, typename ByteTaker>
 
 // Reads a list whose elements `read_element` (input → MpResult<T>) reads one by one. In a
 // bin every byte goes to `take_byte` (byte → MpResult<T>); a str is refused with its text,
-// every other marker with the expected text "a sequence".
+// every other marker expecting kListExpected.
 template <typename T, typename ElementReader, typename ByteTaker>
 MpResult<std::vector<T>> read_list(MsgpackInput& input, ElementReader&& read_element,
                                    ByteTaker&& take_byte) {

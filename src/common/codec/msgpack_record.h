@@ -27,7 +27,7 @@ struct MsgpackField {
   MpResult<void> (*read)(MsgpackInput& input, R& record);
   // Takes one byte of a bin read as a sequence; null when the field refuses bytes.
   MpResult<void> (*take_byte)(std::uint8_t byte, R& record) = nullptr;
-  // The expected text of the refusal of a byte ("a sequence", "tuple struct VertexKey").
+  // The expected text of the refusal of a byte (kListExpected, "tuple struct VertexKey").
   std::string_view byte_expected = {};
   // An optional field may be left out of the map form.
   bool optional = false;

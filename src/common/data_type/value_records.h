@@ -18,6 +18,7 @@
 #include "common/codec/record_member.h"
 #include "common/data_type/array_value.h"
 #include "common/data_type/blob_value.h"
+#include "common/data_type/data_set.h"
 #include "common/data_type/geometry.h"
 #include "common/data_type/graph_element.h"
 
@@ -147,6 +148,26 @@ inline constexpr std::string_view kGeometryNames[] = {
 };
 static_assert(std::size(kGeometryNames) == std::variant_size_v<decltype(Geometry::shape)>);
 static_assert(std::size(kBlobVariantNames) == std::variant_size_v<decltype(BlobValue::blob)>);
+
+// A MessagePack result and the schema list that accompanies it.
+template <>
+VELMORAN_VALUE_RECORD(DataSet, "struct DataSet", Keyed, VELMORAN_ROW(DataSet, column_names),
+                      VELMORAN_ROW(DataSet, rows));
+
+template <>
+VELMORAN_VALUE_RECORD(Row, "struct Row", Keyed, VELMORAN_ROW(Row, data), VELMORAN_ROW(Row, count));
+
+template <>
+VELMORAN_VALUE_RECORD(ClientInfo, "struct ClientInfo", Keyed, VELMORAN_ROW(ClientInfo, schemas));
+
+template <>
+VELMORAN_VALUE_RECORD(ClientSchemaInfo, "struct ClientSchemaInfo", Keyed,
+                      VELMORAN_ROW(ClientSchemaInfo, schema_id),
+                      VELMORAN_ROW(ClientSchemaInfo, schema_kind),
+                      VELMORAN_ROW(ClientSchemaInfo, schema_name),
+                      VELMORAN_ROW(ClientSchemaInfo, pk_index_fields),
+                      VELMORAN_ROW(ClientSchemaInfo, properties),
+                      VELMORAN_ROW(ClientSchemaInfo, epoch));
 
 #undef VELMORAN_ROW
 

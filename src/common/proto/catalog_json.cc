@@ -1,6 +1,6 @@
 // The JSON readers of the catalog messages: each message's record layout is made from its
 // field list, the reader of every field chosen by the member's type (JsonReadOf), so that a
-// refusal names what the member holds ("u32", "a string", "a sequence").
+// refusal names what the member holds ("u32", "a string", a list's text).
 #include <array>
 #include <cstddef>
 #include <string>

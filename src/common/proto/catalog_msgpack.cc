@@ -1,6 +1,6 @@
 // The MessagePack readers of the catalog messages: each message's record layout is made from
-// its field list, the reader of every field chosen by the member's type, so that a refusal
-// names what the member holds ("u32", "a string", "option", "a sequence").
+// its field list, the reader of every field chosen by the member's type (MsgpackReadOf), so
+// that a refusal names what the member holds ("u32", "a string", "option", a list's text).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,56 +15,25 @@
 
 #include "common/codec/msgpack_enum.h"
 #include "common/codec/msgpack_list.h"
+#include "common/codec/msgpack_read_of.h"
 #include "common/codec/msgpack_record.h"
 #include "common/codec/msgpack_scalar.h"
-#include "common/codec/msgpack_text.h"
 #include "common/proto/catalog_readers.h"
 
 namespace velmoran {
-namespace {
 
-// The reader of one field value by the member's type, and the expecting text of a byte of the
-// byte-string form that reaches it (none for numbers and booleans, which take the byte).
-template <typename T>
-struct FieldValue;
-
-template <typename T>
-  requires std::is_arithmetic_v<T>
-struct FieldValue<T> {
-  static MpResult<T> read(MsgpackInput& input) { return read_number<T>(input); }
-};
-
-template <>
-struct FieldValue<std::string> {
-  static constexpr std::string_view kByteExpected = "a string";
-  static MpResult<std::string> read(MsgpackInput& input) { return read_owned_text(input); }
-};
-
+// A catalog message read as a field value or a list element; the generic readers of numbers,
+// text, options and lists (MsgpackReadOf) do the rest.
 template <CatalogMessage M>
-struct FieldValue<M> {
+struct MsgpackReadOf<M> {
+  static constexpr std::string_view byte_expected = kCatalogStructText<M>;
   static MpResult<M> read(MsgpackInput& input) { return deserialize_catalog_mp<M>(input); }
-};
-
-template <typename T>
-struct FieldValue<std::optional<T>> {
-  static constexpr std::string_view kByteExpected = "option";
-  static MpResult<std::optional<T>> read(MsgpackInput& input) {
-    return read_optional<T>(input, FieldValue<T>::read);
-  }
-};
-
-template <CatalogMessage M>
-struct FieldValue<std::vector<M>> {
-  static constexpr std::string_view kByteExpected = "a sequence";
-  static MpResult<std::vector<M>> read(MsgpackInput& input) {
-    return read_list_refusing_bytes<M>(input, deserialize_catalog_mp<M>, kCatalogStructText<M>);
-  }
 };
 
 // The oneof as a field: nil leaves it unset.
 template <>
-struct FieldValue<Object> {
-  static constexpr std::string_view kByteExpected = "option";
+struct MsgpackReadOf<Object> {
+  static constexpr std::string_view byte_expected = "option";
   static MpResult<Object> read(MsgpackInput& input) {
     MpResult<Marker> marker = input.take_marker();
     if (!marker.ok()) return failed<Object>(std::move(marker).error());
@@ -74,24 +43,15 @@ struct FieldValue<Object> {
   }
 };
 
-template <CatalogMessage M, typename Row>
-constexpr MsgpackField<M> msgpack_field(const Row& row) {
-  using T = typename Row::Type;
-  MsgpackField<M> field{row.name, read_member<Row::member, FieldValue<T>::read>};
-  if constexpr (std::is_arithmetic_v<T>) {
-    field.take_byte = take_byte_member<Row::member>;
-  } else {
-    field.byte_expected = FieldValue<T>::kByteExpected;
-  }
-  field.optional = row.presence == Presence::Optional;
-  return field;
-}
+namespace {
 
 template <CatalogMessage M>
 struct Layout {
   static constexpr auto kFields = std::apply(
       [](const auto&... row) {
-        return std::array<MsgpackField<M>, sizeof...(row)>{msgpack_field<M>(row)...};
+        return std::array<MsgpackField<M>, sizeof...(row)>{
+            msgpack_field<std::remove_cvref_t<decltype(row)>::member>(
+                row.name, row.presence == Presence::Optional)...};
       },
       CatalogFields<M>::fields);
   static constexpr MsgpackRecordLayout<M> kRecord{kCatalogStructText<M>, kFields};
