@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/codec/decode_format.h"
 #include "common/codec/decode_texts.h"
 #include "common/codec/json_list.h"
 #include "common/codec/json_reader.h"
@@ -93,6 +94,8 @@ struct JsonReadOf<std::optional<T>> {
     return read_json_optional<T, JsonReadOf<T>::read>(reader);
   }
 };
+
+using JsonFormat = DecodeFormat<JsonReader, JsonError, JsonReadOf>;
 
 template <typename T>
 inline constexpr bool kIsJsonOptional = false;

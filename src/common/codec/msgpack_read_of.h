@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/codec/decode_format.h"
 #include "common/codec/msgpack_list.h"
 #include "common/codec/msgpack_record.h"
 #include "common/codec/msgpack_scalar.h"
@@ -70,5 +71,7 @@ constexpr MsgpackField<typename MemberOf<decltype(Member)>::Class> msgpack_field
     return {name, read, nullptr, MsgpackReadOf<Type>::byte_expected, optional};
   }
 }
+
+using MsgpackFormat = DecodeFormat<MsgpackInput, MessagePackError, MsgpackReadOf>;
 
 }  // namespace velmoran

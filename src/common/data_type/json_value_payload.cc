@@ -1,10 +1,7 @@
 // The payload readers of the value kinds from JSON: what follows the variant name and its
 // colon in the one-member object of a Value. One line per kind, keyed by kind; the table is
 // generated from value_kinds.def.
-#include <array>
 #include <cstddef>
-#include <type_traits>
-#include <utility>
 #include <variant>
 
 #include "common/codec/json_list.h"
@@ -15,6 +12,7 @@
 #include "common/data_type/json_text_payload.h"
 #include "common/data_type/json_value.h"
 #include "common/data_type/json_value_reader.h"
+#include "common/data_type/value_payload_table_internal.h"
 #include "common/proto/catalog_readers.h"
 #include "common/proto/messages.h"
 
@@ -85,30 +83,12 @@ VELMORAN_JSON_PAYLOAD(VertexTypePair, deserialize_catalog_json<VertexTypePairMsg
 VELMORAN_JSON_PAYLOAD(BigDecimal, deserialize_big_decimal_value_json)
 #undef VELMORAN_JSON_PAYLOAD
 
-using JsonPayloadReader = JsonResult<Value> (*)(JsonReader&);
-
-// One small function per kind, so that the recursion through nested values keeps short
-// frames.
-template <ValueKind K>
-JsonResult<Value> payload_of(JsonReader& reader) {
-  static_assert(
-      std::is_same_v<decltype(JsonPayload<K>::read(reader)), JsonResult<ValuePayloadType<K>>>,
-      "a payload reader yields the kind's payload type");
-  auto payload = JsonPayload<K>::read(reader);
-  if (!payload.ok()) return json_failed<Value>(std::move(payload).error());
-  return Value::make<K>(std::move(payload).value());
-}
-
-constexpr std::array<JsonPayloadReader, kValueKindCount> kPayloadReaders = {
-#define VELMORAN_VALUE_KIND(name, payload_type, is_boxed, member) payload_of<ValueKind::name>,
-#include "common/data_type/value_kinds.def"
-#undef VELMORAN_VALUE_KIND
-};
+using JsonPayloadTable = ValuePayloadTable<JsonFormat, JsonPayload>;
 
 }  // namespace
 
 JsonResult<Value> deserialize_value_payload_json(JsonReader& reader, ValueKind kind) {
-  return kPayloadReaders[static_cast<std::size_t>(kind)](reader);
+  return JsonPayloadTable::kReaders[static_cast<std::size_t>(kind)](reader);
 }
 
 }  // namespace velmoran

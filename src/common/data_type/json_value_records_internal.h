@@ -35,13 +35,7 @@ JsonResult<R> read_value_record_json(JsonReader& reader) {
 
 template <ValueWrapperType W>
 JsonResult<W> read_value_wrapper_json(JsonReader& reader) {
-  constexpr auto member = ValueWrapper<W>::member;
-  using Inner = typename MemberOf<std::remove_const_t<decltype(member)>>::Type;
-  JsonResult<Inner> inner = JsonReadOf<Inner>::read(reader);
-  if (!inner.ok()) return json_failed<W>(std::move(inner).error());
-  W wrapper{};
-  wrapper.*member = std::move(inner).value();
-  return wrapper;
+  return read_value_wrapper<JsonFormat, W>(reader);
 }
 
 }  // namespace velmoran

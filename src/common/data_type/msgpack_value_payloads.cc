@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/codec/msgpack_enum.h"
+#include "common/codec/msgpack_read_of.h"
 #include "common/codec/msgpack_scalar.h"
 #include "common/codec/msgpack_text.h"
 #include "common/data_type/array_value.h"
@@ -19,6 +20,7 @@
 #include "common/data_type/msgpack_graph_element.h"
 #include "common/data_type/msgpack_value.h"
 #include "common/data_type/uuid_value.h"
+#include "common/data_type/value_payload_table_internal.h"
 #include "common/proto/catalog_readers.h"
 #include "common/proto/messages.h"
 
@@ -123,28 +125,10 @@ VELMORAN_MSGPACK_PAYLOAD(VertexTypePair, deserialize_catalog_mp<VertexTypePairMs
 VELMORAN_MSGPACK_PAYLOAD(BigDecimal, read_big_decimal_value)
 #undef VELMORAN_MSGPACK_PAYLOAD
 
-// One small function per kind, so that the recursion through nested values keeps short
-// frames.
-template <ValueKind K>
-MpResult<Value> payload_of(MsgpackInput& input) {
-  static_assert(
-      std::is_same_v<decltype(MsgpackPayload<K>::read(input)), MpResult<ValuePayloadType<K>>>,
-      "a payload reader yields the kind's payload type");
-  auto payload = MsgpackPayload<K>::read(input);
-  if (!payload.ok()) return failed<Value>(std::move(payload).error());
-  return Value::make<K>(std::move(payload).value());
-}
-
-constexpr std::array<MsgpackPayloadReader, kValueKindCount> kPayloadReaders = {
-#define VELMORAN_VALUE_KIND(name, payload_type, is_boxed, member) payload_of<ValueKind::name>,
-#include "common/data_type/value_kinds.def"
-#undef VELMORAN_VALUE_KIND
-};
-
 }  // namespace
 
 std::span<const MsgpackPayloadReader, kValueKindCount> msgpack_value_payload_readers() {
-  return kPayloadReaders;
+  return ValuePayloadTable<MsgpackFormat, MsgpackPayload>::kReaders;
 }
 
 }  // namespace velmoran

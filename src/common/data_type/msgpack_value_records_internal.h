@@ -47,13 +47,7 @@ MpResult<R> read_value_record_mp(MsgpackInput& input) {
 
 template <ValueWrapperType W>
 MpResult<W> read_value_wrapper_mp(MsgpackInput& input) {
-  constexpr auto member = ValueWrapper<W>::member;
-  using Inner = typename MemberOf<std::remove_const_t<decltype(member)>>::Type;
-  MpResult<Inner> inner = MsgpackReadOf<Inner>::read(input);
-  if (!inner.ok()) return failed<W>(std::move(inner).error());
-  W wrapper{};
-  wrapper.*member = std::move(inner).value();
-  return wrapper;
+  return read_value_wrapper<MsgpackFormat, W>(input);
 }
 
 template <ValueRecordType R>

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "common/codec/record_member.h"
@@ -49,6 +51,18 @@ template <typename T>
 concept ValueRecordType = requires { ValueRecord<T>::fields; };
 template <typename T>
 concept ValueWrapperType = requires { ValueWrapper<T>::member; };
+
+// The wrapper W read as its one member, in the format Format (a DecodeFormat).
+template <typename Format, ValueWrapperType W>
+typename Format::template Result<W> read_value_wrapper(typename Format::Input& input) {
+  constexpr auto member = ValueWrapper<W>::member;
+  using Inner = typename MemberOf<std::remove_const_t<decltype(member)>>::Type;
+  auto inner = Format::template ReadOf<Inner>::read(input);
+  if (!inner.ok()) return Format::template failed<W>(std::move(inner).error());
+  W wrapper{};
+  wrapper.*member = std::move(inner).value();
+  return wrapper;
+}
 
 }  // namespace velmoran
 

@@ -12,6 +12,7 @@
 #include "common/codec/json_enum.h"
 #include "common/codec/json_list.h"
 #include "common/codec/json_record.h"
+#include "common/proto/catalog_object_internal.h"
 #include "common/proto/catalog_readers.h"
 
 namespace velmoran {
@@ -29,37 +30,16 @@ struct JsonLayout {
   static constexpr JsonRecordLayout<M> kRecord{kCatalogStructText<M>, kFields};
 };
 
-// ---- The oneof: one payload reader per variant, indexed by tag - 1.
-
-template <std::size_t Tag>
-JsonResult<Object> read_object_payload(JsonReader& reader) {
-  using Payload = std::variant_alternative_t<Tag, Object>;
-  JsonResult<Payload> payload = [&reader]() -> JsonResult<Payload> {
-    if constexpr (Tag == ObjectTag::ValueStr) {
-      return read_json_bytes<std::string>(reader);
-    } else if constexpr (std::is_arithmetic_v<Payload>) {
-      return JsonReadOf<Payload>::read(reader);
-    } else {
-      using Message = std::remove_cvref_t<decltype(*std::declval<Payload&>())>;
-      JsonResult<Message> message = deserialize_catalog_json<Message>(reader);
-      if (!message.ok()) return json_failed<Payload>(std::move(message).error());
-      return Payload(std::move(message).value());
-    }
-  }();
-  if (!payload.ok()) return json_failed<Object>(std::move(payload).error());
-  return Object(std::in_place_index<Tag>, std::move(payload).value());
-}
-
-using PayloadReader = JsonResult<Object> (*)(JsonReader&);
-
-template <std::size_t... Index>
-constexpr std::array<PayloadReader, sizeof...(Index)> payload_readers(
-    std::index_sequence<Index...>) {
-  return {&read_object_payload<Index + 1>...};
-}
-
-constexpr auto kPayloadReaders =
-    payload_readers(std::make_index_sequence<std::variant_size_v<Object> - 1>());
+// The catalog's readers beside the format, for the oneof's payload table.
+struct CatalogJson : JsonFormat {
+  template <CatalogMessage M>
+  static JsonResult<M> read_message(JsonReader& reader) {
+    return deserialize_catalog_json<M>(reader);
+  }
+  static JsonResult<std::string> read_text_bytes(JsonReader& reader) {
+    return read_json_bytes<std::string>(reader);
+  }
+};
 
 }  // namespace
 
@@ -76,7 +56,7 @@ VELMORAN_CATALOG_MESSAGES(VELMORAN_INSTANTIATE_JSON_READER)
 JsonResult<Object> deserialize_value_object_json(JsonReader& reader) {
   JsonResult<std::size_t> index = read_json_payload_variant(reader, object_variant_names());
   if (!index.ok()) return json_failed<Object>(std::move(index).error());
-  JsonResult<Object> object = kPayloadReaders[*index](reader);
+  JsonResult<Object> object = kObjectPayloadReaders<CatalogJson>[*index](reader);
   if (!object.ok()) return object;
   JsonResult<void> closed = close_json_variant(reader, JsonVariantEnd::BeforeOffendingByte);
   if (!closed.ok()) return json_failed<Object>(std::move(closed).error());

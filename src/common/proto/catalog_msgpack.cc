@@ -18,6 +18,7 @@
 #include "common/codec/msgpack_read_of.h"
 #include "common/codec/msgpack_record.h"
 #include "common/codec/msgpack_scalar.h"
+#include "common/proto/catalog_object_internal.h"
 #include "common/proto/catalog_readers.h"
 
 namespace velmoran {
@@ -57,42 +58,18 @@ struct Layout {
   static constexpr MsgpackRecordLayout<M> kRecord{kCatalogStructText<M>, kFields};
 };
 
-// ---- The oneof: one payload reader per variant, indexed by tag - 1.
-
-template <typename T>
-inline constexpr bool kIsBox = false;
-template <typename T>
-inline constexpr bool kIsBox<Box<T>> = true;
-
-template <std::size_t Tag>
-MpResult<Object> read_object_payload(MsgpackInput& input) {
-  using Payload = std::variant_alternative_t<Tag, Object>;
-  if constexpr (Tag == ObjectTag::ValueStr) {
-    MpResult<std::vector<std::uint8_t>> bytes = read_number_list<std::uint8_t>(input);
-    if (!bytes.ok()) return failed<Object>(std::move(bytes).error());
-    return Object(std::in_place_index<Tag>, std::string(bytes->begin(), bytes->end()));
-  } else if constexpr (kIsBox<Payload>) {
-    using Message = std::remove_cvref_t<decltype(*std::declval<Payload&>())>;
-    MpResult<Message> message = deserialize_catalog_mp<Message>(input);
-    if (!message.ok()) return failed<Object>(std::move(message).error());
-    return Object(std::in_place_index<Tag>, Payload(std::move(message).value()));
-  } else {
-    MpResult<Payload> number = read_number<Payload>(input);
-    if (!number.ok()) return failed<Object>(std::move(number).error());
-    return Object(std::in_place_index<Tag>, *number);
+// The catalog's readers beside the format, for the oneof's payload table.
+struct CatalogMsgpack : MsgpackFormat {
+  template <CatalogMessage M>
+  static MpResult<M> read_message(MsgpackInput& input) {
+    return deserialize_catalog_mp<M>(input);
   }
-}
-
-using PayloadReader = MpResult<Object> (*)(MsgpackInput&);
-
-template <std::size_t... Index>
-constexpr std::array<PayloadReader, sizeof...(Index)> payload_readers(
-    std::index_sequence<Index...>) {
-  return {&read_object_payload<Index + 1>...};
-}
-
-constexpr auto kPayloadReaders =
-    payload_readers(std::make_index_sequence<std::variant_size_v<Object> - 1>());
+  static MpResult<std::string> read_text_bytes(MsgpackInput& input) {
+    MpResult<std::vector<std::uint8_t>> bytes = read_number_list<std::uint8_t>(input);
+    if (!bytes.ok()) return failed<std::string>(std::move(bytes).error());
+    return std::string(bytes->begin(), bytes->end());
+  }
+};
 
 }  // namespace
 
@@ -109,7 +86,7 @@ VELMORAN_CATALOG_MESSAGES(VELMORAN_INSTANTIATE_MP_READER)
 MpResult<Object> deserialize_value_object_mp(MsgpackInput& input) {
   MpResult<std::size_t> index = read_payload_variant(input, object_variant_names());
   if (!index.ok()) return failed<Object>(std::move(index).error());
-  return kPayloadReaders[*index](input);
+  return kObjectPayloadReaders<CatalogMsgpack>[*index](input);
 }
 
 }  // namespace velmoran
