@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "common/client_lib/whole_file.h"
-#include "common/data_type/msgpack_data_set.h"
-#include "common/data_type/msgpack_data_set_table.h"
+#include "common/data_type/msgpack/msgpack_data_set.h"
+#include "common/data_type/msgpack/msgpack_data_set_table.h"
 #include "common/data_type/schema_labels.h"
 
 namespace {

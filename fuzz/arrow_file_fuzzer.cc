@@ -13,7 +13,7 @@
 
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/pl_dataset.h"
-#include "common/data_type/arrow_types/pl_dataset_values_test_util.h"
+#include "support/pl_dataset_values_test_util.h"
 
 namespace velmoran {
 namespace {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string_view>
 
-#include "common/data_type/msgpack_data_set.h"
-#include "common/data_type/msgpack_data_set_table.h"
-#include "common/data_type/msgpack_schema_row.h"
-#include "common/data_type/msgpack_value.h"
+#include "common/data_type/msgpack/msgpack_data_set.h"
+#include "common/data_type/msgpack/msgpack_data_set_table.h"
+#include "common/data_type/msgpack/msgpack_schema_row.h"
+#include "common/data_type/msgpack/msgpack_value.h"
 
 namespace velmoran {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/codec/json_reader.h"
-#include "common/data_type/json_decode.h"
+#include "common/data_type/json/json_decode.h"
 #include "common/data_type/json_value.h"
 #include "common/data_type/value_text.h"
 #include "common/text/utf8.h"

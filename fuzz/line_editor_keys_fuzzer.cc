@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/text/utf8.h"
-#include "main/line_editor_drawing.h"
-#include "main/line_editor_keys.h"
+#include "main/line_editor/line_editor_drawing.h"
+#include "main/line_editor/line_editor_keys.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "common/text/utf8.h"
-#include "main/line_editor_terminal.h"
+#include "main/line_editor/line_editor_terminal.h"
 
 namespace velmoran {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/text/text_failure.h"
-#include "main/line_editor_history.h"
+#include "main/line_editor/line_editor_history.h"
 
 namespace velmoran {
 

@@ -11,7 +11,7 @@
 #include "common/error/immediate_stop.h"
 #include "main/password_argument.h"
 #include "main/program_entry.h"
-#include "main/standard_streams.h"
+#include "main/line_editor/standard_streams.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/client_lib/startup_args.h"
 #include "common/error/error_code.h"
 #include "common/text/result.h"
-#include "main/standard_streams.h"
+#include "main/line_editor/standard_streams.h"
 
 namespace velmoran {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "main/standard_streams.h"
+#include "main/line_editor/standard_streams.h"
 
 namespace velmoran {
 

@@ -9,7 +9,7 @@
 #include "common/text/trim.h"
 #include "main/history_file.h"
 #include "main/home_dir.h"
-#include "main/line_editor.h"
+#include "main/line_editor/line_editor.h"
 #include "main/shell_entry.h"
 
 namespace velmoran {

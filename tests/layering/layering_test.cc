@@ -1,6 +1,7 @@
-// The layering of src/: every quoted include looks down the layer order (or stays in its own
-// layer), and a `*_internal.h` is included only from its own folder. The rules are checked
-// on a table of cases first, then on every file of the tree as it is now.
+// The layering of src/: every quoted include stays in its own folder or reaches one that the
+// folder depends on, a `*_internal.h` is included only from its own folder, and test helpers
+// live in tests/support. The rules are checked on a table of cases first, then on every file
+// of the tree as it is now.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,13 +18,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folders of src/, from the bottom up.
-constexpr std::array<std::string_view, 8> kLayers = {
-    "common/text",       "common/error",
-    "common/codec",      "common/proto",
-    "common/data_type",  "common/data_type/arrow_types",
-    "common/client_lib", "main",
+// The folders of src/, from the bottom up, each with the folders it builds on directly: the
+// "depends on" column of ARCHITECTURE.md. A folder may include its own files and those of
+// every folder it depends on, directly or through another.
+struct Layer {
+  std::string_view folder;
+  std::vector<std::string_view> depends_on;
 };
+
+const std::vector<Layer>& layers() {
+  static const std::vector<Layer> kLayers = {
+      {"common/text", {}},
+      {"common/big_integer", {}},
+      {"common/error", {"common/text"}},
+      {"common/codec", {"common/text"}},
+      {"common/proto", {"common/codec"}},
+      {"common/data_type", {"common/proto", "common/error", "common/big_integer"}},
+      {"common/data_type/msgpack", {"common/data_type"}},
+      {"common/data_type/json", {"common/data_type"}},
+      {"common/data_type/arrow_types", {"common/data_type/msgpack", "common/data_type/json"}},
+      {"common/client_lib", {"common/data_type/arrow_types"}},
+      {"main/line_editor", {"common/text"}},
+      {"main", {"common/client_lib", "main/line_editor"}},
+  };
+  return kLayers;
+}
 
 // Outside src/, included by tests only.
 constexpr std::array<std::string_view, 2> kTestHelpers = {"support/", "fake_server/"};
@@ -33,12 +52,22 @@ std::string folder_of(std::string_view path) {
   return std::string(slash == std::string_view::npos ? "" : path.substr(0, slash));
 }
 
-// The position in kLayers of the folder `path` lies in, if it is one of them.
-std::optional<std::size_t> layer_of(std::string_view path) {
-  const std::string folder = folder_of(path);
-  const auto found = std::find(kLayers.begin(), kLayers.end(), folder);
-  if (found == kLayers.end()) return std::nullopt;
-  return static_cast<std::size_t>(found - kLayers.begin());
+const Layer* layer_named(std::string_view folder) {
+  for (const Layer& layer : layers()) {
+    if (layer.folder == folder) return &layer;
+  }
+  return nullptr;
+}
+
+// Whether `from` builds on `to`, directly or through the folders it depends on. The table
+// lists lower folders first, so the walk ends.
+bool builds_on(const Layer& from, std::string_view to) {
+  for (std::string_view below : from.depends_on) {
+    if (below == to) return true;
+    const Layer* next = layer_named(below);
+    if (next != nullptr && builds_on(*next, to)) return true;
+  }
+  return false;
 }
 
 // The target of a quoted include directive, e.g. «common/text/result.h»; nothing for any
@@ -73,11 +102,12 @@ std::optional<std::string> include_violation(std::string_view file, std::string_
       return "only tests include " + std::string(helper);
     }
   }
-  const std::optional<std::size_t> from = layer_of(file);
-  const std::optional<std::size_t> to = layer_of(included);
-  if (!from) return "lies in no layer";
-  if (!to) return "includes a file of no layer";
-  if (*to > *from) return "includes the higher layer " + std::string(kLayers[*to]);
+  const Layer* from = layer_named(folder_of(file));
+  const Layer* to = layer_named(folder_of(included));
+  if (from == nullptr) return "lies in no layer";
+  if (to == nullptr) return "includes a file of no layer";
+  if (from != to && !builds_on(*from, to->folder))
+    return std::string(from->folder) + " does not depend on " + std::string(to->folder);
   if (included.ends_with("_internal.h") && folder_of(included) != folder_of(file))
     return "includes an internal header of " + folder_of(included);
   return std::nullopt;
@@ -104,10 +134,25 @@ TEST(Layering, RulesOnCases) {
       {"common/codec/msgpack_input_test.cc", "support/bytes_test_util.h", true},
       {"common/codec/msgpack_input.cc", "support/bytes_test_util.h", false},
       {"common/text/utf8.cc", "tools/other.h", false},
+      {"common/codec/json_reader.cc", "common/error/error_code.h", false},
+      {"common/data_type/arrow_types/json_cells.h", "common/data_type/json/json_decode.h", true},
+      {"common/data_type/json/json_decode.cc", "common/data_type/msgpack/msgpack_value.h", false},
+      {"common/data_type/msgpack/msgpack_value.cc", "common/data_type/value.h", true},
+      {"common/data_type/big_decimal.cc", "common/big_integer/big_integer_text.h", true},
+      {"main/line_editor/line_editor.cc", "common/client_lib/query.h", false},
+      {"main/shell.cc", "main/line_editor/line_editor.h", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(!include_violation(c.file, c.included).has_value(), c.allowed)
         << c.file << " includes " << c.included;
+  }
+}
+
+TEST(Layering, TestHelpersLiveInTestsSupport) {
+  const fs::path src = fs::path(VELMORAN_SOURCE_DIR) / "src";
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+    EXPECT_FALSE(entry.path().filename().string().ends_with("_test_util.h"))
+        << fs::relative(entry.path(), src).generic_string() << " belongs in tests/support";
   }
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/data_type/arrow_types/pl_dataset.h"
-#include "common/data_type/msgpack_data_set.h"
+#include "common/data_type/msgpack/msgpack_data_set.h"
 #include "common/data_type/value_cell.h"
 
 namespace velmoran {

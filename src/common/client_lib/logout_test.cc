@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/client_lib/fake_connection_test_util.h"
+#include "support/fake_connection_test_util.h"
 #include "support/bytes_test_util.h"
 
 namespace velmoran {

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/data_type/msgpack_data_set.h"
-#include "common/data_type/msgpack_data_set_table.h"
-#include "common/data_type/msgpack_schema_row.h"
+#include "common/data_type/msgpack/msgpack_data_set.h"
+#include "common/data_type/msgpack/msgpack_data_set_table.h"
+#include "common/data_type/msgpack/msgpack_schema_row.h"
 
 namespace velmoran {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/client_lib/fake_connection_test_util.h"
+#include "support/fake_connection_test_util.h"
 #include "common/proto/data_set_table.h"
 #include "common/proto/messages_decode.h"
 #include "fake_server/batch_generator.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "common/data_type/big_integer_text.h"
+#include "common/big_integer/big_integer_text.h"
 
 namespace velmoran {
 namespace {

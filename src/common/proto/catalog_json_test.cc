@@ -14,7 +14,7 @@
 
 #include "common/codec/json_reader.h"
 #include "common/proto/catalog_readers.h"
-#include "common/proto/catalog_sample_test_util.h"
+#include "support/catalog_sample_test_util.h"
 #include "common/proto/message_debug.h"
 
 namespace velmoran {

@@ -16,7 +16,7 @@
 #include "common/codec/msgpack_input.h"
 #include "common/proto/catalog_readers.h"
 #include "common/proto/message_debug.h"
-#include "common/proto/catalog_sample_test_util.h"
+#include "support/catalog_sample_test_util.h"
 #include "support/bytes_test_util.h"
 #include "support/half_stack_test_util.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/data_type/arrow_types/arrow_file_builder_test_util.h"
+#include "support/arrow_file_builder_test_util.h"
 #include "common/data_type/arrow_types/arrow_ipc_file.h"
 
 namespace velmoran {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "common/data_type/arrow_types/pl_dataset_values_test_util.h"
+#include "support/pl_dataset_values_test_util.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
 

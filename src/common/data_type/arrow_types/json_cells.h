@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/codec/json_error.h"
-#include "common/data_type/json_decode.h"
+#include "common/data_type/json/json_decode.h"
 #include "common/error/error_code.h"
 #include "common/text/result.h"
 

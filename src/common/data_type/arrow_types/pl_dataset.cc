@@ -6,7 +6,7 @@
 #include "common/data_type/arrow_types/column_cells.h"
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/element_conversion.h"
-#include "common/data_type/msgpack_value.h"
+#include "common/data_type/msgpack/msgpack_value.h"
 #include "common/error/error_into.h"
 #include "common/error/frame_error.h"
 #include "common/text/text_table.h"

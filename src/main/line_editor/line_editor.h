@@ -1,0 +1,85 @@
+// The line editor of the shell: on a terminal, one line is edited at a time with Emacs-style
+// keys and the history; on a dumb terminal the terminal's own line mode reads it after a plain
+// prompt; otherwise lines are read plainly, without a prompt.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/text/text_failure.h"
+#include "main/line_editor/line_editor_history.h"
+#include "main/line_editor/line_editor_keys.h"
+#include "main/line_editor/line_editor_resize.h"
+#include "main/line_editor/standard_streams.h"
+
+namespace velmoran {
+
+enum class ReadErrorKind { Interrupted, Eof, Io, Decode };
+
+// Why no line was read. Interrupted and Eof are the user's ways out; the others are faults.
+struct ReadError {
+  ReadErrorKind kind;
+  std::string cause;  // for Io and Decode: what failed
+
+  friend bool operator==(const ReadError&, const ReadError&) = default;
+};
+
+// "Interrupted", "Eof", "Io({cause})" or "Decode({cause})".
+std::string read_error_debug(const ReadError& error);
+
+class LineEditor {
+ public:
+  // Fails with the message of the immediate stop when the standard input or output was
+  // missing at start: there is no console to read from or to draw on. TERM tells a dumb
+  // terminal.
+  static TextResult<LineEditor> create(const MissingStandardStreams& missing);
+
+  // The editor on other descriptors; it edits when both are terminals, unless `term` (the
+  // terminal's type) is "dumb".
+  static LineEditor on_descriptors(int input, int output, std::string_view term = {});
+
+  // The caller wrote `text` on the current terminal row just before the next read (the
+  // shell's prompt); redraws keep it in place.
+  void written_before_line(std::string_view text);
+
+  // Reads one line without its line end. On a terminal `prompt` is shown and the line is
+  // edited; on a dumb one `prompt` is written as it is, and the terminal, left in its own
+  // modes, gives the line. Otherwise it is neither shown nor edited. Outside the editing a
+  // line feed with a carriage return before it is removed.
+  Result<std::string, ReadError> read_line(std::string_view prompt);
+
+  EditorHistory& history() { return history_; }
+
+ private:
+  // How lines are read: plainly from a file or pipe, by the terminal's own line mode after a
+  // prompt that holds no control sequence, or edited by us.
+  enum class Mode { Plain, Canonical, Edited };
+
+  LineEditor(int input, int output, Mode mode);
+
+  // What ended a wait for input.
+  enum class Wake { Input, Resized, Paused };
+
+  // Appends what the input holds to unread_; false at its end.
+  Result<bool, ReadError> read_more();
+  Result<std::string, ReadError> read_plain_line();
+  Result<std::string, ReadError> read_edited_line(std::string_view prompt);
+  // Waits for input, a change of the terminal's size, or, where the decoder holds bytes that
+  // make a key once no more come at once, a short pause.
+  Result<Wake, ReadError> wait(const KeyDecoder& decoder, const LineState& state,
+                               const ResizeWatch& resize);
+  // Applies the keys of the unread bytes until one ends the line or clears the screen.
+  KeyOutcome apply_unread_keys(KeyDecoder& decoder, LineState& state);
+  Result<void, ReadError> show(std::string_view bytes);
+
+  int input_;
+  int output_;
+  Mode mode_;
+  std::string before_line_;  // what stands on the terminal's row before the next line
+  std::string unread_;       // bytes read ahead of the line returned
+  EditorHistory history_;
+  KillRing kills_;  // kept from line to line
+};
+
+}  // namespace velmoran
