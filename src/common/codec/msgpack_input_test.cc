@@ -64,7 +64,8 @@ TEST(MsgpackInput, LengthOfAgreesWithTheReaderOnEveryMarker) {
   std::size_t peeked = 0;
   for (int byte = 0; byte < 256; ++byte) {
     for (std::size_t kept = 0; kept <= tail.size(); ++kept) {
-      const std::string head = std::string(1, static_cast<char>(byte)) + tail.substr(0, kept);
+      std::string head(1, static_cast<char>(byte));
+      head.append(tail, 0, kept);
       SCOPED_TRACE(::testing::PrintToString(head));
       const std::optional<LengthPrefix> prefix = MsgpackInput::length_of(head);
       if (!length_form(static_cast<std::uint8_t>(byte))) {
