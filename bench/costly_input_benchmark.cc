@@ -1,7 +1,7 @@
 // The regression inputs whose cost once grew faster than their size (fuzz/regressions/), each
 // decoded and shown as the client does: time per input, and the peak of heap memory in use
-// while it is handled and the size of the rendered table, beside the input's own size. The program counts its heap through
-// replaced global allocation functions.
+// while it is handled and the size of the rendered table, beside the input's own size. The program
+// counts its heap through replaced global allocation functions.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -53,8 +53,8 @@ namespace velmoran {
 namespace {
 
 std::string regression_input(const char* name) {
-  Result<std::string, int> bytes = read_whole_file(
-      std::string(VELMORAN_SOURCE_DIR "/fuzz/regressions/data_set_fuzzer/") + name);
+  Result<std::string, int> bytes =
+      read_whole_file(std::string(VELMORAN_SOURCE_DIR "/fuzz/regressions/data_set_fuzzer/") + name);
   return bytes.ok() ? std::move(bytes).value() : std::string();
 }
 

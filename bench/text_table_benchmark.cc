@@ -24,9 +24,9 @@ void fill_rows(TextTable& table) {
   for (int i = 1; i <= kRows; ++i) {
     table.start_row();
     const std::string id = std::to_string(1000000 + i);
-    for (const std::string_view text : {std::string_view(id), std::string_view("name_1000123"),
-                                        std::string_view("1500184.5"),
-                                        std::string_view("2020-01-12 13:49:43.000")}) {
+    for (const std::string_view text :
+         {std::string_view(id), std::string_view("name_1000123"), std::string_view("1500184.5"),
+          std::string_view("2020-01-12 13:49:43.000")}) {
       table.cell_text() += text;
       table.end_cell();
     }

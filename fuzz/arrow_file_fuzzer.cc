@@ -21,12 +21,21 @@ namespace {
 using K = ValueTypeKind;
 
 constexpr K kHints[] = {
-    K::Empty,    K::Vector,       K::Timestamp,        K::VertexKey,  K::Json,
-    K::Blob,     K::Uuid,         K::Geometry,         K::Text,       K::EdgeKey,
-    K::Vertex,   K::Edge,         K::Path,             K::PathWithProperty, K::BigDecimal,
-    K::ArrayF32, K::ArrayInt32,   K::ArrayInt64,       K::ArrayString, K::ArrayEdgeKey,
-    K::Double,   K::Byte,         K::Boolean,          K::DateTime,   K::Date,
-    K::Time,     K::String,       K::Uint64,           K::Int64,
+    K::Empty,       K::Vector,
+    K::Timestamp,   K::VertexKey,
+    K::Json,        K::Blob,
+    K::Uuid,        K::Geometry,
+    K::Text,        K::EdgeKey,
+    K::Vertex,      K::Edge,
+    K::Path,        K::PathWithProperty,
+    K::BigDecimal,  K::ArrayF32,
+    K::ArrayInt32,  K::ArrayInt64,
+    K::ArrayString, K::ArrayEdgeKey,
+    K::Double,      K::Byte,
+    K::Boolean,     K::DateTime,
+    K::Date,        K::Time,
+    K::String,      K::Uint64,
+    K::Int64,
 };
 
 void write_bounded(const PlDataset& dataset) {

@@ -51,7 +51,8 @@ TEST(ReadHistoryText, Forms) {
       {"#V2\n\xc3\xa9;\n", {"\xc3\xa9;"}},
   };
   for (const Case& c : cases) {
-    EXPECT_THAT(entries_of(c.text), ElementsAreArray(c.entries)) << ::testing::PrintToString(c.text);
+    EXPECT_THAT(entries_of(c.text), ElementsAreArray(c.entries))
+        << ::testing::PrintToString(c.text);
   }
 }
 
@@ -73,7 +74,6 @@ TEST(HistoryText, EscapesBackslashAndLineFeed) {
 
 class HistoryFile : public ::testing::Test {
  protected:
-
   std::string content() const {
     std::ifstream file(path_, std::ios::binary);
     std::ostringstream text;

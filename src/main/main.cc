@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/error/immediate_stop.h"
+#include "main/line_editor/standard_streams.h"
 #include "main/password_argument.h"
 #include "main/program_entry.h"
-#include "main/line_editor/standard_streams.h"
 
 namespace {
 

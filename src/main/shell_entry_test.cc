@@ -52,8 +52,7 @@ TEST(ShellEntry, ReconnectionOnTheDisplayText) {
       {ErrorCode::UnknownError("gRPC: Session not found. (id 5)"), Reconnection::RetryOnce},
       {ErrorCode::UnknownError("The current session has been killed. Session not found."),
        Reconnection::RetryOnce},
-      {ErrorCode::UnknownError("x: The current session has been killed."),
-       Reconnection::LoginOnly},
+      {ErrorCode::UnknownError("x: The current session has been killed."), Reconnection::LoginOnly},
       {ErrorCode::UnknownError("session not found."), Reconnection::None},
       {ErrorCode::UnknownError("Session not found, id 5"), Reconnection::None},
       // The display text of a kind counts, not only the message.

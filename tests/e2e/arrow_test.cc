@@ -44,8 +44,7 @@ fake::Answer arrow_answer(int state, const std::string& fixture, const std::stri
 }
 
 // ["vertexkey", "edgekey"]
-constexpr const char* kGraphHints =
-    "92 a9 76 65 72 74 65 78 6b 65 79 a7 65 64 67 65 6b 65 79";
+constexpr const char* kGraphHints = "92 a9 76 65 72 74 65 78 6b 65 79 a7 65 64 67 65 6b 65 79";
 // ClientInfo {schemas: [vertex schema 0 "person", edge schema 0 "knows"]}
 constexpr const char* kPersonKnows =
     "91 92 96 00 a6 56 65 72 74 65 78 a6 70 65 72 73 6f 6e 90 90 00 "
@@ -113,7 +112,8 @@ TEST_F(ArrowResults, ABatchBeyondTheTablesBudgetPrintsItsWholeTable) {
 TEST_F(ArrowResults, AnUnreadableFileEndsTheRunWithItsError) {
   std::string file = arrow_fixture("two_batches.arrow");
   file[0] = 'X';
-  fake::Answer answer = fake::reply(bytes_from_hex("08 03") + bytes_field(4, file) + bytes_field(6, ""));
+  fake::Answer answer =
+      fake::reply(bytes_from_hex("08 03") + bytes_field(4, file) + bytes_field(6, ""));
   std::vector<fake::Answer> answers;
   answers.push_back(std::move(answer));
   const ClientResult result = run_statement(std::move(answers));

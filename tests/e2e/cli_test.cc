@@ -198,8 +198,8 @@ TEST_F(Cli, DeeplyNestedConfigurationIsUnreadable) {
   std::string key = "a";
   for (int i = 1; i < 40000; ++i) key += ".a";
   dir_.write("config/client_config.toml", "user = \"root\"\npassword = \"pw\"\nendpoint = \"" +
-                                              server_->endpoint() + "\"\nbatch_size = 5\n" +
-                                              key + " = 1\n");
+                                              server_->endpoint() + "\"\nbatch_size = 5\n" + key +
+                                              " = 1\n");
   ClientResult result = run({"-q", "a"});
   EXPECT_EQ(result.exit_code, 101) << describe(result);
   EXPECT_EQ(result.err, std::string(kMinimumRunnableSet) + "\n");

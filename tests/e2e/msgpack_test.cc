@@ -110,7 +110,8 @@ constexpr const char* kCatalogDataSet = R"(
 TEST_F(MsgpackResults, CatalogCellsShowTheirPrettyDebugForm) {
   const ClientResult result = run_statement(msgpack_answer(hex_bytes(kCatalogDataSet)));
   ASSERT_EQ(result.exit_code, 0) << describe(result);
-  const std::string table = R"(+---------------------------+---------------------------------------------+
+  const std::string table =
+      R"(+---------------------------+---------------------------------------------+
 | g                         | e                                           |
 +===========================+=============================================+
 | GraphMsg {                | EdgeSchemaMsg {                             |

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +46,9 @@ TEST_F(ShellKeys, CtrlRFindsAnEarlierStatementAndEnterRunsIt) {
   wait_for_prompt(2);
   client_->type("return 1;\r");
   wait_for_prompt(3);
-  client_->type("\x12" "match");
+  client_->type(
+      "\x12"
+      "match");
   ASSERT_TRUE(client_->wait_for("(reverse-i-search)`match': match (n) return n.name;"))
       << ::testing::PrintToString(client_->screen());
   client_->type("\r");
@@ -63,7 +64,9 @@ TEST_F(ShellKeys, CtrlGLeavesTheSearchWithTheLineAsItWas) {
   wait_for_prompt(1);
   client_->type("return 1;\r");
   wait_for_prompt(2);
-  client_->type("return 2\x12" "ret");
+  client_->type(
+      "return 2\x12"
+      "ret");
   ASSERT_TRUE(client_->wait_for("(reverse-i-search)`ret': "));
   client_->type("\x07;\r");
   wait_for_prompt(3);

@@ -2,12 +2,11 @@
 // input a decoder admits shows a wide margin whatever the sanitizers add to each frame.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <cstddef>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 namespace velmoran::testing {
 
@@ -22,9 +21,7 @@ inline void run_on_half_stack(const std::function<void()>& job) {
     (*static_cast<const std::function<void()>*>(argument))();
     return nullptr;
   };
-  EXPECT_EQ(pthread_create(&thread, &attributes, run,
-                           const_cast<std::function<void()>*>(&job)),
-            0);
+  EXPECT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&job)), 0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
 }

@@ -40,11 +40,13 @@ inline Result<void> fill_pl_dataset_table_by_values(const PlDataset& dataset, bo
 // What a route gave: the rendered table after a failure's text, if any ("error: ", the
 // failure, a line feed), so that a failing route is also seen to lay nothing out.
 template <typename Fill>
-std::string pl_dataset_route_outcome(const PlDataset& dataset, const SchemaLabels& labels, Fill fill) {
+std::string pl_dataset_route_outcome(const PlDataset& dataset, const SchemaLabels& labels,
+                                     Fill fill) {
   TextTable table;
   table.set_title_texts({"left over"});
   const Result<void> filled = fill(dataset, /*show_header=*/true, labels, table);
-  const std::string failure = filled.ok() ? "" : "error: " + error_code_to_string(filled.error()) + "\n";
+  const std::string failure =
+      filled.ok() ? "" : "error: " + error_code_to_string(filled.error()) + "\n";
   return failure + table.render();
 }
 
@@ -53,7 +55,8 @@ struct PlDatasetRoutes {
   std::string by_values;
 };
 
-inline PlDatasetRoutes both_pl_dataset_routes(const PlDataset& dataset, const SchemaLabels& labels) {
+inline PlDatasetRoutes both_pl_dataset_routes(const PlDataset& dataset,
+                                              const SchemaLabels& labels) {
   return {pl_dataset_route_outcome(dataset, labels, fill_pl_dataset_table),
           pl_dataset_route_outcome(dataset, labels, fill_pl_dataset_table_by_values)};
 }

@@ -39,11 +39,11 @@ TEST(Mutations, ChangeOneGoodInput) {
 
 TEST(Mutations, ByteMutationsTruncateThenFlipEachByte) {
   const std::vector<std::string> mutations = byte_mutations(hex_bytes("f0 0f"));
-  EXPECT_EQ(mutations, (std::vector<std::string>{
-                           "", hex_bytes("f0"),                                   // truncations
-                           hex_bytes("f1 0f"), hex_bytes("f8 0f"), hex_bytes("70 0f"),
-                           hex_bytes("0f 0f"), hex_bytes("f0 0e"), hex_bytes("f0 07"),
-                           hex_bytes("f0 8f"), hex_bytes("f0 f0")}));
+  EXPECT_EQ(mutations,
+            (std::vector<std::string>{"", hex_bytes("f0"),  // truncations
+                                      hex_bytes("f1 0f"), hex_bytes("f8 0f"), hex_bytes("70 0f"),
+                                      hex_bytes("0f 0f"), hex_bytes("f0 0e"), hex_bytes("f0 07"),
+                                      hex_bytes("f0 8f"), hex_bytes("f0 f0")}));
 }
 
 TEST(TempDir, IsRemovedWithItsContents) {

@@ -18,8 +18,8 @@ enum class BatchEncoding { Protobuf, MessagePack, Arrow };
 // batch; its metadata hints the four columns as int64, string, double and timestamp.
 struct BatchSource {
   BatchEncoding encoding = BatchEncoding::Protobuf;
-  std::uint32_t rows = 0;   // per batch; unused for Arrow
-  std::string arrow_file;   // the bytes of one Arrow IPC file
+  std::uint32_t rows = 0;  // per batch; unused for Arrow
+  std::string arrow_file;  // the bytes of one Arrow IPC file
 };
 
 // One ClientResponse of batch `batch` (from 0) with the given state and statement id:

@@ -43,10 +43,12 @@ struct Batches {
 
 TEST(ArrowBatch, PrintsTheTableWithLabelsFromTheClientInformation) {
   Batches batches;
-  const Result<std::uint64_t> rows = batches.show("graph_keys.arrow", graph_hints(), person_knows());
+  const Result<std::uint64_t> rows =
+      batches.show("graph_keys.arrow", graph_hints(), person_knows());
   ASSERT_TRUE(rows.ok()) << error_code_to_string(rows.error());
   EXPECT_EQ(*rows, 1u);
-  EXPECT_THAT(batches.out, HasSubstr("| _oid: 5, label: person | src: [_oid: 5, label: person], dest: [_oid: 7, label: person], label: knows, _ts: 3 |"));
+  EXPECT_THAT(batches.out, HasSubstr("| _oid: 5, label: person | src: [_oid: 5, label: person], "
+                                     "dest: [_oid: 7, label: person], label: knows, _ts: 3 |"));
   EXPECT_EQ(batches.context.labels.size(), 2u);
   EXPECT_TRUE(batches.context.rows.header.empty());
 }
@@ -67,9 +69,11 @@ TEST(ArrowBatch, AnUnreadableFilePrintsNothingAndKeepsTheLabels) {
   Batches batches;
   ASSERT_TRUE(batches.show("graph_keys.arrow", graph_hints(), person_knows()).ok());
   batches.out.clear();
-  const Result<std::uint64_t> rows = show_arrow_batch("no file", graph_hints(), city(), batches.context);
+  const Result<std::uint64_t> rows =
+      show_arrow_batch("no file", graph_hints(), city(), batches.context);
   ASSERT_FALSE(rows.ok());
-  EXPECT_THAT(error_code_to_string(rows.error()), HasSubstr("Failed to deserialize PlDataset, because"));
+  EXPECT_THAT(error_code_to_string(rows.error()),
+              HasSubstr("Failed to deserialize PlDataset, because"));
   EXPECT_EQ(batches.out, "");
   EXPECT_EQ(batches.context.labels.find(0, true)->schema_name, "person");
 }
@@ -105,7 +109,9 @@ TEST(ArrowBatch, BothModesTakeEachColumnByItsPosition) {
   };
   const std::vector<Case> cases = {
       // two columns named "a": Int64 1, 2 and Utf8 "x", "y"
-      {"duplicate_names.arrow", {"a", "a"}, {{"1", "x"}, {"2", "y"}},
+      {"duplicate_names.arrow",
+       {"a", "a"},
+       {{"1", "x"}, {"2", "y"}},
        "+---+---+\n| a | a |\n+===+===+\n| 1 | x |\n+---+---+\n| 2 | y |\n+---+---+\n"},
   };
   for (const Case& c : cases) {

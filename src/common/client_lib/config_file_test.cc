@@ -89,8 +89,7 @@ TEST(ConfigFile, UnreadableTexts) {
 }
 
 TEST(ConfigFile, NestingUpToTheLimitIsRead) {
-  const Result<ClientConfig> config =
-      read_config_text(minimal_with(dotted_key(kTomlNestingLimit)));
+  const Result<ClientConfig> config = read_config_text(minimal_with(dotted_key(kTomlNestingLimit)));
   ASSERT_TRUE(config.ok());
   EXPECT_EQ(*config, *read_config_text(kMinimal));
 }

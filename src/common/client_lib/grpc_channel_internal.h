@@ -5,7 +5,6 @@
 #include <grpcpp/support/channel_arguments.h>
 
 #include <cstdint>
-
 #include <memory>
 #include <string>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "support/fake_connection_test_util.h"
 #include "support/bytes_test_util.h"
+#include "support/fake_connection_test_util.h"
 
 namespace velmoran {
 namespace {

@@ -56,8 +56,8 @@ Result<std::uint64_t> show_batch(ClientAnswer answer, BatchContext& context) {
   if (answer.result) {
     DecodeResult<std::uint64_t> rows = show_protobuf_batch(*answer.result, context);
     if (!rows.ok()) {
-      return fail(call_failed(undecodable_answer_status(rows.error()), context.collect,
-                              context.out));
+      return fail(
+          call_failed(undecodable_answer_status(rows.error()), context.collect, context.out));
     }
     return *rows;
   }

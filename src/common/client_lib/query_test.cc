@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_connection_test_util.h"
 #include "common/proto/data_set_table.h"
 #include "common/proto/messages_decode.h"
 #include "fake_server/batch_generator.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
+#include "support/fake_connection_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -229,8 +229,9 @@ TEST(Query, FailureInALaterBatchKeepsWhatWasPrinted) {
 }
 
 TEST(Query, PathFollowsResultAndMeta) {
-  const std::string arrow_error = error_code_debug(ErrorCode::DastrinError(
-      "Failed to deserialize PlDataset, because the data does not start with the Arrow file magic"));
+  const std::string arrow_error =
+      error_code_debug(ErrorCode::DastrinError("Failed to deserialize PlDataset, because the data "
+                                               "does not start with the Arrow file magic"));
   struct Case {
     std::string answer_hex;
     bool printed;  // the protobuf table

@@ -15,7 +15,7 @@ JsonResult<std::size_t> read_json_variant_name(JsonReader& reader,
 }
 
 JsonResult<VariantHead> read_json_variant_head(JsonReader& reader,
-                                                   std::span<const std::string_view> names) {
+                                               std::span<const std::string_view> names) {
   const int c = reader.peek_token();
   if (c == '"') {
     TRY_ASSIGN(const std::size_t index, read_json_variant_name(reader, names));

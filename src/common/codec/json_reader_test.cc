@@ -138,9 +138,11 @@ TEST(JsonReader, StringsWithEveryEscape) {
       {R"("abc)", R"(Error("EOF while parsing a string", line: 1, column: 4))"},
       {R"("\)", R"(Error("EOF while parsing a string", line: 1, column: 2))"},
       {"\"a\x01\"",
-       R"(Error("control character (\\u0000-\\u001F) found while parsing a string", line: 1, column: 3))"},
+       R"(Error("control character (\\u0000-\\u001F) found while parsing a string", line: 1, )"
+       R"(column: 3))"},
       {"\"a\nb\"",
-       R"(Error("control character (\\u0000-\\u001F) found while parsing a string", line: 2, column: 0))"},
+       R"(Error("control character (\\u0000-\\u001F) found while parsing a string", line: 2, )"
+       R"(column: 0))"},
   };
   for (const JsonForm form : kForms) {
     for (const Case& c : cases) {
@@ -206,7 +208,8 @@ TEST(JsonReader, SkippedValuesAreCheckedForSyntaxOnly) {
       {R"(["\u12G4"])", R"(Error("invalid escape", line: 1, column: 8))"},
       {"[01]", R"(Error("invalid number", line: 1, column: 3))"},
       {"[\"a\x01\"]",
-       R"(Error("control character (\\u0000-\\u001F) found while parsing a string", line: 1, column: 4))"},
+       R"(Error("control character (\\u0000-\\u001F) found while parsing a string", line: 1, )"
+       R"(column: 4))"},
       {R"(["\udc00", "\ud800\u0041"])", "skipped"},
       {"[1] [", R"(Error("trailing characters", line: 1, column: 5))"},
   };
@@ -262,10 +265,12 @@ TEST(JsonReader, ScalarFieldsTakeTheirKindAndRange) {
             R"(Error("invalid value: integer `-1`, expected u64", line: 1, column: 2))");
   EXPECT_EQ(
       outcome("9223372036854775808", JsonForm::Text, number(std::int64_t{}), print),
-      R"(Error("invalid value: integer `9223372036854775808`, expected i64", line: 1, column: 19))");
+      R"(Error("invalid value: integer `9223372036854775808`, expected i64", line: 1, column: )"
+      R"(19))");
   EXPECT_EQ(
       outcome("18446744073709551616", JsonForm::Text, number(std::int64_t{}), print),
-      R"(Error("invalid type: floating point `1.8446744073709552e19`, expected i64", line: 1, column: 20))");
+      R"(Error("invalid type: floating point `1.8446744073709552e19`, expected i64", line: 1, )"
+      R"(column: 20))");
   EXPECT_EQ(outcome("1e2", JsonForm::Text, number(std::uint8_t{}), print),
             R"(Error("invalid type: floating point `100.0`, expected u8", line: 1, column: 3))");
   EXPECT_EQ(outcome("-0", JsonForm::Text, number(std::int32_t{}), print),

@@ -58,7 +58,8 @@ struct JsonReadOf<bool> {
 };
 
 template <typename T>
-requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) struct JsonReadOf<T> {
+  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+struct JsonReadOf<T> {
   static JsonResult<T> read(JsonReader& reader) { return read_json_number<T>(reader); }
 };
 

@@ -206,9 +206,11 @@ TEST(JsonEnum, OneMemberObjectsNameTheirVariant) {
       {R"("Count")",
        R"(Error("invalid type: unit variant, expected newtype variant", line: 0, column: 0))"},
       {R"("count")",
-       R"(Error("unknown variant `count`, expected one of `Flag`, `Count`, `Label`", line: 1, column: 7))"},
+       R"(Error("unknown variant `count`, expected one of `Flag`, `Count`, `Label`", line: 1, )"
+       R"(column: 7))"},
       {R"({"Nope": 1})",
-       R"(Error("unknown variant `Nope`, expected one of `Flag`, `Count`, `Label`", line: 1, column: 7))"},
+       R"(Error("unknown variant `Nope`, expected one of `Flag`, `Count`, `Label`", line: 1, )"
+       R"(column: 7))"},
       {"{}", R"(Error("expected value", line: 1, column: 2))"},
       {"[true]", R"(Error("expected value", line: 1, column: 1))"},
       {"5", R"(Error("expected value", line: 1, column: 1))"},

@@ -57,7 +57,9 @@ void MsgpackInput::put_back(Marker marker) {
   holding_ = true;
 }
 
-MpResult<std::uint64_t> MsgpackInput::input_ended() { return fail(MessagePackError::end_of_input()); }
+MpResult<std::uint64_t> MsgpackInput::input_ended() {
+  return fail(MessagePackError::end_of_input());
+}
 
 MpResult<std::string_view> MsgpackInput::take_bytes(std::uint64_t length) {
   if (remaining() < length) return fail(MessagePackError::end_of_input());

@@ -21,7 +21,8 @@ TEST(GeometryGeoJsonTest, EveryKind) {
       {Geometry{LineString{{a, b, c}}},
        R"({"type":"LineString","coordinates":[[0.0,0.0],[1.0,0.0],[0.0,1.5]]})"},
       {Geometry{Polygon{LineString{{a, b, c, a}}, {LineString{{c}}}}},
-       R"({"type":"Polygon","coordinates":[[[0.0,0.0],[1.0,0.0],[0.0,1.5],[0.0,0.0]],[[0.0,1.5]]]})"},
+       R"({"type":"Polygon","coordinates":[[[0.0,0.0],[1.0,0.0],[0.0,1.5],[0.0,0.0]],[[0.0,1.5]]])"
+       R"(})"},
       {Geometry{MultiPoint{{Point{a}, Point{c}}}},
        R"({"type":"MultiPoint","coordinates":[[0.0,0.0],[0.0,1.5]]})"},
       {Geometry{MultiLineString{{LineString{{a, b}}, LineString{}}}},

@@ -70,21 +70,20 @@ typename Format::template Result<W> read_value_wrapper(typename Format::Input& i
 #define VELMORAN_VALUE_FIELD(record, member) \
   ::velmoran::RecordField<&record::member> { #member }
 
-#define VELMORAN_VALUE_RECORD(record, expected_text, record_form, ...)          \
-  struct ValueRecord<record> {                                                 \
-    static constexpr std::string_view expected = expected_text;                \
-    static constexpr RecordForm form = RecordForm::record_form;                \
-    static constexpr std::tuple fields{__VA_ARGS__};                           \
-    static_assert(std::tuple_size_v<decltype(fields)> ==                       \
-                  member_count<record>());               \
+#define VELMORAN_VALUE_RECORD(record, expected_text, record_form, ...)            \
+  struct ValueRecord<record> {                                                    \
+    static constexpr std::string_view expected = expected_text;                   \
+    static constexpr RecordForm form = RecordForm::record_form;                   \
+    static constexpr std::tuple fields{__VA_ARGS__};                              \
+    static_assert(std::tuple_size_v<decltype(fields)> == member_count<record>()); \
   }
 
-#define VELMORAN_VALUE_WRAPPER(wrapper, member_name)                      \
-  template <>                                                             \
-  struct ValueWrapper<wrapper> {                                          \
+#define VELMORAN_VALUE_WRAPPER(wrapper, member_name)                       \
+  template <>                                                              \
+  struct ValueWrapper<wrapper> {                                           \
     static constexpr std::string_view expected = "tuple struct " #wrapper; \
-    static constexpr auto member = &wrapper::member_name;                 \
-    static_assert(member_count<wrapper>() == 1);    \
+    static constexpr auto member = &wrapper::member_name;                  \
+    static_assert(member_count<wrapper>() == 1);                           \
   }
 
 namespace velmoran {
@@ -151,9 +150,8 @@ VELMORAN_VALUE_WRAPPER(MultiPolygon, polygons);
 
 // Exactly three coordinates in order.
 template <>
-VELMORAN_VALUE_RECORD(Triangle, "tuple struct Triangle", Positional,
-                      RecordField<&Triangle::a>{"0"}, RecordField<&Triangle::b>{"1"},
-                      RecordField<&Triangle::c>{"2"});
+VELMORAN_VALUE_RECORD(Triangle, "tuple struct Triangle", Positional, RecordField<&Triangle::a>{"0"},
+                      RecordField<&Triangle::b>{"1"}, RecordField<&Triangle::c>{"2"});
 
 // Alternatives of Geometry::shape, in variant order.
 inline constexpr std::string_view kGeometryNames[] = {

@@ -42,7 +42,6 @@ class ErrorCode {
   std::string message_;
 };
 
-
 // The variant's name exactly as in the table, e.g. "SessionNotFound".
 std::string_view error_kind_name(ErrorKind kind);
 bool error_kind_has_message(ErrorKind kind);

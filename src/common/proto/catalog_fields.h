@@ -156,8 +156,8 @@ struct StructText {
 
 // "struct GraphMsg": what the readers expect where the message stands.
 template <CatalogMessage M>
-inline constexpr std::string_view kCatalogStructText{
-    catalog_detail::StructText<M>::kChars.data(), catalog_detail::StructText<M>::kChars.size()};
+inline constexpr std::string_view kCatalogStructText{catalog_detail::StructText<M>::kChars.data(),
+                                                     catalog_detail::StructText<M>::kChars.size()};
 
 // Calls `visit(field)` for each field in declaration order.
 template <CatalogMessage M, typename Visit>
@@ -184,11 +184,11 @@ constexpr std::size_t match_catalog_field(std::string_view key) {
 #define VELMORAN_CATALOG_FIELD(message, member, tag) \
   ::velmoran::CatalogField<&message::member> { #member, tag }
 
-#define VELMORAN_CATALOG_LIST(message, ...)                                      \
-  template <>                                                                    \
-  struct CatalogFields<message> {                                                \
-    static constexpr std::string_view name = #message;                           \
-    static constexpr std::tuple fields{__VA_ARGS__};                             \
+#define VELMORAN_CATALOG_LIST(message, ...)                                        \
+  template <>                                                                      \
+  struct CatalogFields<message> {                                                  \
+    static constexpr std::string_view name = #message;                             \
+    static constexpr std::tuple fields{__VA_ARGS__};                               \
     static_assert(std::tuple_size_v<decltype(fields)> == member_count<message>()); \
   }
 
@@ -200,72 +200,50 @@ VELMORAN_CATALOG_LIST(ValueMsg, VELMORAN_ROW(ValueMsg, object, 1));
 
 VELMORAN_CATALOG_LIST(ArrayMsg, VELMORAN_ROW(ArrayMsg, value, 1));
 
-VELMORAN_CATALOG_LIST(VidMsg,
-                      VELMORAN_ROW(VidMsg, id_int, 1),
-                      VELMORAN_ROW(VidMsg, label, 2));
+VELMORAN_CATALOG_LIST(VidMsg, VELMORAN_ROW(VidMsg, id_int, 1), VELMORAN_ROW(VidMsg, label, 2));
 
-VELMORAN_CATALOG_LIST(EidMsg,
-                      VELMORAN_ROW(EidMsg, src_vid, 1),
-                      VELMORAN_ROW(EidMsg, dst_vid, 2),
-                      VELMORAN_ROW(EidMsg, label, 3),
-                      VELMORAN_ROW(EidMsg, ts, 5));
+VELMORAN_CATALOG_LIST(EidMsg, VELMORAN_ROW(EidMsg, src_vid, 1), VELMORAN_ROW(EidMsg, dst_vid, 2),
+                      VELMORAN_ROW(EidMsg, label, 3), VELMORAN_ROW(EidMsg, ts, 5));
 
-VELMORAN_CATALOG_LIST(VertexMsg,
-                      VELMORAN_ROW(VertexMsg, vid, 1),
+VELMORAN_CATALOG_LIST(VertexMsg, VELMORAN_ROW(VertexMsg, vid, 1),
                       VELMORAN_ROW(VertexMsg, properties, 2));
 
-VELMORAN_CATALOG_LIST(EdgeMsg,
-                      VELMORAN_ROW(EdgeMsg, eid, 1),
-                      VELMORAN_ROW(EdgeMsg, properties, 2));
+VELMORAN_CATALOG_LIST(EdgeMsg, VELMORAN_ROW(EdgeMsg, eid, 1), VELMORAN_ROW(EdgeMsg, properties, 2));
 
-VELMORAN_CATALOG_LIST(SubPathMsg,
-                      VELMORAN_ROW(SubPathMsg, eid, 1),
+VELMORAN_CATALOG_LIST(SubPathMsg, VELMORAN_ROW(SubPathMsg, eid, 1),
                       VELMORAN_ROW(SubPathMsg, dst_vid, 2));
 
-VELMORAN_CATALOG_LIST(PathMsg,
-                      VELMORAN_ROW(PathMsg, src_vid, 1),
+VELMORAN_CATALOG_LIST(PathMsg, VELMORAN_ROW(PathMsg, src_vid, 1),
                       VELMORAN_ROW(PathMsg, sub_paths, 2));
 
-VELMORAN_CATALOG_LIST(PathWithProMsg,
-                      VELMORAN_ROW(PathWithProMsg, path, 1),
+VELMORAN_CATALOG_LIST(PathWithProMsg, VELMORAN_ROW(PathWithProMsg, path, 1),
                       VELMORAN_ROW(PathWithProMsg, properties, 2));
 
-VELMORAN_CATALOG_LIST(GraphMsg,
-                      VELMORAN_ROW(GraphMsg, graph_id, 1),
+VELMORAN_CATALOG_LIST(GraphMsg, VELMORAN_ROW(GraphMsg, graph_id, 1),
                       VELMORAN_ROW(GraphMsg, graph_name, 2),
                       VELMORAN_ROW(GraphMsg, charset_name, 3),
-                      VELMORAN_ROW(GraphMsg, collate_name, 4),
-                      VELMORAN_ROW(GraphMsg, comment, 5),
+                      VELMORAN_ROW(GraphMsg, collate_name, 4), VELMORAN_ROW(GraphMsg, comment, 5),
                       VELMORAN_ROW(GraphMsg, create_time, 6),
                       VELMORAN_ROW(GraphMsg, partition_number, 7),
-                      VELMORAN_ROW(GraphMsg, replica_number, 8),
-                      VELMORAN_ROW(GraphMsg, status, 9),
+                      VELMORAN_ROW(GraphMsg, replica_number, 8), VELMORAN_ROW(GraphMsg, status, 9),
                       VELMORAN_ROW(GraphMsg, version, 10));
 
-VELMORAN_CATALOG_LIST(PropertyMsg,
-                      VELMORAN_ROW(PropertyMsg, property_id, 1),
-                      VELMORAN_ROW(PropertyMsg, property_name, 2),
-                      VELMORAN_ROW(PropertyMsg, property_type, 3),
-                      VELMORAN_ROW(PropertyMsg, type_length, 4),
-                      VELMORAN_ROW(PropertyMsg, nullable, 5),
-                      VELMORAN_ROW(PropertyMsg, primary_key, 6),
-                      VELMORAN_ROW(PropertyMsg, default_value, 7),
-                      VELMORAN_ROW(PropertyMsg, index_num, 8),
-                      VELMORAN_ROW(PropertyMsg, order, 9),
-                      VELMORAN_ROW(PropertyMsg, comment, 10),
-                      VELMORAN_ROW(PropertyMsg, is_unique, 11),
-                      VELMORAN_ROW(PropertyMsg, is_full_text, 12),
-                      VELMORAN_ROW(PropertyMsg, v_index_type, 13),
-                      VELMORAN_ROW(PropertyMsg, is_oid, 14));
+VELMORAN_CATALOG_LIST(
+    PropertyMsg, VELMORAN_ROW(PropertyMsg, property_id, 1),
+    VELMORAN_ROW(PropertyMsg, property_name, 2), VELMORAN_ROW(PropertyMsg, property_type, 3),
+    VELMORAN_ROW(PropertyMsg, type_length, 4), VELMORAN_ROW(PropertyMsg, nullable, 5),
+    VELMORAN_ROW(PropertyMsg, primary_key, 6), VELMORAN_ROW(PropertyMsg, default_value, 7),
+    VELMORAN_ROW(PropertyMsg, index_num, 8), VELMORAN_ROW(PropertyMsg, order, 9),
+    VELMORAN_ROW(PropertyMsg, comment, 10), VELMORAN_ROW(PropertyMsg, is_unique, 11),
+    VELMORAN_ROW(PropertyMsg, is_full_text, 12), VELMORAN_ROW(PropertyMsg, v_index_type, 13),
+    VELMORAN_ROW(PropertyMsg, is_oid, 14));
 
-VELMORAN_CATALOG_LIST(IndexPropertyMsg,
-                      VELMORAN_ROW(IndexPropertyMsg, property_id, 1),
+VELMORAN_CATALOG_LIST(IndexPropertyMsg, VELMORAN_ROW(IndexPropertyMsg, property_id, 1),
                       VELMORAN_ROW(IndexPropertyMsg, property_name, 2),
                       VELMORAN_ROW(IndexPropertyMsg, property_path, 3),
                       VELMORAN_ROW(IndexPropertyMsg, unique, 4));
 
-VELMORAN_CATALOG_LIST(VertexSchemaMsg,
-                      VELMORAN_ROW(VertexSchemaMsg, composited_gid, 1),
+VELMORAN_CATALOG_LIST(VertexSchemaMsg, VELMORAN_ROW(VertexSchemaMsg, composited_gid, 1),
                       VELMORAN_ROW(VertexSchemaMsg, vertex_type_id, 2),
                       VELMORAN_ROW(VertexSchemaMsg, vertex_type_name, 3),
                       VELMORAN_ROW(VertexSchemaMsg, schema_version, 4),
@@ -279,45 +257,33 @@ VELMORAN_CATALOG_LIST(VertexSchemaMsg,
                       VELMORAN_ROW(VertexSchemaMsg, comment, 12),
                       VELMORAN_ROW(VertexSchemaMsg, indexes, 13));
 
-VELMORAN_CATALOG_LIST(EdgeSchemaMsg,
-                      VELMORAN_ROW(EdgeSchemaMsg, composited_gid, 1),
-                      VELMORAN_ROW(EdgeSchemaMsg, edge_type_id, 2),
-                      VELMORAN_ROW(EdgeSchemaMsg, edge_type_name, 3),
-                      VELMORAN_ROW(EdgeSchemaMsg, schema_version, 4),
-                      VELMORAN_ROW(EdgeSchemaMsg, data_version, 5),
-                      VELMORAN_ROW(EdgeSchemaMsg, status, 6),
-                      VELMORAN_ROW(EdgeSchemaMsg, properties, 7),
-                      VELMORAN_ROW(EdgeSchemaMsg, vertex_type_pair, 8),
-                      VELMORAN_ROW(EdgeSchemaMsg, partition_schema, 9),
-                      VELMORAN_ROW(EdgeSchemaMsg, temporal, 10),
-                      VELMORAN_ROW(EdgeSchemaMsg, comment, 11),
-                      VELMORAN_ROW(EdgeSchemaMsg, indexes, 12),
-                      VELMORAN_ROW(EdgeSchemaMsg, temporal_unit, 13),
-                      VELMORAN_ROW(EdgeSchemaMsg, temporal_epoch, 14));
+VELMORAN_CATALOG_LIST(
+    EdgeSchemaMsg, VELMORAN_ROW(EdgeSchemaMsg, composited_gid, 1),
+    VELMORAN_ROW(EdgeSchemaMsg, edge_type_id, 2), VELMORAN_ROW(EdgeSchemaMsg, edge_type_name, 3),
+    VELMORAN_ROW(EdgeSchemaMsg, schema_version, 4), VELMORAN_ROW(EdgeSchemaMsg, data_version, 5),
+    VELMORAN_ROW(EdgeSchemaMsg, status, 6), VELMORAN_ROW(EdgeSchemaMsg, properties, 7),
+    VELMORAN_ROW(EdgeSchemaMsg, vertex_type_pair, 8),
+    VELMORAN_ROW(EdgeSchemaMsg, partition_schema, 9), VELMORAN_ROW(EdgeSchemaMsg, temporal, 10),
+    VELMORAN_ROW(EdgeSchemaMsg, comment, 11), VELMORAN_ROW(EdgeSchemaMsg, indexes, 12),
+    VELMORAN_ROW(EdgeSchemaMsg, temporal_unit, 13),
+    VELMORAN_ROW(EdgeSchemaMsg, temporal_epoch, 14));
 
-VELMORAN_CATALOG_LIST(IndexSchemaMsg,
-                      VELMORAN_ROW(IndexSchemaMsg, index_id, 1),
-                      VELMORAN_ROW(IndexSchemaMsg, index_name, 2),
-                      VELMORAN_ROW(IndexSchemaMsg, index_type, 3),
-                      VELMORAN_ROW(IndexSchemaMsg, composited_gid, 4),
-                      VELMORAN_ROW(IndexSchemaMsg, properties, 5),
-                      VELMORAN_ROW(IndexSchemaMsg, status, 6),
-                      VELMORAN_ROW(IndexSchemaMsg, type_id, 7),
-                      VELMORAN_ROW(IndexSchemaMsg, unique, 8),
-                      VELMORAN_ROW(IndexSchemaMsg, version, 9),
-                      VELMORAN_ROW(IndexSchemaMsg, is_fulltext, 10),
-                      VELMORAN_ROW(IndexSchemaMsg, v_index_type, 11),
-                      VELMORAN_ROW(IndexSchemaMsg, is_primary_key, 12));
+VELMORAN_CATALOG_LIST(
+    IndexSchemaMsg, VELMORAN_ROW(IndexSchemaMsg, index_id, 1),
+    VELMORAN_ROW(IndexSchemaMsg, index_name, 2), VELMORAN_ROW(IndexSchemaMsg, index_type, 3),
+    VELMORAN_ROW(IndexSchemaMsg, composited_gid, 4), VELMORAN_ROW(IndexSchemaMsg, properties, 5),
+    VELMORAN_ROW(IndexSchemaMsg, status, 6), VELMORAN_ROW(IndexSchemaMsg, type_id, 7),
+    VELMORAN_ROW(IndexSchemaMsg, unique, 8), VELMORAN_ROW(IndexSchemaMsg, version, 9),
+    VELMORAN_ROW(IndexSchemaMsg, is_fulltext, 10), VELMORAN_ROW(IndexSchemaMsg, v_index_type, 11),
+    VELMORAN_ROW(IndexSchemaMsg, is_primary_key, 12));
 
-VELMORAN_CATALOG_LIST(VertexTypePairMsg,
-                      VELMORAN_ROW(VertexTypePairMsg, from_id, 1),
+VELMORAN_CATALOG_LIST(VertexTypePairMsg, VELMORAN_ROW(VertexTypePairMsg, from_id, 1),
                       VELMORAN_ROW(VertexTypePairMsg, to_id, 2),
                       VELMORAN_ROW(VertexTypePairMsg, status, 3),
                       VELMORAN_ROW(VertexTypePairMsg, from_name, 4),
                       VELMORAN_ROW(VertexTypePairMsg, to_name, 5));
 
-VELMORAN_CATALOG_LIST(PartitionSchemaMsg,
-                      VELMORAN_ROW(PartitionSchemaMsg, method, 1),
+VELMORAN_CATALOG_LIST(PartitionSchemaMsg, VELMORAN_ROW(PartitionSchemaMsg, method, 1),
                       VELMORAN_ROW(PartitionSchemaMsg, column, 2));
 
 #undef VELMORAN_ROW

@@ -1,8 +1,7 @@
 #include "common/proto/catalog_fields.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -54,8 +53,7 @@ TEST(CatalogFields, ListsFollowTheDeclarations) {
   EXPECT_EQ(rows<VertexMsg>(), (Rows{"1 vid optional VidMsg", "2 properties list of ValueMsg"}));
   EXPECT_EQ(rows<EdgeMsg>(), (Rows{"1 eid optional EidMsg", "2 properties list of ValueMsg"}));
   EXPECT_EQ(rows<SubPathMsg>(), (Rows{"1 eid optional EidMsg", "2 dst_vid optional VidMsg"}));
-  EXPECT_EQ(rows<PathMsg>(),
-            (Rows{"1 src_vid optional VidMsg", "2 sub_paths list of SubPathMsg"}));
+  EXPECT_EQ(rows<PathMsg>(), (Rows{"1 src_vid optional VidMsg", "2 sub_paths list of SubPathMsg"}));
   EXPECT_EQ(rows<PathWithProMsg>(),
             (Rows{"1 path optional PathMsg", "2 properties list of ValueMsg"}));
   EXPECT_EQ(rows<GraphMsg>(), (Rows{

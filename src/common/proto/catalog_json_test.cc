@@ -2,9 +2,8 @@
 // its two forms by a writer of this test, from a sample filled field by field, then turned
 // into the failure cases the rules name, each with its text and position, from text and
 // from bytes.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -14,8 +13,8 @@
 
 #include "common/codec/json_reader.h"
 #include "common/proto/catalog_readers.h"
-#include "support/catalog_sample_test_util.h"
 #include "common/proto/message_debug.h"
+#include "support/catalog_sample_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -170,10 +169,11 @@ std::vector<Boundary> boundaries() {
                   "invalid type: floating point `1.8446744073709552e19`, expected u64"},
                  {"\"5\"", "invalid type: string \"5\", expected u64"}};
   } else if constexpr (std::is_same_v<T, std::int64_t>) {
-    return Cases{{"-9223372036854775808", "ok"},
-                 {"9223372036854775807", "ok"},
-                 {"9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64"},
-                 {"1e2", "invalid type: floating point `100.0`, expected i64"}};
+    return Cases{
+        {"-9223372036854775808", "ok"},
+        {"9223372036854775807", "ok"},
+        {"9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64"},
+        {"1e2", "invalid type: floating point `100.0`, expected i64"}};
   } else if constexpr (std::is_same_v<T, bool>) {
     return Cases{{"false", "ok"},
                  {"1", "invalid type: integer `1`, expected a boolean"},
@@ -201,9 +201,9 @@ std::vector<Boundary> boundaries() {
     cases.push_back({"null", "ok"});
     return cases;
   } else {
-    return Cases{{"null", "ok"},  // the oneof
-                 {"\"ValueBool\"", "invalid type: unit variant, expected newtype variant",
-                  Where::After}};
+    return Cases{
+        {"null", "ok"},  // the oneof
+        {"\"ValueBool\"", "invalid type: unit variant, expected newtype variant", Where::After}};
   }
 }
 
@@ -301,8 +301,7 @@ void check_message(const Expectations& expect) {
       for (const Form form : {Form::Object, Form::Array}) {
         std::size_t start = 0;
         std::size_t end = 0;
-        const std::string text =
-            written(full, form, Override{position, c.text, &start, &end});
+        const std::string text = written(full, form, Override{position, c.text, &start, &end});
         const std::string wanted =
             c.outcome == "ok" ? "ok" : at(c.outcome, column_of(c.where, start, end));
         EXPECT_EQ(outcome<M>(text), wanted) << text;
@@ -363,8 +362,7 @@ TEST(CatalogJson, ObjectVariantsByName) {
        "ValueArray(ArrayMsg { value: [ValueMsg { object: Some(ValueI32(1)) }] })"},
       {R"({"ValueVid": [7, "v"]})", R"(ValueVid(VidMsg { id_int: 7, label: "v" }))"},
       {R"({"ValueVertex": [null, []]})", "ValueVertex(VertexMsg { vid: None, properties: [] })"},
-      {R"({"ValueEdge": {"properties": []}})",
-       "ValueEdge(EdgeMsg { eid: None, properties: [] })"},
+      {R"({"ValueEdge": {"properties": []}})", "ValueEdge(EdgeMsg { eid: None, properties: [] })"},
       {R"({"ValueEid": [null, null, "", 0]})",
        R"(ValueEid(EidMsg { src_vid: None, dst_vid: None, label: "", ts: 0 }))"},
       {R"({"ValuePath": [null, []]})", "ValuePath(PathMsg { src_vid: None, sub_paths: [] })"},
@@ -413,14 +411,15 @@ TEST(CatalogJson, ObjectRefusals) {
   } cases[] = {
       {R"({"object": {"valuebool": true}})",
        "unknown variant `valuebool`, expected " + every_name + " at line 1 column 23"},
-      {R"({"object": "Nope"})", "unknown variant `Nope`, expected " + every_name +
-                                    " at line 1 column 17"},
+      {R"({"object": "Nope"})",
+       "unknown variant `Nope`, expected " + every_name + " at line 1 column 17"},
       {R"({"object": "ValueBool"})",
        "invalid type: unit variant, expected newtype variant at line 1 column 23"},
       {R"({"object": {}})", "expected value at line 1 column 13"},
       {R"({"object": [true]})", "expected value at line 1 column 12"},
       {R"({"object": 5})", "expected value at line 1 column 12"},
-      {R"({"object": {5: 1}})", "invalid type: integer `5`, expected variant identifier at line 1 column 13"},
+      {R"({"object": {5: 1}})",
+       "invalid type: integer `5`, expected variant identifier at line 1 column 13"},
       {R"({"object": {"ValueBool": true, "ValueI32": 1}})", "expected value at line 1 column 29"},
       {R"({"object": {"ValueBool" true}})", "expected `:` at line 1 column 25"},
       {R"({"object": {"ValueBool": true)", "EOF while parsing an object at line 1 column 29"},

@@ -1,9 +1,8 @@
 // The MessagePack readers of every catalog message, held by one table: each message is
 // written in each form by a writer of this test, from a sample filled field by field, then
 // turned into the failure cases the rules name.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -16,17 +15,17 @@
 #include "common/codec/msgpack_input.h"
 #include "common/proto/catalog_readers.h"
 #include "common/proto/message_debug.h"
-#include "support/catalog_sample_test_util.h"
 #include "support/bytes_test_util.h"
+#include "support/catalog_sample_test_util.h"
 #include "support/half_stack_test_util.h"
 
 namespace velmoran {
 namespace {
 
 using velmoran::testing::hex_bytes;
-using velmoran::testing::run_on_half_stack;
 using velmoran::testing::kIsList;
 using velmoran::testing::kIsOptional;
+using velmoran::testing::run_on_half_stack;
 using velmoran::testing::sample;
 
 // ---- A small MessagePack writer, independent of the readers.
@@ -180,17 +179,18 @@ template <typename T>
 std::vector<std::pair<std::string, std::string>> boundaries() {
   using Cases = std::vector<std::pair<std::string, std::string>>;
   if constexpr (std::is_same_v<T, std::uint32_t>) {
-    return Cases{{"ce ff ff ff ff", "ok"},
-                 {"d0 07", "ok"},
-                 {"cf 00 00 00 01 00 00 00 00",
-                  "invalid value: integer `4294967296`, expected u32"},
-                 {"ff", "invalid value: integer `-1`, expected u32"},
-                 {"c0", "invalid type: unit value, expected u32"}};
+    return Cases{
+        {"ce ff ff ff ff", "ok"},
+        {"d0 07", "ok"},
+        {"cf 00 00 00 01 00 00 00 00", "invalid value: integer `4294967296`, expected u32"},
+        {"ff", "invalid value: integer `-1`, expected u32"},
+        {"c0", "invalid type: unit value, expected u32"}};
   } else if constexpr (std::is_same_v<T, std::int32_t>) {
-    return Cases{{"d2 80 00 00 00", "ok"},
-                 {"ce 7f ff ff ff", "ok"},
-                 {"ce b2 d0 5e 00", "invalid value: integer `3000000000`, expected i32"},
-                 {"cb 3f f8 00 00 00 00 00 00", "invalid type: floating point `1.5`, expected i32"}};
+    return Cases{
+        {"d2 80 00 00 00", "ok"},
+        {"ce 7f ff ff ff", "ok"},
+        {"ce b2 d0 5e 00", "invalid value: integer `3000000000`, expected i32"},
+        {"cb 3f f8 00 00 00 00 00 00", "invalid type: floating point `1.5`, expected i32"}};
   } else if constexpr (std::is_same_v<T, std::uint64_t>) {
     return Cases{{"cf ff ff ff ff ff ff ff ff", "ok"},
                  {"ff", "invalid value: integer `-1`, expected u64"},
@@ -286,9 +286,9 @@ void check_message(const Expectations& expect) {
       put_str(without, each.name);
       put_value(without, Form::Names, each.of(full));
     });
-    EXPECT_EQ(outcome<M>(with_header(0x80, count - 1, without)), field.presence == Presence::Optional
-                                       ? "ok"
-                                       : fmt::format("missing field `{}`", field.name));
+    EXPECT_EQ(outcome<M>(with_header(0x80, count - 1, without)),
+              field.presence == Presence::Optional ? "ok"
+                                                   : fmt::format("missing field `{}`", field.name));
 
     for (const auto& [hex, text] : boundaries<Type>()) {
       EXPECT_EQ(outcome<M>(written(full, Form::Mixed, Override{position, hex_bytes(hex)})), text)
@@ -307,9 +307,9 @@ void check_message(const Expectations& expect) {
 constexpr std::string_view kOption = "invalid type: integer `1`, expected option";
 
 TEST(CatalogMsgpack, EveryMessageFollowsTheRules) {
-  check_message<ValueMsg>({"ok",
-                           {"invalid length 0, expected struct ValueMsg with 1 element", kOption,
-                            kOption, kOption}});
+  check_message<ValueMsg>(
+      {"ok",
+       {"invalid length 0, expected struct ValueMsg with 1 element", kOption, kOption, kOption}});
   check_message<ArrayMsg>({"missing field `value`",
                            {"invalid length 0, expected struct ArrayMsg with 1 element",
                             "invalid type: integer `1`, expected a sequence",
@@ -320,21 +320,21 @@ TEST(CatalogMsgpack, EveryMessageFollowsTheRules) {
                           "invalid length 1, expected struct VidMsg with 2 elements",
                           "invalid type: integer `2`, expected a string",
                           "invalid type: integer `2`, expected a string"}});
-  check_message<EidMsg>({"missing field `label`",
-                         {"invalid length 0, expected struct EidMsg with 4 elements", kOption,
-                          kOption, kOption}});
-  check_message<VertexMsg>({"missing field `properties`",
-                            {"invalid length 0, expected struct VertexMsg with 2 elements",
-                             kOption, kOption, kOption}});
-  check_message<EdgeMsg>({"missing field `properties`",
-                          {"invalid length 0, expected struct EdgeMsg with 2 elements", kOption,
-                           kOption, kOption}});
+  check_message<EidMsg>(
+      {"missing field `label`",
+       {"invalid length 0, expected struct EidMsg with 4 elements", kOption, kOption, kOption}});
+  check_message<VertexMsg>(
+      {"missing field `properties`",
+       {"invalid length 0, expected struct VertexMsg with 2 elements", kOption, kOption, kOption}});
+  check_message<EdgeMsg>(
+      {"missing field `properties`",
+       {"invalid length 0, expected struct EdgeMsg with 2 elements", kOption, kOption, kOption}});
   check_message<SubPathMsg>({"ok",
                              {"invalid length 0, expected struct SubPathMsg with 2 elements",
                               kOption, kOption, kOption}});
-  check_message<PathMsg>({"missing field `sub_paths`",
-                          {"invalid length 0, expected struct PathMsg with 2 elements", kOption,
-                           kOption, kOption}});
+  check_message<PathMsg>(
+      {"missing field `sub_paths`",
+       {"invalid length 0, expected struct PathMsg with 2 elements", kOption, kOption, kOption}});
   check_message<PathWithProMsg>(
       {"missing field `properties`",
        {"invalid length 0, expected struct PathWithProMsg with 2 elements", kOption, kOption,
@@ -361,12 +361,11 @@ TEST(CatalogMsgpack, EveryMessageFollowsTheRules) {
         "invalid length 1, expected struct VertexSchemaMsg with 13 elements",
         "invalid length 2, expected struct VertexSchemaMsg with 13 elements",
         "invalid type: integer `3`, expected a string"}});
-  check_message<EdgeSchemaMsg>(
-      {"missing field `composited_gid`",
-       {"invalid length 0, expected struct EdgeSchemaMsg with 14 elements",
-        "invalid length 1, expected struct EdgeSchemaMsg with 14 elements",
-        "invalid length 2, expected struct EdgeSchemaMsg with 14 elements",
-        "invalid type: integer `3`, expected a string"}});
+  check_message<EdgeSchemaMsg>({"missing field `composited_gid`",
+                                {"invalid length 0, expected struct EdgeSchemaMsg with 14 elements",
+                                 "invalid length 1, expected struct EdgeSchemaMsg with 14 elements",
+                                 "invalid length 2, expected struct EdgeSchemaMsg with 14 elements",
+                                 "invalid type: integer `3`, expected a string"}});
   check_message<IndexSchemaMsg>(
       {"missing field `index_id`",
        {"invalid length 0, expected struct IndexSchemaMsg with 12 elements",
@@ -418,8 +417,7 @@ TEST(CatalogMsgpack, ObjectVariantsByNameAndIndex) {
       {R"(81 0b 94 c0 c0 a0 00)",
        R"(ValueEid(EidMsg { src_vid: None, dst_vid: None, label: "", ts: 0 }))"},
       {R"(81 0c 92 c0 90)", "ValuePath(PathMsg { src_vid: None, sub_paths: [] })"},
-      {R"(81 0d 92 c0 90)",
-       "ValuePathWithProperty(PathWithProMsg { path: None, properties: [] })"},
+      {R"(81 0d 92 c0 90)", "ValuePathWithProperty(PathWithProMsg { path: None, properties: [] })"},
       {R"(81 0e 9a 01 a0 a0 a0 a0 02 03 04 a0 ff)",
        R"(ValueGraphSchema(GraphMsg { graph_id: 1, graph_name: "", charset_name: "", )"
        R"(collate_name: "", comment: "", create_time: 2, partition_number: 3, )"
@@ -460,7 +458,10 @@ TEST(CatalogMsgpack, ObjectRefusals) {
       {R"(81 14 00)", "invalid value: integer `20`, expected variant index 0 <= i < 20"},
       {R"(81 ff 00)", "invalid type: integer `-1`, expected variant identifier"},
       {R"(81 a9 "valuebool" c3)", "unknown variant `valuebool`, expected " + every_name},
-      {R"(81 c4 02 ff 41 c3)", "unknown variant `\xef\xbf\xbd" "A`, expected " + every_name},
+      {R"(81 c4 02 ff 41 c3)",
+       "unknown variant `\xef\xbf\xbd"
+       "A`, expected " +
+           every_name},
       {R"(81 a2 ff 41 c3)", "invalid UTF-8"},
       {R"(a9 "ValueBool")", "invalid type: unit variant, expected newtype variant"},
       {R"(00)", "invalid type: unit variant, expected newtype variant"},
@@ -508,8 +509,8 @@ TEST(CatalogMsgpack, NestsToTheLastLevelOfTheBudget) {
   // Through a property's default value, whose frames are the widest: four levels a turn.
   const std::string schema_head = "81 00 81 0f 9d 00 00 a0 00 00 a0 a0 00 91 9e 00 a0 a0 00 c2 c2";
   const std::string schema_tail = "00 00 a0 c2 c2 c0 c2 c0 c2 a0 90";
-  const std::string deep = repeated(schema_head, 255) + hex_bytes("c0") +
-                           repeated(schema_tail, 255);
+  const std::string deep =
+      repeated(schema_head, 255) + hex_bytes("c0") + repeated(schema_tail, 255);
   EXPECT_EQ(outcome<ValueMsg>(deep), "ok");
 }
 

@@ -1,8 +1,8 @@
 // The readers of the catalog messages from MessagePack and from JSON, one per message and
-// format, all built from the message's field list. `PropertyMsg.default_value` leads back to `ValueMsg`, so the readers
-// call one another; each keeps a small frame, so that the deepest input the MessagePack
-// budget admits (1023 open containers, 127 open JSON brackets) decodes on an ordinary
-// thread stack.
+// format, all built from the message's field list. `PropertyMsg.default_value` leads back to
+// `ValueMsg`, so the readers call one another; each keeps a small frame, so that the deepest input
+// the MessagePack budget admits (1023 open containers, 127 open JSON brackets) decodes on an
+// ordinary thread stack.
 #pragma once
 
 #include "common/codec/json_reader.h"

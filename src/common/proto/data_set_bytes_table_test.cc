@@ -38,20 +38,16 @@ std::string row(const std::vector<std::string_view>& value_hexes) {
 // that only the full decoder of one value reads.
 const std::string kGoodDataSet =
     header("k") + header("\xe5\x90\x8d\xe5\x89\x8d") + header("c") + header("d") + header("e") +
-    row({R"(12 01 "x"                       # str)",
-         R"(38 07                           # u64)",
+    row({R"(12 01 "x"                       # str)", R"(38 07                           # u64)",
          R"(30 ff ff ff ff ff ff ff ff ff 01  # i64 -1)",
          R"(a0 01 05                        # u32)",
          R"(28 fe ff ff ff ff ff ff ff ff 01  # i32 -2)",
          R"(21 00 00 00 00 00 00 f8 3f      # double 1.5)",
          R"(1d 00 00 80 3e                  # float 0.25)",
-         R"(08 01                           # bool)",
-         R"(08 00)",
+         R"(08 01                           # bool)", R"(08 00)",
          R"(                                # unset)"}) +
     row({R"(12 05 c3 a9 e2 9c 93            # "é✓")",
-         R"(12 05 "#skip"                   # widens the cell before)",
-         R"()",
-         R"(12 07 "a#skipb")",
+         R"(12 05 "#skip"                   # widens the cell before)", R"()", R"(12 07 "a#skipb")",
          R"(12 04 "l1" 0a "2"               # two lines)",
          R"(12 05 "#skip"                   # widens the last cell)"}) +
     row({R"(12 05 "#skip"                   # nothing before it yet)",

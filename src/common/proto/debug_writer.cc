@@ -1,8 +1,8 @@
 #include "common/proto/debug_writer.h"
 
-#include "common/text/integer_text.h"
 #include "common/text/debug_escape.h"
 #include "common/text/float_text.h"
+#include "common/text/integer_text.h"
 
 namespace velmoran {
 

@@ -30,8 +30,7 @@ DecodeResult<void> merge_field(LoginResponse& msg, ProtobufReader& reader, Field
                                int budget);
 DecodeResult<void> merge_field(ClientResponse& msg, ProtobufReader& reader, FieldKey key,
                                int budget);
-DecodeResult<void> merge_field(ClientAnswer& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
+DecodeResult<void> merge_field(ClientAnswer& msg, ProtobufReader& reader, FieldKey key, int budget);
 DecodeResult<void> merge_field(LogoutResponse& msg, ProtobufReader& reader, FieldKey key,
                                int budget);
 

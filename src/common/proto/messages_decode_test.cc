@@ -128,7 +128,7 @@ void expect_answer_agrees(std::string_view body) {
     EXPECT_EQ(answer.error().text(), full.error().text());
     return;
   }
-  ClientResponse fields{answer->state, std::nullopt,    answer->session_id, answer->data,
+  ClientResponse fields{answer->state,   std::nullopt, answer->session_id, answer->data,
                         answer->stmt_id, answer->meta, answer->client_info};
   if (answer->result) {
     const auto data_set = decode_data_set_bytes(*answer->result);

@@ -19,9 +19,7 @@ std::string value_msg_display(const ValueMsg& value);
 void append_value_msg_display(std::string& out, const ValueMsg& value);
 
 // The display forms of the scalar payloads, the ones append_value_msg_display writes for them.
-inline void append_scalar_display(std::string& out, bool value) {
-  out += value ? "true" : "false";
-}
+inline void append_scalar_display(std::string& out, bool value) { out += value ? "true" : "false"; }
 void append_scalar_display(std::string& out, std::string_view bytes);
 inline void append_scalar_display(std::string& out, float value) {
   append_float_display(out, value);

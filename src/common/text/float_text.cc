@@ -63,8 +63,8 @@ template <typename Float>
 void set_searched_digits(ShortestDigits& result, Float magnitude) {
   // "d.ddde±xx": the longest is a 17-digit mantissa with a 3-digit exponent.
   char text_buffer[32];
-  const auto [end, error] = std::to_chars(text_buffer, text_buffer + sizeof text_buffer,
-                                          magnitude, std::chars_format::scientific);
+  const auto [end, error] = std::to_chars(text_buffer, text_buffer + sizeof text_buffer, magnitude,
+                                          std::chars_format::scientific);
   (void)error;  // the buffer holds any scientific form of a float
   const std::string_view text(text_buffer, static_cast<std::size_t>(end - text_buffer));
   const std::size_t e = text.find('e');

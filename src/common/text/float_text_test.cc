@@ -5,10 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <random>
-#include <vector>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace velmoran {
 namespace {
@@ -129,26 +129,38 @@ TEST(FloatTextTest, JsonForm) {
 // the display form of a double.
 std::string reference_display(double value) {
   char buffer[400];
-  char* const end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                  std::chars_format::fixed).ptr;
+  char* const end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
   return std::string(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 // Numbers with a few decimals take a shortcut past the general digit search; around its edges
 // (the decimals it tries, 2^51, neighbours one step off a short decimal) it must agree with it.
 TEST(FloatTextTest, DisplayAgreesWithTheShortestRoundTrip) {
-  std::vector<double> values = {0.5, 1.25, 0.1 + 0.2, 1e-4, 1.5e-5, 123456.7891, 0.00015,
-                                2251799813685248.0, 2251799813685247.5, 2251799813685249.0,
-                                225179981368524.75, 22517998136852.125, 4503599627370495.5};
+  std::vector<double> values = {0.5,
+                                1.25,
+                                0.1 + 0.2,
+                                1e-4,
+                                1.5e-5,
+                                123456.7891,
+                                0.00015,
+                                2251799813685248.0,
+                                2251799813685247.5,
+                                2251799813685249.0,
+                                225179981368524.75,
+                                22517998136852.125,
+                                4503599627370495.5};
   for (std::int64_t i = -2000; i <= 2000; ++i) {
     for (const double scale : {1.5, 0.01, 0.001, 0.0001, 0.00001, 1e9 + 0.25}) {
       const double value = static_cast<double>(i) * scale;
-      values.insert(values.end(), {value, std::nextafter(value, 0.0), std::nextafter(value, 1e300)});
+      values.insert(values.end(),
+                    {value, std::nextafter(value, 0.0), std::nextafter(value, 1e300)});
     }
   }
   std::mt19937_64 random(7);
   for (int i = 0; i < 20000; ++i) {
-    values.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80)));
+    values.push_back(
+        std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80)));
     values.push_back(static_cast<double>(random() % 100000000) / 1000.0);
   }
   for (const double value : values) {

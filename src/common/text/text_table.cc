@@ -149,8 +149,7 @@ class TextTableRenderer {
     for (std::size_t i = 0; i < row.cell_count; ++i) {
       const TextTable::Cell& cell = table.cells_[row.first_cell + i];
       if (column + cell.span > widths.size()) widths.resize(column + cell.span, 0);
-      const std::size_t share =
-          cell.span == 1 ? cell.width : spanning_share(cell.width, cell.span);
+      const std::size_t share = cell.span == 1 ? cell.width : spanning_share(cell.width, cell.span);
       for (std::size_t c = column; c < column + cell.span; ++c) {
         widths[c] = std::max(widths[c], share);
       }
@@ -416,9 +415,8 @@ void TextTable::write_in_pieces(std::string& buffer, const TablePieceWriter& wri
 void TextTable::print() const {
   std::string buffer;
   // Through the stream that the rest of the output uses, which keeps it in order.
-  write_in_pieces(buffer, [](std::string_view piece) {
-    std::fwrite(piece.data(), 1, piece.size(), stdout);
-  });
+  write_in_pieces(
+      buffer, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   std::fflush(stdout);
 }
 

@@ -98,8 +98,8 @@ class TextTable {
   };
 
   struct Cell {
-    std::size_t begin;       // of the text in the shared buffer
-    std::size_t first_end;   // end of the first line's text
+    std::size_t begin;      // of the text in the shared buffer
+    std::size_t first_end;  // end of the first line's text
     std::size_t end;
     std::size_t span;
     std::size_t width;       // of the widest line
@@ -141,8 +141,8 @@ class TextTable {
 };
 
 template <typename Fill>
-auto TextTable::write_filled(std::size_t budget, std::string& buffer,
-                             const TablePieceWriter& write, Fill&& fill) -> decltype(fill()) {
+auto TextTable::write_filled(std::size_t budget, std::string& buffer, const TablePieceWriter& write,
+                             Fill&& fill) -> decltype(fill()) {
   begin_passes(budget);
   const PassesEnd end{*this};
   auto filled = fill();

@@ -300,13 +300,15 @@ std::vector<Layout> layouts() {
     tall.push_back(cells_from_texts({"a\nb\r\nc", "名前", "e\xCC\x81"}));
   }
   return {
-      {"title and rows", cells_from_texts({"id", "name"}),
+      {"title and rows",
+       cells_from_texts({"id", "name"}),
        {cells_from_texts({"1", "alice"}), cells_from_texts({"22", "bo"})}},
       {"no title", std::nullopt, {cells_from_texts({"a"}), cells_from_texts({"b"})}},
       {"title only", cells_from_texts({"a", "b"}), {}},
       {"nothing", std::nullopt, {}},
       {"empty title and rows", TableRow{}, {{}, {}}},
-      {"multi-line cells", cells_from_texts({"k", "v"}),
+      {"multi-line cells",
+       cells_from_texts({"k", "v"}),
        {cells_from_texts({"x", "one\r\ntwo\nthree\n"}), cells_from_texts({"a\n\nb", ""})}},
       {"short rows", cells_from_texts({"a", "b", "c"}), {cells_from_texts({"1"}), {}}},
       {"rows wider than the title", cells_from_texts({"a"}), {cells_from_texts({"1", "2"})}},

@@ -174,8 +174,8 @@ Result<std::string, ReadError> LineEditor::read_edited_line(std::string_view pro
     // Keys already waiting, a paste above all, are applied before the line is drawn again:
     // a long paste is drawn once, not once for every piece the terminal hands over.
     if (unread_.empty() && !input_waiting(input_)) {
-      const std::string shown_prompt = state.search ? search_prompt(*state.search)
-                                                    : std::string(prompt);
+      const std::string shown_prompt =
+          state.search ? search_prompt(*state.search) : std::string(prompt);
       TRY(show(drawing.redraw(shown_prompt, state.text, state.cursor, terminal_size(output_))));
     }
     outcome = KeyOutcome::Edited;

@@ -132,8 +132,8 @@ std::string_view LineDrawing::before_on_row() const {
   return text.substr(at);
 }
 
-std::string LineDrawing::redraw(std::string_view prompt, std::string_view text,
-                                std::size_t cursor, TerminalSize size) {
+std::string LineDrawing::redraw(std::string_view prompt, std::string_view text, std::size_t cursor,
+                                TerminalSize size) {
   const std::size_t columns = std::max<std::size_t>(size.columns, 2);
   const std::size_t screen_rows = std::max<std::size_t>(size.rows, 1);
   std::string out;
@@ -171,8 +171,7 @@ std::string LineDrawing::redraw(std::string_view prompt, std::string_view text,
   return out;
 }
 
-std::string LineDrawing::finish(std::string_view prompt, std::string_view text,
-                                TerminalSize size) {
+std::string LineDrawing::finish(std::string_view prompt, std::string_view text, TerminalSize size) {
   std::string out = redraw(prompt, text, text.size(), size);
   out += "\r\n";
   cursor_row_ = 0;

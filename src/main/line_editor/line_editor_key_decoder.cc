@@ -23,26 +23,37 @@ struct ByteKey {
 
 // Ctrl-I (Tab) and Ctrl-V are taken before this table; Escape starts a sequence.
 constexpr std::array kControlKeys = {
-    ByteKey{'\x01', KeyName::Home},         ByteKey{'\x02', KeyName::Left},
-    ByteKey{'\x03', KeyName::Interrupt},    ByteKey{'\x04', KeyName::EndOfInput},
-    ByteKey{'\x05', KeyName::End},          ByteKey{'\x06', KeyName::Right},
-    ByteKey{'\x07', KeyName::Abort},        ByteKey{'\x08', KeyName::Backspace},
-    ByteKey{'\n', KeyName::Enter},          ByteKey{'\x0b', KeyName::KillToEnd},
-    ByteKey{'\x0c', KeyName::ClearScreen},  ByteKey{'\r', KeyName::Enter},
-    ByteKey{'\x0e', KeyName::Down},         ByteKey{'\x10', KeyName::Up},
-    ByteKey{'\x12', KeyName::SearchBack},   ByteKey{'\x13', KeyName::SearchForward},
-    ByteKey{'\x14', KeyName::Transpose},    ByteKey{'\x15', KeyName::KillToStart},
-    ByteKey{'\x17', KeyName::KillSpacedWordBack}, ByteKey{'\x19', KeyName::Yank},
-    ByteKey{'\x1f', KeyName::Undo},         ByteKey{'\x7f', KeyName::Backspace},
+    ByteKey{'\x01', KeyName::Home},
+    ByteKey{'\x02', KeyName::Left},
+    ByteKey{'\x03', KeyName::Interrupt},
+    ByteKey{'\x04', KeyName::EndOfInput},
+    ByteKey{'\x05', KeyName::End},
+    ByteKey{'\x06', KeyName::Right},
+    ByteKey{'\x07', KeyName::Abort},
+    ByteKey{'\x08', KeyName::Backspace},
+    ByteKey{'\n', KeyName::Enter},
+    ByteKey{'\x0b', KeyName::KillToEnd},
+    ByteKey{'\x0c', KeyName::ClearScreen},
+    ByteKey{'\r', KeyName::Enter},
+    ByteKey{'\x0e', KeyName::Down},
+    ByteKey{'\x10', KeyName::Up},
+    ByteKey{'\x12', KeyName::SearchBack},
+    ByteKey{'\x13', KeyName::SearchForward},
+    ByteKey{'\x14', KeyName::Transpose},
+    ByteKey{'\x15', KeyName::KillToStart},
+    ByteKey{'\x17', KeyName::KillSpacedWordBack},
+    ByteKey{'\x19', KeyName::Yank},
+    ByteKey{'\x1f', KeyName::Undo},
+    ByteKey{'\x7f', KeyName::Backspace},
 };
 
 // The keys typed with Alt: after an Escape, or with the meta bit (the byte plus 0x80).
 constexpr std::array kAltKeys = {
-    ByteKey{'b', KeyName::WordLeft},          ByteKey{'f', KeyName::WordRight},
-    ByteKey{'d', KeyName::KillWordForward},   ByteKey{'\x7f', KeyName::KillWordBack},
-    ByteKey{'\x08', KeyName::KillWordBack},   ByteKey{'y', KeyName::YankRotate},
-    ByteKey{'u', KeyName::UpcaseWord},        ByteKey{'l', KeyName::DowncaseWord},
-    ByteKey{'c', KeyName::CapitalizeWord},    ByteKey{'<', KeyName::HistoryFirst},
+    ByteKey{'b', KeyName::WordLeft},        ByteKey{'f', KeyName::WordRight},
+    ByteKey{'d', KeyName::KillWordForward}, ByteKey{'\x7f', KeyName::KillWordBack},
+    ByteKey{'\x08', KeyName::KillWordBack}, ByteKey{'y', KeyName::YankRotate},
+    ByteKey{'u', KeyName::UpcaseWord},      ByteKey{'l', KeyName::DowncaseWord},
+    ByteKey{'c', KeyName::CapitalizeWord},  ByteKey{'<', KeyName::HistoryFirst},
     ByteKey{'>', KeyName::HistoryLast},
 };
 
@@ -59,7 +70,7 @@ struct NumberKey {
 
 // "ESC [ {number} ~": the editing pad of xterm, VT220 and the linux console.
 constexpr std::array kEditingPadKeys = {
-    NumberKey{1, KeyName::Home}, NumberKey{7, KeyName::Home}, NumberKey{4, KeyName::End},
+    NumberKey{1, KeyName::Home}, NumberKey{7, KeyName::Home},   NumberKey{4, KeyName::End},
     NumberKey{8, KeyName::End},  NumberKey{3, KeyName::Delete},
 };
 
@@ -96,7 +107,7 @@ KeyName alt_key(char byte) {
 
 struct Parameters {
   int first = 1;
-  int modifier = 1;  // xterm's form: 1 plus Shift 1, Alt 2, Ctrl 4
+  int modifier = 1;   // xterm's form: 1 plus Shift 1, Alt 2, Ctrl 4
   bool plain = true;  // only digits and ";"
 };
 
@@ -189,7 +200,8 @@ void KeyDecoder::feed_escape(char byte, std::vector<Key>& keys) {
       return;
     }
     pending_.clear();
-    if (const KeyName alt = alt_key(byte); alt != KeyName::Ignored) return keys.push_back(named(alt));
+    if (const KeyName alt = alt_key(byte); alt != KeyName::Ignored)
+      return keys.push_back(named(alt));
     // A stray Escape does not swallow the Return, the arrow or the "é" typed after it.
     if (control_or_beyond_ascii) return feed(byte, keys);
     return keys.push_back(named(KeyName::Ignored));

@@ -10,41 +10,41 @@
 namespace velmoran {
 
 enum class KeyName {
-  Character,          // one UTF-8 character to insert (in Key::text)
-  Enter,              // Return, Ctrl-J or Ctrl-M
-  Interrupt,          // Ctrl-C
-  EndOfInput,         // Ctrl-D
-  Left,               // arrow or Ctrl-B
-  Right,              // arrow or Ctrl-F
-  WordLeft,           // Alt-B or Ctrl-Left
-  WordRight,          // Alt-F or Ctrl-Right
-  Home,               // Home or Ctrl-A
-  End,                // End or Ctrl-E
-  Up,                 // arrow or Ctrl-P
-  Down,               // arrow or Ctrl-N
-  HistoryFirst,       // Alt-<
-  HistoryLast,        // Alt->
-  Backspace,          // Backspace or Ctrl-H
-  Delete,             // Delete
-  KillToEnd,          // Ctrl-K
-  KillToStart,        // Ctrl-U
-  KillSpacedWordBack, // Ctrl-W: back to white space
-  KillWordBack,       // Alt-Backspace
-  KillWordForward,    // Alt-D
-  Yank,               // Ctrl-Y
-  YankRotate,         // Alt-Y
-  Transpose,          // Ctrl-T
-  UpcaseWord,         // Alt-U
-  DowncaseWord,       // Alt-L
-  CapitalizeWord,     // Alt-C
-  Undo,               // Ctrl-_
-  SearchBack,         // Ctrl-R
-  SearchForward,      // Ctrl-S
-  Abort,              // Ctrl-G
-  Escape,             // Escape alone, told apart from a prefix by the pause after it
-  ClearScreen,        // Ctrl-L
-  Ignored,            // any other control key or escape sequence
-  Invalid,            // bytes that are not UTF-8 and no key
+  Character,           // one UTF-8 character to insert (in Key::text)
+  Enter,               // Return, Ctrl-J or Ctrl-M
+  Interrupt,           // Ctrl-C
+  EndOfInput,          // Ctrl-D
+  Left,                // arrow or Ctrl-B
+  Right,               // arrow or Ctrl-F
+  WordLeft,            // Alt-B or Ctrl-Left
+  WordRight,           // Alt-F or Ctrl-Right
+  Home,                // Home or Ctrl-A
+  End,                 // End or Ctrl-E
+  Up,                  // arrow or Ctrl-P
+  Down,                // arrow or Ctrl-N
+  HistoryFirst,        // Alt-<
+  HistoryLast,         // Alt->
+  Backspace,           // Backspace or Ctrl-H
+  Delete,              // Delete
+  KillToEnd,           // Ctrl-K
+  KillToStart,         // Ctrl-U
+  KillSpacedWordBack,  // Ctrl-W: back to white space
+  KillWordBack,        // Alt-Backspace
+  KillWordForward,     // Alt-D
+  Yank,                // Ctrl-Y
+  YankRotate,          // Alt-Y
+  Transpose,           // Ctrl-T
+  UpcaseWord,          // Alt-U
+  DowncaseWord,        // Alt-L
+  CapitalizeWord,      // Alt-C
+  Undo,                // Ctrl-_
+  SearchBack,          // Ctrl-R
+  SearchForward,       // Ctrl-S
+  Abort,               // Ctrl-G
+  Escape,              // Escape alone, told apart from a prefix by the pause after it
+  ClearScreen,         // Ctrl-L
+  Ignored,             // any other control key or escape sequence
+  Invalid,             // bytes that are not UTF-8 and no key
 };
 
 struct Key {

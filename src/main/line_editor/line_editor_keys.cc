@@ -85,8 +85,8 @@ void yank_rotate(LineState& state, LastKey last) {
 // of the line with the one before it; the cursor goes past both.
 void transpose(LineState& state) {
   std::string& text = state.text;
-  const std::size_t second = state.cursor == text.size() ? previous_boundary(text, text.size())
-                                                         : state.cursor;
+  const std::size_t second =
+      state.cursor == text.size() ? previous_boundary(text, text.size()) : state.cursor;
   if (state.cursor == 0 || second == 0) return;
   const std::size_t first = previous_boundary(text, second);
   const std::size_t after = next_boundary(text, second);

@@ -35,14 +35,22 @@ const std::string kUp = "\x1b[A";
 const std::string kDown = "\x1b[B";
 const std::string kCtrlLeft = "\x1b[1;5D";
 const std::string kCtrlRight = "\x1b[1;5C";
-const std::string kAltB = "\x1b" "b";
-const std::string kAltF = "\x1b" "f";
-const std::string kAltD = "\x1b" "d";
+const std::string kAltB =
+    "\x1b"
+    "b";
+const std::string kAltF =
+    "\x1b"
+    "f";
+const std::string kAltD =
+    "\x1b"
+    "d";
 const std::string kAltBackspace = "\x1b\x7f";
 const std::string kAltY = "\x1by";
 const std::string kAltU = "\x1bu";
 const std::string kAltL = "\x1bl";
-const std::string kAltC = "\x1b" "c";
+const std::string kAltC =
+    "\x1b"
+    "c";
 const std::string kAltLess = "\x1b<";
 const std::string kAltMore = "\x1b>";
 
@@ -94,7 +102,9 @@ TEST(ApplyKey, Editing) {
       {"abc" + kLeft + kLeft + "X", "aX|bc"},
       {"abc" + kHome + "X", "X|abc"},
       {"abc" + kHome + kEnd + "X", "abcX|"},
-      {"abc\x1b[H" "X\x1b[F", "Xabc|"},
+      {"abc\x1b[H"
+       "X\x1b[F",
+       "Xabc|"},
       {"caf" + kEAcute + "\x1b[D", "caf|" + kEAcute},
       {"caf" + kEAcute + "\x1b[D\x1b[D" + kBackspace, "c|f" + kEAcute},
       {"caf" + kEAcute + kBackspace, "caf|"},
@@ -110,7 +120,10 @@ TEST(ApplyKey, Editing) {
       // "e" and a combining acute accent are passed over and erased as one.
       {"a" + kCombined + "\x1b[DX\x1b[C", "aX" + kCombined + "|"},
       {"a" + kCombined + kBackspace, "a|"},
-      {"\xcc\x81" "a" + kHome + kDelete, "|a"},
+      {"\xcc\x81"
+       "a" +
+           kHome + kDelete,
+       "|a"},
       // A tab is a character of the line; Ctrl-V puts in the next key as it is.
       {"a\tb", "a\tb|"},
       {"a" + kCtrlV + kHome + kCtrlV + kBackspace, "a\x01\x7f|"},

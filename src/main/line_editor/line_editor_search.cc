@@ -22,8 +22,7 @@ std::string_view candidate(const LineState& state, const EditorHistory& history,
 // The first match from `from` in the search's direction; with `move_on`, a match at `from`
 // itself does not count.
 std::optional<Match> find_match(const LineState& state, const EditorHistory& history,
-                                std::string_view pattern, bool backward, Match from,
-                                bool move_on) {
+                                std::string_view pattern, bool backward, Match from, bool move_on) {
   if (backward) {
     for (std::size_t index = from.index + 1; index-- > 0;) {
       std::size_t limit = std::string_view::npos;

@@ -107,7 +107,8 @@ class Terminal : public testing::Test {
     std::string text;
     char buffer[4096];
     ssize_t got;
-    while ((got = read(far_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+    while ((got = read(far_, buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<std::size_t>(got));
     return text;
   }
 

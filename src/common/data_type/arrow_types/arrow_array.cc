@@ -16,7 +16,8 @@ ArrowArray::ItemRange ArrowArray::items_at(std::size_t row) const {
 ArrowArray empty_arrow_array(const ArrowType& type) {
   ArrowArray array;
   array.type = type;
-  for (const ArrowField& child : type.children) array.children.push_back(empty_arrow_array(child.type));
+  for (const ArrowField& child : type.children)
+    array.children.push_back(empty_arrow_array(child.type));
   return array;
 }
 
@@ -41,7 +42,8 @@ void append_validity(ArrowArray& head, const ArrowArray& tail) {
 void append_offsets(ArrowArray& head, const ArrowArray& tail, std::uint64_t shift) {
   if (tail.length == 0) return;
   if (head.offsets.empty()) head.offsets.push_back(shift);
-  for (std::size_t i = 1; i < tail.offsets.size(); ++i) head.offsets.push_back(tail.offsets[i] + shift);
+  for (std::size_t i = 1; i < tail.offsets.size(); ++i)
+    head.offsets.push_back(tail.offsets[i] + shift);
 }
 
 }  // namespace
@@ -73,7 +75,8 @@ ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::si
     return slice;
   }
   if (!has_offsets(array.type.id) || slice.length == 0) {
-    for (const ArrowArray& child : array.children) slice.children.push_back(empty_arrow_array(child.type));
+    for (const ArrowArray& child : array.children)
+      slice.children.push_back(empty_arrow_array(child.type));
     return slice;
   }
   const std::uint64_t first = array.offsets[begin];

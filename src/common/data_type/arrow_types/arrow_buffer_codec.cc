@@ -128,8 +128,8 @@ TextResult<std::vector<std::uint8_t>> decompress(ArrowCodec codec,
       return TextFailure::failure("LZ4 frame: no decompression context");
     }
     const std::unique_ptr<LZ4F_dctx, Lz4Deleter> context(raw);
-    return run_decompressor(
-        [&](auto in, auto out) { return lz4_step(context.get(), in, out); }, input, announced);
+    return run_decompressor([&](auto in, auto out) { return lz4_step(context.get(), in, out); },
+                            input, announced);
   }
   const std::unique_ptr<ZSTD_DStream, ZstdDeleter> stream(ZSTD_createDStream());
   if (!stream || ZSTD_isError(ZSTD_initDStream(stream.get()))) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/arrow_file_builder_test_util.h"
 #include "common/data_type/arrow_types/arrow_ipc_file.h"
+#include "support/arrow_file_builder_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -61,7 +61,7 @@ std::string view(std::uint32_t length, std::uint32_t buffer, std::uint32_t offse
 }
 
 constexpr std::uint32_t kRows = 20;
-constexpr std::uint32_t kItems = 30;      // lists of 1 and 2 items by turns
+constexpr std::uint32_t kItems = 30;       // lists of 1 and 2 items by turns
 constexpr std::uint32_t kTextBytes = 140;  // texts of 7 bytes each
 
 const std::vector<TestArrowField> kFields = {{"a", TestArrowType::Int64},
@@ -111,23 +111,23 @@ TestRecordBatch good_batch() {
   TestRecordBatch batch;
   batch.length = kRows;
   batch.codec = kZstd;
-  batch.nodes = {FieldNode(kRows, 1), FieldNode(kRows, 0), FieldNode(kRows, 0),
+  batch.nodes = {FieldNode(kRows, 1), FieldNode(kRows, 0),  FieldNode(kRows, 0),
                  FieldNode(kRows, 0), FieldNode(kItems, 0), FieldNode(kRows, 0)};
   batch.buffers = {
-      zstd_buffer(padded("\xfe\xff\x0f", 64)),            // 0 a: row 0 null
-      zstd_buffer(padded(int64s(kRows, 1), 192)),          // 1 a
-      "",                                                  // 2 b: no nulls
-      zstd_buffer(padded("\x55\x55\x05", 64)),             // 3 b
-      "",                                                  // 4 s
-      zstd_buffer(padded(int32_offsets(text_offsets), 128)),  // 5 s
+      zstd_buffer(padded("\xfe\xff\x0f", 64)),                 // 0 a: row 0 null
+      zstd_buffer(padded(int64s(kRows, 1), 192)),              // 1 a
+      "",                                                      // 2 b: no nulls
+      zstd_buffer(padded("\x55\x55\x05", 64)),                 // 3 b
+      "",                                                      // 4 s
+      zstd_buffer(padded(int32_offsets(text_offsets), 128)),   // 5 s
       zstd_buffer(padded(std::string(kTextBytes, 't'), 192)),  // 6 s
-      "",                                                  // 7 l
-      zstd_buffer(padded(int32_offsets(list_offsets), 128)),  // 8 l
-      "",                                                  // 9 item
-      zstd_buffer(padded(int64s(kItems, 100), 256)),       // 10 item
-      "",                                                  // 11 v
-      zstd_buffer(views),                                  // 12 v
-      zstd_buffer(std::string(1000, 'v')),                 // 13 v: the views' data
+      "",                                                      // 7 l
+      zstd_buffer(padded(int32_offsets(list_offsets), 128)),   // 8 l
+      "",                                                      // 9 item
+      zstd_buffer(padded(int64s(kItems, 100), 256)),           // 10 item
+      "",                                                      // 11 v
+      zstd_buffer(views),                                      // 12 v
+      zstd_buffer(std::string(1000, 'v')),                     // 13 v: the views' data
   };
   batch.variadic_counts = {1};
   return batch;

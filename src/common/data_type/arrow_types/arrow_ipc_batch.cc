@@ -88,8 +88,7 @@ class BatchCursor {
                                   column);
     }
     const auto count = copied_element<std::int64_t>(*counts, next_variadic_++);
-    if (count < 0 ||
-        static_cast<std::uint64_t>(count) > buffers_.buffers.size() - next_buffer_) {
+    if (count < 0 || static_cast<std::uint64_t>(count) > buffers_.buffers.size() - next_buffer_) {
       return TextFailure::failure(
           "column {} announces {} data buffers, more than the batch has left", column, count);
     }
@@ -181,7 +180,7 @@ TextResult<void> read_validity(Bytes bitmap, const Node& node, std::string_view 
 }
 
 TextResult<void> check_fixed(Bytes values, const Node& node, std::size_t width,
-                              std::string_view column) {
+                             std::string_view column) {
   if (values.size() / width < node.length) {
     return too_short(column, "value", values.size(), node.length * width);
   }
@@ -370,7 +369,8 @@ class BatchReader {
     array.offsets.assign(node.length == 0 ? 0 : node.length + 1, 0);
     for (std::size_t i = 0; i < node.length; ++i) {
       if (!array.is_null(i)) {
-        TRY_ASSIGN(const Bytes bytes, view_bytes(views.subspan(i * kViewBytes, kViewBytes), data, column));
+        TRY_ASSIGN(const Bytes bytes,
+                   view_bytes(views.subspan(i * kViewBytes, kViewBytes), data, column));
         if (bytes.size() > copy_limit - array.data.size()) {
           return TextFailure::failure(
               "the views of column {} refer to more bytes than its buffers hold", column);
@@ -413,7 +413,8 @@ class BatchReader {
     const std::uint64_t first = array.offsets.front();
     const std::uint64_t last = array.offsets.back();
     if (first != 0 || last != items.length) {
-      items = slice_arrow_array(items, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+      items =
+          slice_arrow_array(items, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
       for (std::uint64_t& offset : array.offsets) offset -= first;
     }
     array.children.push_back(std::move(items));

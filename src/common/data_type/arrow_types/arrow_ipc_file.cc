@@ -30,7 +30,8 @@ T load(const std::uint8_t* at) {
 }
 
 bool has_magic(Bytes bytes) {
-  return bytes.size() >= kMagic.size() && std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) == 0;
+  return bytes.size() >= kMagic.size() &&
+         std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) == 0;
 }
 
 // A flatbuffer copied to storage aligned for its widest scalar: the file gives no alignment
@@ -76,9 +77,10 @@ TextResult<Footer> read_footer(Bytes file) {
     return TextFailure::failure("the footer length {} does not fit the {} bytes of the file",
                                 length, file.size());
   }
-  Footer footer{AlignedFlatbuffer(file.subspan(file.size() - kTrailer - static_cast<std::size_t>(length),
-                                               static_cast<std::size_t>(length))),
-                nullptr};
+  Footer footer{
+      AlignedFlatbuffer(file.subspan(file.size() - kTrailer - static_cast<std::size_t>(length),
+                                     static_cast<std::size_t>(length))),
+      nullptr};
   TRY_ASSIGN(footer.footer, footer.buffer.verified_root<fb::Footer>("footer"));
   if (footer.footer->schema() == nullptr) return TextFailure::failure("the footer has no schema");
   return footer;
@@ -105,7 +107,8 @@ TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::siz
           end - static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(meta_length)) {
     return TextFailure::failure("{} lies outside the file", where);
   }
-  const Bytes meta = file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(meta_length));
+  const Bytes meta =
+      file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(meta_length));
   std::size_t prefix = 4;
   std::uint32_t length = load<std::uint32_t>(meta.data());
   if (length == kContinuation) {

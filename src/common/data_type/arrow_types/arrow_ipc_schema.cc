@@ -207,7 +207,9 @@ TextResult<ArrowField> convert_field(const fb::Field& field, std::size_t depth) 
                                 arrow_type_id_name(converted.type.id), child_count);
   }
   for (std::size_t i = 0; i < child_count; ++i) {
-    TRY_ASSIGN(ArrowField child, convert_field(*field.children()->Get(static_cast<flatbuffers::uoffset_t>(i)), depth + 1));
+    TRY_ASSIGN(
+        ArrowField child,
+        convert_field(*field.children()->Get(static_cast<flatbuffers::uoffset_t>(i)), depth + 1));
     converted.type.children.push_back(std::move(child));
   }
   return converted;

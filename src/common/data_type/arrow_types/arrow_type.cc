@@ -74,7 +74,8 @@ std::string arrow_type_name(const ArrowType& type) {
              (type.timezone.empty() ? "" : ", " + type.timezone) + ")";
     case ArrowTypeId::List:
     case ArrowTypeId::LargeList:
-      return type.children.empty() ? name : name + "(" + arrow_type_name(type.children[0].type) + ")";
+      return type.children.empty() ? name
+                                   : name + "(" + arrow_type_name(type.children[0].type) + ")";
     case ArrowTypeId::FixedSizeList:
       return type.children.empty() ? name
                                    : name + "(" + arrow_type_name(type.children[0].type) + ", " +

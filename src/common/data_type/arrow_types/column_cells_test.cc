@@ -6,20 +6,20 @@
 #include <string>
 #include <utility>
 
-#include "support/pl_dataset_values_test_util.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
+#include "support/pl_dataset_values_test_util.h"
 
 namespace velmoran {
 namespace {
 
 using velmoran::testing::arrow_fixture;
-using velmoran::testing::scalar_fixture_hints;
 using velmoran::testing::both_pl_dataset_routes;
 using velmoran::testing::compared_rows;
 using velmoran::testing::flip_byte;
 using velmoran::testing::hint_every_column;
 using velmoran::testing::PlDatasetRoutes;
+using velmoran::testing::scalar_fixture_hints;
 using velmoran::testing::truncated;
 using K = ValueTypeKind;
 
@@ -69,7 +69,7 @@ TEST(ColumnCells, EveryFixturePrintsAsItsValuesDoUnderEveryHint) {
 // Flipped bytes reach the values, validity, offsets and lengths the reader lets through.
 TEST(ColumnCells, MutatedFilesPrintAsTheirValuesDoOrFailAlike) {
   const std::string good = arrow_fixture("scalars_plain.arrow");
-  const ValueType hints[] = {K::Timestamp, K::DateTime, K::Date, K::Time,
+  const ValueType hints[] = {K::Timestamp, K::DateTime,  K::Date, K::Time,
                              K::Text,      K::VertexKey, K::Int64};
   const auto check = [&](const std::string& mutant, const std::string& what) {
     for (const std::string& meta : {std::string(), scalar_fixture_hints()}) {

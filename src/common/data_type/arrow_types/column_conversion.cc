@@ -20,9 +20,8 @@ Conversion element_conversion(Id id) {
   using R = Result<Value>;
   switch (id) {
     case Id::Boolean:
-      return [](C c, std::size_t r, H) -> R {
-        return Value::make<ValueKind::Boolean>(c.bool_at(r));
-      };
+      return
+          [](C c, std::size_t r, H) -> R { return Value::make<ValueKind::Boolean>(c.bool_at(r)); };
     case Id::UInt8:
       return [](C c, std::size_t r, H) -> R {
         return Value::make<ValueKind::Byte>(c.value_at<std::uint8_t>(r));

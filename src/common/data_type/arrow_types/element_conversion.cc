@@ -45,10 +45,11 @@ Result<Value> uuid_from_bytes(std::string_view bytes) {
   Uuid uuid;
   if (bytes.size() != uuid.bytes.size()) {
     return fail(ErrorCode::ValueTransformError(
-        "Cannot transform bytes " + byte_list_text(bytes) + " to Uuid: invalid length: expected 16 bytes, found " +
-        std::to_string(bytes.size())));
+        "Cannot transform bytes " + byte_list_text(bytes) +
+        " to Uuid: invalid length: expected 16 bytes, found " + std::to_string(bytes.size())));
   }
-  for (std::size_t i = 0; i < bytes.size(); ++i) uuid.bytes[i] = static_cast<std::uint8_t>(bytes[i]);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    uuid.bytes[i] = static_cast<std::uint8_t>(bytes[i]);
   return Value::make<ValueKind::Uuid>(UuidValue{uuid});
 }
 
@@ -59,7 +60,8 @@ std::span<const std::uint8_t> as_bytes(std::string_view bytes) {
 // A binary cell may hold any bytes, so its strings are checked as it is read.
 Result<Value> json_document(std::string_view bytes) {
   JsonResult<JsonValue> document = parse_json_text(bytes, JsonForm::Bytes);
-  if (!document.ok()) return fail(ErrorCode::ValueTransformError(json_error_display(document.error())));
+  if (!document.ok())
+    return fail(ErrorCode::ValueTransformError(json_error_display(document.error())));
   return Value::make<ValueKind::Json>(std::move(document).value());
 }
 
@@ -105,8 +107,8 @@ HintRoute hint_route(ArrowTypeId id, const ValueType& hint) {
   switch (id) {
     case ArrowTypeId::Int64:
     case ArrowTypeId::Float64: {
-      const bool time = kind == K::Timestamp || kind == K::DateTime || kind == K::Date ||
-                        kind == K::Time;
+      const bool time =
+          kind == K::Timestamp || kind == K::DateTime || kind == K::Date || kind == K::Time;
       return time ? HintRoute::Time : HintRoute::Own;
     }
     case ArrowTypeId::UInt64:
@@ -174,7 +176,8 @@ Value decimal_to_value(const ArrowArray& array, std::size_t row) {
   boost::multiprecision::cpp_int unscaled = high;
   unscaled <<= 64;
   unscaled += low;
-  return Value::make<ValueKind::BigDecimal>(BigDecimalValue{BigDecimal{std::move(unscaled), array.type.scale}});
+  return Value::make<ValueKind::BigDecimal>(
+      BigDecimalValue{BigDecimal{std::move(unscaled), array.type.scale}});
 }
 
 Result<Value> binary_to_value(std::string_view bytes, const ValueType& hint) {
@@ -216,7 +219,8 @@ Result<Value> string_to_value(std::string_view text, const ValueType& hint) {
     case K::Path:
       return boxed<ValueKind::Path>(read_json_cell<Path>(text, JsonForm::Text));
     case K::PathWithProperty:
-      return boxed<ValueKind::PathWithProperty>(read_json_cell<PathWithProperty>(text, JsonForm::Text));
+      return boxed<ValueKind::PathWithProperty>(
+          read_json_cell<PathWithProperty>(text, JsonForm::Text));
     case K::ArrayEdgeKey:
       return edge_key_vector(text);
     case K::Schema:

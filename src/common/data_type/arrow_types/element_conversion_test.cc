@@ -25,7 +25,9 @@ ArrowType type_of(ArrowTypeId id, std::vector<ArrowField> children = {}) {
   return type;
 }
 
-ArrowField field(std::string name, ArrowType type) { return ArrowField{std::move(name), std::move(type)}; }
+ArrowField field(std::string name, ArrowType type) {
+  return ArrowField{std::move(name), std::move(type)};
+}
 
 TEST(ElementConversion, FloatsTruncateTowardZeroAndSaturateUnderTimeHints) {
   struct {
@@ -38,14 +40,15 @@ TEST(ElementConversion, FloatsTruncateTowardZeroAndSaturateUnderTimeHints) {
       {-1.9, K::Date, ValueKind::Date, -1},
       {1e300, K::Time, ValueKind::Time, std::numeric_limits<std::int64_t>::max()},
       {-1e300, K::Timestamp, ValueKind::Timestamp, std::numeric_limits<std::int64_t>::min()},
-      {9223372036854775808.0, K::DateTime, ValueKind::DateTime, std::numeric_limits<std::int64_t>::max()},
+      {9223372036854775808.0, K::DateTime, ValueKind::DateTime,
+       std::numeric_limits<std::int64_t>::max()},
   };
   for (const auto& c : cases) {
     const Value value = f64_any_value(c.number, ValueType(c.hint));
     ASSERT_EQ(value.kind(), c.kind) << c.number;
     // The four time kinds hold their number in the same place.
-    const std::int64_t number = c.kind == ValueKind::Date ? value.get<ValueKind::Date>()
-                                : c.kind == ValueKind::Time ? value.get<ValueKind::Time>()
+    const std::int64_t number = c.kind == ValueKind::Date        ? value.get<ValueKind::Date>()
+                                : c.kind == ValueKind::Time      ? value.get<ValueKind::Time>()
                                 : c.kind == ValueKind::Timestamp ? value.get<ValueKind::Timestamp>()
                                                                  : value.get<ValueKind::DateTime>();
     EXPECT_EQ(number, c.expected) << c.number;
@@ -69,18 +72,22 @@ TEST(ElementConversion, BytesAndTextsFollowTheHint) {
             "00010203-0405-0607-0809-0a0b0c0d0e0f");
   EXPECT_EQ(binary_to_value(sixteen.substr(1), ValueType(K::Uuid)).error().kind(),
             ErrorKind::ValueTransformError);
-  EXPECT_EQ(json_compact_text(binary_to_value("[1,2]", ValueType(K::Json))->get<ValueKind::Json>().document),
+  EXPECT_EQ(json_compact_text(
+                binary_to_value("[1,2]", ValueType(K::Json))->get<ValueKind::Json>().document),
             "[1,2]");
-  const std::string point = hex_bytes("01 01000000 000000000000f03f 0000000000000040");  // POINT(1 2)
+  const std::string point =
+      hex_bytes("01 01000000 000000000000f03f 0000000000000040");  // POINT(1 2)
   EXPECT_TRUE(binary_to_value(point, ValueType(K::Geometry))->is<ValueKind::Geometry>());
   EXPECT_EQ(binary_to_value("x", ValueType(K::String)).error().kind(), ErrorKind::ValueTypeError);
   EXPECT_EQ(string_to_value("abc", ValueType(K::Json))->get<ValueKind::String>(), "abc");
   EXPECT_EQ(string_to_value("abc", ValueType(K::Text))->get<ValueKind::Text>(), "abc");
   EXPECT_EQ(string_to_value("abc", ValueType(K::Uuid)).error().kind(), ErrorKind::ValueTypeError);
-  const Result<Value> values = string_to_value(R"([{"Int64":1},{"String":"a"}])", ValueType(K::Vector));
+  const Result<Value> values =
+      string_to_value(R"([{"Int64":1},{"String":"a"}])", ValueType(K::Vector));
   ASSERT_TRUE(values.ok()) << values.error().message();
   EXPECT_EQ(values->get<ValueKind::Vector>().size(), 2u);
-  const Result<Value> vertex = string_to_value(R"({"vid":5,"properties":[{"Int64":1}]})", ValueType(K::Vertex));
+  const Result<Value> vertex =
+      string_to_value(R"({"vid":5,"properties":[{"Int64":1}]})", ValueType(K::Vertex));
   ASSERT_TRUE(vertex.ok()) << vertex.error().message();
   EXPECT_EQ(vertex->get<ValueKind::Vertex>().vid.id, 5u);
 }
@@ -106,17 +113,28 @@ TEST(ElementConversion, BinaryJsonIsReadAsBytes) {
 
 TEST(ElementConversion, ValueTypeOfDtype) {
   const ArrowType int64 = type_of(ArrowTypeId::Int64);
-  const ArrowType nested = type_of(ArrowTypeId::List, {field("item", type_of(ArrowTypeId::List, {field("item", int64)}))});
-  EXPECT_EQ(*value_type_of_dtype(nested), ValueType::vector(ValueType::vector(ValueType(K::Int64))));
-  const Result<ValueType> uint16 = value_type_of_dtype(type_of(ArrowTypeId::List, {field("item", type_of(ArrowTypeId::UInt16))}));
+  const ArrowType nested = type_of(
+      ArrowTypeId::List, {field("item", type_of(ArrowTypeId::List, {field("item", int64)}))});
+  EXPECT_EQ(*value_type_of_dtype(nested),
+            ValueType::vector(ValueType::vector(ValueType(K::Int64))));
+  const Result<ValueType> uint16 = value_type_of_dtype(
+      type_of(ArrowTypeId::List, {field("item", type_of(ArrowTypeId::UInt16))}));
   EXPECT_EQ(uint16.error().message(), "Not support pl type UInt16");
   const ArrowType u64 = type_of(ArrowTypeId::UInt64);
-  EXPECT_EQ(*value_type_of_dtype(type_of(ArrowTypeId::Struct, {field("src_vertex_key", u64), field("a", u64), field("b", int64)})),
-            ValueType(K::EdgeKey));
-  EXPECT_FALSE(value_type_of_dtype(type_of(ArrowTypeId::Struct, {field("src_vertex_key", u64), field("a", u64)})).ok());
-  EXPECT_EQ(*value_type_of_dtype(type_of(ArrowTypeId::Struct, {field("_edge_key", u64), field("p", u64)})), ValueType(K::Edge));
-  const Result<ValueType> three = value_type_of_dtype(type_of(ArrowTypeId::Struct, {field("_edge_key", u64), field("p", u64), field("q", u64)}));
-  EXPECT_EQ(three.error().message(), "Not support pl struct type Struct(_edge_key: UInt64, p: UInt64, q: UInt64)");
+  EXPECT_EQ(
+      *value_type_of_dtype(type_of(
+          ArrowTypeId::Struct, {field("src_vertex_key", u64), field("a", u64), field("b", int64)})),
+      ValueType(K::EdgeKey));
+  EXPECT_FALSE(value_type_of_dtype(
+                   type_of(ArrowTypeId::Struct, {field("src_vertex_key", u64), field("a", u64)}))
+                   .ok());
+  EXPECT_EQ(*value_type_of_dtype(
+                type_of(ArrowTypeId::Struct, {field("_edge_key", u64), field("p", u64)})),
+            ValueType(K::Edge));
+  const Result<ValueType> three = value_type_of_dtype(
+      type_of(ArrowTypeId::Struct, {field("_edge_key", u64), field("p", u64), field("q", u64)}));
+  EXPECT_EQ(three.error().message(),
+            "Not support pl struct type Struct(_edge_key: UInt64, p: UInt64, q: UInt64)");
   EXPECT_FALSE(is_vertex_struct(int64));
 }
 

@@ -19,7 +19,8 @@ constexpr std::int64_t kMicrosPerDay = 86'400'000'000;
 
 bool is_any_list(Id id) { return is_arrow_list(id) || id == Id::FixedSizeList; }
 
-Result<std::int64_t> scaled_micros(std::int64_t number, std::int64_t factor, std::string_view what) {
+Result<std::int64_t> scaled_micros(std::int64_t number, std::int64_t factor,
+                                   std::string_view what) {
   std::int64_t micros = 0;
   if (__builtin_mul_overflow(number, factor, &micros)) {
     return fail(ErrorCode::ValueTransformError(std::string(what) + " " + std::to_string(number) +
@@ -90,7 +91,8 @@ Result<Value> typed_array(const ArrowArray& items, ArrowArray::ItemRange range, 
   }
 }
 
-Result<Value> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range, const ValueType& hint) {
+Result<Value> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range,
+                            const ValueType& hint) {
   const auto with = [&](std::initializer_list<Id> ids, auto convert) {
     return vector_of(items, range, ids, hint, convert);
   };
@@ -101,26 +103,42 @@ Result<Value> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range
       return vector_of(items, range, {items.type.id}, hint,
                        [&](std::size_t i) { return any_value_to_value(items, i); });
     case K::Byte:
-      return with({Id::UInt8}, [&](std::size_t i) { return ok(Value::make<ValueKind::Byte>(items.value_at<std::uint8_t>(i))); });
+      return with({Id::UInt8}, [&](std::size_t i) {
+        return ok(Value::make<ValueKind::Byte>(items.value_at<std::uint8_t>(i)));
+      });
     case K::Int32:
-      return with({Id::Int32}, [&](std::size_t i) { return ok(Value::make<ValueKind::Int32>(items.value_at<std::int32_t>(i))); });
+      return with({Id::Int32}, [&](std::size_t i) {
+        return ok(Value::make<ValueKind::Int32>(items.value_at<std::int32_t>(i)));
+      });
     case K::Uint32:
-      return with({Id::UInt32}, [&](std::size_t i) { return ok(Value::make<ValueKind::UInt32>(items.value_at<std::uint32_t>(i))); });
+      return with({Id::UInt32}, [&](std::size_t i) {
+        return ok(Value::make<ValueKind::UInt32>(items.value_at<std::uint32_t>(i)));
+      });
     case K::Boolean:
-      return with({Id::Boolean}, [&](std::size_t i) { return ok(Value::make<ValueKind::Boolean>(items.bool_at(i))); });
+      return with({Id::Boolean}, [&](std::size_t i) {
+        return ok(Value::make<ValueKind::Boolean>(items.bool_at(i)));
+      });
     case K::Float:
-      return with({Id::Float32}, [&](std::size_t i) { return ok(Value::make<ValueKind::Float>(items.value_at<float>(i))); });
+      return with({Id::Float32}, [&](std::size_t i) {
+        return ok(Value::make<ValueKind::Float>(items.value_at<float>(i)));
+      });
     case K::Int64:
     case K::Timestamp:
     case K::DateTime:
     case K::Date:
     case K::Time:
-      return with({Id::Int64}, [&](std::size_t i) { return ok(i64_any_value(items.value_at<std::int64_t>(i), hint)); });
+      return with({Id::Int64}, [&](std::size_t i) {
+        return ok(i64_any_value(items.value_at<std::int64_t>(i), hint));
+      });
     case K::Uint64:
     case K::VertexKey:
-      return with({Id::UInt64}, [&](std::size_t i) { return u64_to_value(items.value_at<std::uint64_t>(i), hint); });
+      return with({Id::UInt64}, [&](std::size_t i) {
+        return u64_to_value(items.value_at<std::uint64_t>(i), hint);
+      });
     case K::Double:
-      return with({Id::Float64}, [&](std::size_t i) { return ok(f64_any_value(items.value_at<double>(i), hint)); });
+      return with({Id::Float64}, [&](std::size_t i) {
+        return ok(f64_any_value(items.value_at<double>(i), hint));
+      });
     case K::String:
     case K::Text:
     case K::PathWithProperty:
@@ -130,7 +148,8 @@ Result<Value> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range
     case K::Vertex:
     case K::Edge:
     case K::Path:
-      return with({Id::Struct}, [&](std::size_t i) { return extract_struct_column(items, i, hint); });
+      return with({Id::Struct},
+                  [&](std::size_t i) { return extract_struct_column(items, i, hint); });
     case K::Uuid:
     case K::Blob:
     case K::Json:
@@ -140,17 +159,20 @@ Result<Value> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range
     case K::BigDecimal:
       return with({Id::Decimal128}, [&](std::size_t i) { return ok(decimal_to_value(items, i)); });
     case K::ArrayF32:
-      return typed_array<ValueKind::ArrayF32, float>(items, range, Id::Float32, hint,
-                                                     [&](std::size_t i) { return items.value_at<float>(i); });
+      return typed_array<ValueKind::ArrayF32, float>(
+          items, range, Id::Float32, hint, [&](std::size_t i) { return items.value_at<float>(i); });
     case K::ArrayInt32:
       return typed_array<ValueKind::ArrayInt32, std::int32_t>(
-          items, range, Id::Int32, hint, [&](std::size_t i) { return items.value_at<std::int32_t>(i); });
+          items, range, Id::Int32, hint,
+          [&](std::size_t i) { return items.value_at<std::int32_t>(i); });
     case K::ArrayInt64:
       return typed_array<ValueKind::ArrayInt64, std::int64_t>(
-          items, range, Id::Int64, hint, [&](std::size_t i) { return items.value_at<std::int64_t>(i); });
+          items, range, Id::Int64, hint,
+          [&](std::size_t i) { return items.value_at<std::int64_t>(i); });
     case K::ArrayString:
       return typed_array<ValueKind::ArrayString, std::string>(
-          items, range, Id::Utf8, hint, [&](std::size_t i) { return std::string(items.bytes_at(i)); });
+          items, range, Id::Utf8, hint,
+          [&](std::size_t i) { return std::string(items.bytes_at(i)); });
     case K::ArrayEdgeKey: {
       TRY_ASSIGN(std::vector<Value> keys, edge_key_list_to_values(items, range.begin, range.end));
       return Value::make<ValueKind::Vector>(std::move(keys));

@@ -11,9 +11,9 @@
 #include "common/data_type/schema_labels.h"
 #include "common/data_type/value.h"
 #include "common/data_type/value_type.h"
-#include "common/text/text_table.h"
 #include "common/error/error_code.h"
 #include "common/text/result.h"
+#include "common/text/text_table.h"
 
 namespace velmoran {
 

@@ -14,8 +14,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using velmoran::testing::arrow_fixture;
-using velmoran::testing::scalar_fixture_hints;
 using velmoran::testing::hex_bytes;
+using velmoran::testing::scalar_fixture_hints;
 using K = ValueTypeKind;
 
 PlDataset dataset(std::string_view fixture, std::string meta = {}) {
@@ -32,7 +32,8 @@ std::string table_of(const PlDataset& data, bool show_header = true) {
 }
 
 // The cell texts of one column converted with `hint`, or "error: " and the failure's display.
-std::vector<std::string> cells(std::string_view fixture, std::string_view column, const ValueType& hint) {
+std::vector<std::string> cells(std::string_view fixture, std::string_view column,
+                               const ValueType& hint) {
   const PlDataset data = dataset(fixture);
   for (const ArrowColumn& c : data.frame.columns) {
     if (c.name != column) continue;
@@ -67,8 +68,14 @@ TEST(PlDataset, ConvertsEveryScalarTypeWithItsNulls) {
       {f, "uint16", K::Empty, {"65535", "null", "1"}},
       {f, "uint32", K::Empty, {"4294967295", "null", "7"}},
       {f, "uint64", K::Uint64, {"18446744073709551615", "null", "5"}},
-      {f, "uint64", K::VertexKey, {"_oid: 18446744073709551615, label: None", "null", "_oid: 5, label: None"}},
-      {f, "uint64", K::Int64, {"error: VALUE_TYPE_ERROR: Not support value type Int64 for pl type UInt64."}},
+      {f,
+       "uint64",
+       K::VertexKey,
+       {"_oid: 18446744073709551615, label: None", "null", "_oid: 5, label: None"}},
+      {f,
+       "uint64",
+       K::Int64,
+       {"error: VALUE_TYPE_ERROR: Not support value type Int64 for pl type UInt64."}},
       {f, "int32", K::Empty, {"-2147483648", "null", "42"}},
       {f, "int64", K::Empty, {"-9223372036854775808", "123", "null"}},
       {f, "int64", K::Timestamp, {"-9223372036854775808", "1970-01-01 00:00:00.000", "null"}},
@@ -80,9 +87,16 @@ TEST(PlDataset, ConvertsEveryScalarTypeWithItsNulls) {
       {f, "utf8", K::String, {"abc", "null", "日本"}},
       {f, "large_utf8", K::Text, {"x", "", "null"}},
       {f, "utf8_view", K::Json, {"short", "null", "a text longer than twelve bytes"}},
-      {f, "utf8", K::Int64, {"error: VALUE_TYPE_ERROR: Not support value type Int64 for pl type Utf8."}},
+      {f,
+       "utf8",
+       K::Int64,
+       {"error: VALUE_TYPE_ERROR: Not support value type Int64 for pl type Utf8."}},
       {f, "binary", K::Blob, {"\x01\x02", "null", ""}},
-      {f, "large_binary", K::Uuid, {"error: VALUE_TRANSFORM_ERROR: Cannot transform bytes [255] to Uuid: invalid length: expected 16 bytes, found 1."}},
+      {f,
+       "large_binary",
+       K::Uuid,
+       {"error: VALUE_TRANSFORM_ERROR: Cannot transform bytes [255] to Uuid: invalid length: "
+        "expected 16 bytes, found 1."}},
       {f, "binary_view", K::Blob, {"\x07", "bytes longer than twelve", "null"}},
       {f, "null", K::Int64, {"null", "null", "null"}},
   });
@@ -91,11 +105,31 @@ TEST(PlDataset, ConvertsEveryScalarTypeWithItsNulls) {
 TEST(PlDataset, ConvertsTheStructShapes) {
   const char* f = "structs.arrow";
   expect_cases({
-      {f, "edge_key", K::EdgeKey, {"src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: -562949953421309", "null", "null"}},
-      {f, "path", K::Path, {"Path: [\n    Vertex _oid: 1, label: None\n->  Edge   src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 10\n->  Vertex _oid: 2, label: None\n->  Edge   src: [_oid: 2, label: None], dest: [_oid: 3, label: None], label: None, _ts: 11\n->  Vertex _oid: 3, label: None\n]", "null", "Path: [\n    Vertex _oid: 4, label: None\n]"}},
+      {f,
+       "edge_key",
+       K::EdgeKey,
+       {"src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: "
+        "-562949953421309",
+        "null", "null"}},
+      {f,
+       "path",
+       K::Path,
+       {"Path: [\n    Vertex _oid: 1, label: None\n->  Edge   src: [_oid: 1, label: None], dest: "
+        "[_oid: 2, label: None], label: None, _ts: 10\n->  Vertex _oid: 2, label: None\n->  Edge   "
+        "src: [_oid: 2, label: None], dest: [_oid: 3, label: None], label: None, _ts: 11\n->  "
+        "Vertex _oid: 3, label: None\n]",
+        "null", "Path: [\n    Vertex _oid: 4, label: None\n]"}},
       {f, "big_decimal", K::BigDecimal, {"-1", "25.6", "0.000"}},
-      {f, "edge_key", K::Vertex, {"error: VALUE_TYPE_ERROR: Not support pl struct type Struct(src_vertex_key: UInt64, dst_vertex_key: UInt64, combined_ts: Int64) as Vertex."}},
-      {f, "big_decimal", K::Int64, {"error: VALUE_TYPE_ERROR: Not support value type Int64 for pl type Struct(big_int: Binary, scale: Int64)."}},
+      {f,
+       "edge_key",
+       K::Vertex,
+       {"error: VALUE_TYPE_ERROR: Not support pl struct type Struct(src_vertex_key: UInt64, "
+        "dst_vertex_key: UInt64, combined_ts: Int64) as Vertex."}},
+      {f,
+       "big_decimal",
+       K::Int64,
+       {"error: VALUE_TYPE_ERROR: Not support value type Int64 for pl type Struct(big_int: Binary, "
+        "scale: Int64)."}},
   });
 }
 
@@ -104,16 +138,25 @@ TEST(PlDataset, ConvertsListsByTheirHint) {
   expect_cases({
       {f, "int64", K::Int64, {"[1, null, 3]", "[]", "null"}},
       {f, "int64", K::Empty, {"[1, null, 3]", "[]", "null"}},
-      {f, "int64_dense", K::Timestamp, {"[1970-01-01 00:00:00.000, 1970-01-01 00:00:00.000]", "[1970-01-02 00:00:00.000]", "[]"}},
+      {f,
+       "int64_dense",
+       K::Timestamp,
+       {"[1970-01-01 00:00:00.000, 1970-01-01 00:00:00.000]", "[1970-01-02 00:00:00.000]", "[]"}},
       {f, "int64_dense", K::Date, {"[1970-01-01, 1970-01-01]", "[1970-01-02]", "[]"}},
       {f, "int64_dense", K::ArrayInt64, {"[1, 2]", "[86400000000]", "[]"}},
-      {f, "int64", K::ArrayInt64, {"error: VALUE_TRANSFORM_ERROR: item 1 of the ArrayInt64 list is null."}},
+      {f,
+       "int64",
+       K::ArrayInt64,
+       {"error: VALUE_TRANSFORM_ERROR: item 1 of the ArrayInt64 list is null."}},
       {f, "float32", K::ArrayF32, {"[1.5, 2.5]", "[]", "null"}},
       {f, "float32", K::Float, {"[1.5, 2.5]", "[]", "null"}},
       {f, "int32", K::ArrayInt32, {"[1, -1]", "[]", "null"}},
       {f, "int32", K::Int32, {"[1, -1]", "[]", "null"}},
       {f, "uint8", K::Byte, {"[0, 255]", "[]", "null"}},
-      {f, "uint8", K::Int32, {"error: VALUE_TYPE_ERROR: Not support value type Int32 for pl type UInt8."}},
+      {f,
+       "uint8",
+       K::Int32,
+       {"error: VALUE_TYPE_ERROR: Not support value type Int32 for pl type UInt8."}},
       {f, "uint8", K::Empty, {"error: VALUE_TYPE_ERROR: Not support pl type UInt8."}},
       {f, "uint32", K::Uint32, {"[4294967295]", "[]", "null"}},
       {f, "uint64", K::VertexKey, {"[_oid: 5, label: None, null]", "[]", "null"}},
@@ -127,17 +170,42 @@ TEST(PlDataset, ConvertsListsByTheirHint) {
       {f, "date32", K::Empty, {"[1970-01-02]", "[]", "null"}},
       {f, "timestamp_ms", K::Vector, {"[1970-01-01T00:00:01.500+0000]", "[]", "null"}},
       {f, "nested", K::Int64, {"[[1], [2, 3]]", "[]", "null"}},
-      {f, "edge_keys", K::ArrayEdgeKey, {"[src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: -562949953421309]", "[]", "null"}},
-      {f, "edge_keys", K::EdgeKey, {"[src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: -562949953421309]", "[]", "null"}},
-      {f, "edge_keys", K::Empty, {"[src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: -562949953421309]", "[]", "null"}},
+      {f,
+       "edge_keys",
+       K::ArrayEdgeKey,
+       {"[src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: "
+        "-562949953421309]",
+        "[]", "null"}},
+      {f,
+       "edge_keys",
+       K::EdgeKey,
+       {"[src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: "
+        "-562949953421309]",
+        "[]", "null"}},
+      {f,
+       "edge_keys",
+       K::Empty,
+       {"[src: [_oid: 5, label: None], dest: [_oid: 7, label: None], label: None, _ts: "
+        "-562949953421309]",
+        "[]", "null"}},
       {f, "nulls", K::ArrayEdgeKey, {"[]", "[]", "null"}},
       {f, "nulls", K::Empty, {"[null, null]", "[]", "null"}},
-      {f, "int64", K::ArrayEdgeKey, {"error: DATASET_ERROR: schema mismatch: invalid series dtype: expected `Struct`, got `Int64`."}},
+      {f,
+       "int64",
+       K::ArrayEdgeKey,
+       {"error: DATASET_ERROR: schema mismatch: invalid series dtype: expected `Struct`, got "
+        "`Int64`."}},
       {f, "uint16", K::Empty, {"error: VALUE_TYPE_ERROR: Not support pl type UInt16."}},
       {f, "large_int64", K::Int64, {"[4, 5]", "[]", "null"}},
       {f, "pairs", K::Empty, {"[[1, 2]]", "[]", "null"}},
-      {f, "fixed", K::Empty, {"error: VALUE_TYPE_ERROR: Not support pl type FixedSizeList(Int64, 2)."}},
-      {f, "int64", K::BigInt, {"error: VALUE_TYPE_ERROR: Not support value type BigInt for pl type Int64."}},
+      {f,
+       "fixed",
+       K::Empty,
+       {"error: VALUE_TYPE_ERROR: Not support pl type FixedSizeList(Int64, 2)."}},
+      {f,
+       "int64",
+       K::BigInt,
+       {"error: VALUE_TYPE_ERROR: Not support value type BigInt for pl type Int64."}},
   });
 }
 
@@ -232,7 +300,10 @@ TEST(PlDataset, LeavesTheTemporalTypesUnconvertedAtTheTopLevel) {
       {f, "int16", K::Int64, {"error: VALUE_TYPE_ERROR: Not support pl type Int16."}},
       {f, "date32", K::Date, {"error: VALUE_TYPE_ERROR: Not support pl type Date32."}},
       {f, "time64", K::Time, {"error: VALUE_TYPE_ERROR: Not support pl type Time64(Microsecond)."}},
-      {f, "duration", K::Empty, {"error: VALUE_TYPE_ERROR: Not support pl type Duration(Millisecond)."}},
+      {f,
+       "duration",
+       K::Empty,
+       {"error: VALUE_TYPE_ERROR: Not support pl type Duration(Millisecond)."}},
       {f, "after", K::Int64, {"7", "null"}},
   });
 }
@@ -241,10 +312,21 @@ TEST(PlDataset, LeavesTheTemporalTypesUnconvertedAtTheTopLevel) {
 TEST(PlDataset, ReportsTheReadersTextForDataThatDoesNotRead) {
   const char* f = "documents.arrow";
   expect_cases({
-      {f, "json_bytes", K::Json, {"error: VALUE_TRANSFORM_ERROR: EOF while parsing a value at line 1 column 5."}},
+      {f,
+       "json_bytes",
+       K::Json,
+       {"error: VALUE_TRANSFORM_ERROR: EOF while parsing a value at line 1 column 5."}},
       {f, "json_text", K::Json, {"abc", "null", "{}"}},
-      {f, "wkb", K::Geometry, {"error: VALUE_TRANSFORM_ERROR: well-known binary ends at offset 1 where a geometry type was expected."}},
-      {f, "uuid", K::Uuid, {"error: VALUE_TRANSFORM_ERROR: Cannot transform bytes [1, 2, 3] to Uuid: invalid length: expected 16 bytes, found 3."}},
+      {f,
+       "wkb",
+       K::Geometry,
+       {"error: VALUE_TRANSFORM_ERROR: well-known binary ends at offset 1 where a geometry type "
+        "was expected."}},
+      {f,
+       "uuid",
+       K::Uuid,
+       {"error: VALUE_TRANSFORM_ERROR: Cannot transform bytes [1, 2, 3] to Uuid: invalid length: "
+        "expected 16 bytes, found 3."}},
   });
 }
 
@@ -252,10 +334,22 @@ TEST(PlDataset, ReportsTheReadersTextForDataThatDoesNotRead) {
 TEST(PlDataset, ReadsThePropertiesOfGraphElementStructsAsJson) {
   const char* f = "structs.arrow";
   expect_cases({
-      {f, "vertex", K::Vertex, {"vid: [_oid: 5, label: None], properties: [1, x]", "null", "vid: [_oid: 9, label: None], properties: []"}},
-      {f, "edge", K::Edge, {"eid: [src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3], properties: [1, x]", "null", "eid: [src: [_oid: 4, label: None], dest: [_oid: 5, label: None], label: None, _ts: 6], properties: []"}},
+      {f,
+       "vertex",
+       K::Vertex,
+       {"vid: [_oid: 5, label: None], properties: [1, x]", "null",
+        "vid: [_oid: 9, label: None], properties: []"}},
+      {f,
+       "edge",
+       K::Edge,
+       {"eid: [src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3], "
+        "properties: [1, x]",
+        "null",
+        "eid: [src: [_oid: 4, label: None], dest: [_oid: 5, label: None], label: None, _ts: 6], "
+        "properties: []"}},
   });
-  const std::vector<std::string> paths = cells(f, "path_with_property", ValueType(K::PathWithProperty));
+  const std::vector<std::string> paths =
+      cells(f, "path_with_property", ValueType(K::PathWithProperty));
   ASSERT_EQ(paths.size(), 3u);
   EXPECT_THAT(paths[0], HasSubstr("->  Vertex _oid: 2, label: None\n]\n], \n properties: 1, x\n]"));
   EXPECT_THAT(paths[1], HasSubstr("    Vertex _oid: 4, label: None\n]\n], \n properties: \n]"));
@@ -265,14 +359,35 @@ TEST(PlDataset, ReadsThePropertiesOfGraphElementStructsAsJson) {
 TEST(PlDataset, ReadsJsonTextInStringColumns) {
   const char* f = "documents.arrow";
   expect_cases({
-      {f, "values", K::Vector, {"error: VALUE_TRANSFORM_ERROR: expected ident at line 1 column 2."}},
-      {f, "vertex", K::Vertex, {"error: VALUE_TRANSFORM_ERROR: EOF while parsing a value at line 1 column 7."}},
-      {f, "edge", K::Edge, {"eid: [src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3], properties: []", "null", "null"}},
-      {f, "path", K::Path, {"Path: [\n    Vertex _oid: 1, label: None\n->  Edge   src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3\n->  Vertex _oid: 2, label: None\n]", "null", "null"}},
-      {f, "edge_keys", K::ArrayEdgeKey, {"[src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3]", "[]", "null"}},
+      {f,
+       "values",
+       K::Vector,
+       {"error: VALUE_TRANSFORM_ERROR: expected ident at line 1 column 2."}},
+      {f,
+       "vertex",
+       K::Vertex,
+       {"error: VALUE_TRANSFORM_ERROR: EOF while parsing a value at line 1 column 7."}},
+      {f,
+       "edge",
+       K::Edge,
+       {"eid: [src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3], "
+        "properties: []",
+        "null", "null"}},
+      {f,
+       "path",
+       K::Path,
+       {"Path: [\n    Vertex _oid: 1, label: None\n->  Edge   src: [_oid: 1, label: None], dest: "
+        "[_oid: 2, label: None], label: None, _ts: 3\n->  Vertex _oid: 2, label: None\n]",
+        "null", "null"}},
+      {f,
+       "edge_keys",
+       K::ArrayEdgeKey,
+       {"[src: [_oid: 1, label: None], dest: [_oid: 2, label: None], label: None, _ts: 3]", "[]",
+        "null"}},
       {f, "value", K::Schema, {"5", "null", "null"}},
   });
-  EXPECT_THAT(cells(f, "path_with_property", ValueType(K::PathWithProperty))[0], HasSubstr(" properties: true\n]"));
+  EXPECT_THAT(cells(f, "path_with_property", ValueType(K::PathWithProperty))[0],
+              HasSubstr(" properties: true\n]"));
 }
 
 }  // namespace

@@ -66,14 +66,16 @@ Result<Value> edge_at(const ArrowArray& array, std::size_t row, const ValueType&
   return Value::make<ValueKind::Edge>(Edge{*key, std::move(properties)});
 }
 
-Result<Value> path_with_property_at(const ArrowArray& array, std::size_t row, const ValueType& hint) {
+Result<Value> path_with_property_at(const ArrowArray& array, std::size_t row,
+                                    const ValueType& hint) {
   if (!fields_are(array, {ArrowTypeId::Struct}) || !is_binary_field(array, 1)) {
     return fail(shape_error(array, hint));
   }
   TRY_ASSIGN(std::optional<Path> path, sub_paths_from_list_array(array.children[0], row));
   if (!path) return Value();
   TRY_ASSIGN(std::vector<Value> properties, properties_at(array.children[1], row));
-  return Value::make<ValueKind::PathWithProperty>(PathWithProperty{std::move(*path), std::move(properties)});
+  return Value::make<ValueKind::PathWithProperty>(
+      PathWithProperty{std::move(*path), std::move(properties)});
 }
 
 // Two's complement, most significant byte first; no bytes are 0.
@@ -88,7 +90,8 @@ boost::multiprecision::cpp_int big_endian_integer(std::string_view bytes) {
 }
 
 Result<Value> big_decimal_at(const ArrowArray& array, std::size_t row, const ValueType& hint) {
-  if (!is_binary_field(array, 0) || !fields_are(array, {array.children[0].type.id, ArrowTypeId::Int64})) {
+  if (!is_binary_field(array, 0) ||
+      !fields_are(array, {array.children[0].type.id, ArrowTypeId::Int64})) {
     return fail(shape_error(array, hint));
   }
   if (array.children[0].is_null(row)) return fail(null_field(array, 0, row));
@@ -99,14 +102,15 @@ Result<Value> big_decimal_at(const ArrowArray& array, std::size_t row, const Val
 }
 
 ErrorCode series_type_error(std::string_view expected, const ArrowType& found) {
-  return error_code_from_frame_error(FrameError::SchemaMismatch(
-      "invalid series dtype: expected `" + std::string(expected) + "`, got `" +
-      arrow_type_name(found) + "`"));
+  return error_code_from_frame_error(FrameError::SchemaMismatch("invalid series dtype: expected `" +
+                                                                std::string(expected) + "`, got `" +
+                                                                arrow_type_name(found) + "`"));
 }
 
 }  // namespace
 
-Result<std::optional<EdgeKey>> edge_key_from_struct_array(const ArrowArray& array, std::size_t row) {
+Result<std::optional<EdgeKey>> edge_key_from_struct_array(const ArrowArray& array,
+                                                          std::size_t row) {
   if (!fields_are(array, {ArrowTypeId::UInt64, ArrowTypeId::UInt64, ArrowTypeId::Int64})) {
     return fail(shape_error(array, ValueType(K::EdgeKey)));
   }
@@ -128,7 +132,8 @@ Result<std::optional<Path>> sub_paths_from_list_array(const ArrowArray& array, s
   const ArrowArray& list = array.children[1];
   const ArrowArray& steps = list.children[0];
   if (list.length <= row || list.offsets.empty()) return std::optional<Path>(std::move(path));
-  if (!fields_are(steps, {ArrowTypeId::UInt64, ArrowTypeId::UInt64, ArrowTypeId::Int64, ArrowTypeId::UInt64})) {
+  if (!fields_are(steps, {ArrowTypeId::UInt64, ArrowTypeId::UInt64, ArrowTypeId::Int64,
+                          ArrowTypeId::UInt64})) {
     return fail(shape_error(steps, ValueType(K::Path)));
   }
   const auto [begin, end] = list.items_at(row);
@@ -136,16 +141,17 @@ Result<std::optional<Path>> sub_paths_from_list_array(const ArrowArray& array, s
     for (std::size_t field = 0; field < 4; ++field) {
       if (steps.children[field].is_null(i)) return fail(null_field(steps, field, i));
     }
-    path.sub_paths.push_back(SubPath{
-        EdgeKey{VertexKey{steps.children[0].value_at<std::uint64_t>(i)},
-                VertexKey{steps.children[1].value_at<std::uint64_t>(i)},
-                steps.children[2].value_at<std::int64_t>(i)},
-        VertexKey{steps.children[3].value_at<std::uint64_t>(i)}});
+    path.sub_paths.push_back(
+        SubPath{EdgeKey{VertexKey{steps.children[0].value_at<std::uint64_t>(i)},
+                        VertexKey{steps.children[1].value_at<std::uint64_t>(i)},
+                        steps.children[2].value_at<std::int64_t>(i)},
+                VertexKey{steps.children[3].value_at<std::uint64_t>(i)}});
   }
   return std::optional<Path>(std::move(path));
 }
 
-Result<Value> extract_struct_column(const ArrowArray& array, std::size_t row, const ValueType& hint) {
+Result<Value> extract_struct_column(const ArrowArray& array, std::size_t row,
+                                    const ValueType& hint) {
   if (array.is_null(row)) return Value();
   switch (hint.kind()) {
     case K::EdgeKey: {
@@ -172,15 +178,16 @@ Result<Value> extract_struct_column(const ArrowArray& array, std::size_t row, co
 }
 
 Result<std::vector<std::optional<EdgeKey>>> edge_keys_from_series(const ArrowArray& items,
-                                                                   std::size_t begin,
-                                                                   std::size_t end) {
+                                                                  std::size_t begin,
+                                                                  std::size_t end) {
   if (items.type.id != ArrowTypeId::Struct || items.children.size() < 3) {
     return fail(series_type_error("Struct", items.type));
   }
   constexpr ArrowTypeId kFields[] = {ArrowTypeId::UInt64, ArrowTypeId::UInt64, ArrowTypeId::Int64};
   for (std::size_t field = 0; field < 3; ++field) {
     if (items.children[field].type.id != kFields[field]) {
-      return fail(series_type_error(arrow_type_id_name(kFields[field]), items.children[field].type));
+      return fail(
+          series_type_error(arrow_type_id_name(kFields[field]), items.children[field].type));
     }
   }
   std::vector<std::optional<EdgeKey>> keys;
@@ -202,12 +209,14 @@ Result<std::vector<std::optional<EdgeKey>>> edge_keys_from_series(const ArrowArr
 Result<std::vector<Value>> edge_key_list_to_values(const ArrowArray& items, std::size_t begin,
                                                    std::size_t end) {
   if (items.type.id == ArrowTypeId::Null) return std::vector<Value>{};
-  TRY_ASSIGN(const std::vector<std::optional<EdgeKey>> keys, edge_keys_from_series(items, begin, end));
+  TRY_ASSIGN(const std::vector<std::optional<EdgeKey>> keys,
+             edge_keys_from_series(items, begin, end));
   std::vector<Value> values;
   values.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (!keys[i]) {
-      return fail(ErrorCode::ValueTransformError("edge key " + std::to_string(i) + " has a null field"));
+      return fail(
+          ErrorCode::ValueTransformError("edge key " + std::to_string(i) + " has a null field"));
     }
     values.push_back(Value::make<ValueKind::EdgeKey>(*keys[i]));
   }

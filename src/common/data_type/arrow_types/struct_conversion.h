@@ -19,7 +19,8 @@
 namespace velmoran {
 
 // The element at `row` of a struct array, by its hint; a null struct is None.
-Result<Value> extract_struct_column(const ArrowArray& array, std::size_t row, const ValueType& hint);
+Result<Value> extract_struct_column(const ArrowArray& array, std::size_t row,
+                                    const ValueType& hint);
 
 // Nothing when the source key is null.
 Result<std::optional<EdgeKey>> edge_key_from_struct_array(const ArrowArray& array, std::size_t row);
@@ -29,8 +30,8 @@ Result<std::optional<Path>> sub_paths_from_list_array(const ArrowArray& array, s
 // Items [begin, end) of a list's item array, as edge keys: Null items give no keys; other
 // items must be structs whose first three fields are UInt64, UInt64 and Int64.
 Result<std::vector<std::optional<EdgeKey>>> edge_keys_from_series(const ArrowArray& items,
-                                                                   std::size_t begin,
-                                                                   std::size_t end);
+                                                                  std::size_t begin,
+                                                                  std::size_t end);
 Result<std::vector<Value>> edge_key_list_to_values(const ArrowArray& items, std::size_t begin,
                                                    std::size_t end);
 

@@ -45,7 +45,12 @@ TEST(JsonValueReader, TheEnvelope) {
       {R"("Int64")",
        R"(Error("invalid type: unit variant, expected newtype variant", line: 0, column: 0))"},
       {R"({"int64": 5})",
-       R"(Error("unknown variant `int64`, expected one of `None`, `Byte`, `Boolean`, `Int64`, `Int32`, `UInt64`, `UInt32`, `Float`, `Double`, `String`, `Vector`, `VertexKey`, `Vertex`, `EdgeKey`, `Edge`, `Path`, `PathWithProperty`, `Text`, `Uuid`, `Blob`, `Timestamp`, `Binary`, `Date`, `Time`, `DateTime`, `Json`, `Geometry`, `ArrayF32`, `ArrayInt32`, `ArrayInt64`, `ArrayString`, `GraphSchema`, `VertexSchema`, `EdgeSchema`, `IndexSchema`, `VertexTypePair`, `BigDecimal`", line: 1, column: 8))"},
+       R"(Error("unknown variant `int64`, expected one of `None`, `Byte`, `Boolean`, `Int64`, )"
+       R"(`Int32`, `UInt64`, `UInt32`, `Float`, `Double`, `String`, `Vector`, `VertexKey`, )"
+       R"(`Vertex`, `EdgeKey`, `Edge`, `Path`, `PathWithProperty`, `Text`, `Uuid`, `Blob`, )"
+       R"(`Timestamp`, `Binary`, `Date`, `Time`, `DateTime`, `Json`, `Geometry`, `ArrayF32`, )"
+       R"(`ArrayInt32`, `ArrayInt64`, `ArrayString`, `GraphSchema`, `VertexSchema`, `EdgeSchema`, )"
+       R"(`IndexSchema`, `VertexTypePair`, `BigDecimal`", line: 1, column: 8))"},
       {"5", R"(Error("expected value", line: 1, column: 1))"},
       {"[]", R"(Error("expected value", line: 1, column: 1))"},
       {"{}", R"(Error("expected value", line: 1, column: 2))"},
@@ -99,11 +104,13 @@ TEST(JsonValueReader, ScalarPayloads) {
       {R"({"Uuid": "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8"})",
        R"(Uuid(UuidValue(67e55044-10b1-426f-9247-bb680e5fe0c8)))"},
       {R"({"Uuid": "67e55044-10b1-426f-9247-bb680e5fe0c"})",
-       R"(Error("invalid value: string \"67e55044-10b1-426f-9247-bb680e5fe0c\", expected a UUID text", line: 1, column: 46))"},
+       R"(Error("invalid value: string \"67e55044-10b1-426f-9247-bb680e5fe0c\", expected a UUID )"
+       R"(text", line: 1, column: 46))"},
       {R"({"BigDecimal": "1.50"})", R"(BigDecimal(BigDecimalValue(1.50)))"},
       {R"({"BigDecimal": "-1.5e3"})", R"(BigDecimal(BigDecimalValue(-1500)))"},
       {R"({"BigDecimal": 1.5})",
-       R"(Error("invalid type: floating point `1.5`, expected a number or formatted decimal string", line: 1, column: 18))"},
+       R"(Error("invalid type: floating point `1.5`, expected a number or formatted decimal )"
+       R"(string", line: 1, column: 18))"},
       {R"({"BigDecimal": ""})", R"(Error("invalid decimal number: \"\"", line: 1, column: 17))"},
   };
   expect_cases(cases);
@@ -199,14 +206,17 @@ TEST(JsonValueReader, GraphElementPayloadsAndRecords) {
       {R"({"Vertex": {"vid": 7.0, "properties": []}})",
        R"(Error("invalid type: floating point `7.0`, expected u64", line: 1, column: 22))"},
       {R"({"Vertex": {"vid": 18446744073709551616, "properties": []}})",
-       R"(Error("invalid type: floating point `1.8446744073709552e19`, expected u64", line: 1, column: 39))"},
+       R"(Error("invalid type: floating point `1.8446744073709552e19`, expected u64", line: 1, )"
+       R"(column: 39))"},
       {R"({"Edge": []})",
        R"(Error("invalid length 0, expected struct Edge with 2 elements", line: 1, column: 11))"},
       {R"({"EdgeKey": [1, 2]})",
-       R"(Error("invalid length 2, expected struct EdgeKey with 3 elements", line: 1, column: 18))"},
+       R"(Error("invalid length 2, expected struct EdgeKey with 3 elements", line: 1, column: )"
+       R"(18))"},
       {R"({"EdgeKey": [1, 2, 3, 4]})", R"(Error("trailing characters", line: 1, column: 23))"},
       {R"({"EdgeKey": [1, 2, 9223372036854775808]})",
-       R"(Error("invalid value: integer `9223372036854775808`, expected i64", line: 1, column: 38))"},
+       R"(Error("invalid value: integer `9223372036854775808`, expected i64", line: 1, column: )"
+       R"(38))"},
       {R"({"PathWithProperty": {}})", R"(Error("missing field `path`", line: 1, column: 23))"},
   };
   expect_cases(cases);
@@ -303,19 +313,27 @@ TEST(JsonValueReader, BlobAndGeometryPayloads) {
       {R"({"Geometry": {"Point": [1, 2]}})",
        R"(Geometry(GeometryValue({"type":"Point","coordinates":[1.0,2.0]})))"},
       {R"({"Geometry": {"Triangle": [[0, 0], [1, 0], [0, 1]]}})",
-       R"(Geometry(GeometryValue({"type":"Polygon","coordinates":[[[0.0,0.0],[1.0,0.0],[0.0,1.0],[0.0,0.0]]]})))"},
+       R"(Geometry(GeometryValue({"type":"Polygon","coordinates":[[[0.0,0.0],[1.0,0.0],[0.0,1.0],[)"
+       R"(0.0,0.0]]]})))"},
       {R"({"Geometry": {"Triangle": [[0, 0], [1, 0]]}})",
-       R"(Error("invalid length 2, expected tuple struct Triangle with 3 elements", line: 1, column: 42))"},
+       R"(Error("invalid length 2, expected tuple struct Triangle with 3 elements", line: 1, )"
+       R"(column: 42))"},
       {R"({"Geometry": {"Triangle": [[0, 0], [1, 0], [0, 1], [1, 1]]}})",
        R"(Error("trailing characters", line: 1, column: 52))"},
       {R"({"Geometry": {"Polygon": {"exterior": [[0, 0], [1, 0], [0, 1]], "interiors": [[]]}}})",
-       R"(Geometry(GeometryValue({"type":"Polygon","coordinates":[[[0.0,0.0],[1.0,0.0],[0.0,1.0]],[]]})))"},
-      {R"({"Geometry": {"GeometryCollection": [{"Line": {"start": [0, 0], "end": {"x": 1, "y": 1}}}, {"Rect": [[0, 0], [1, 1]]}]}})",
-       R"(Geometry(GeometryValue({"type":"GeometryCollection","geometries":[{"type":"LineString","coordinates":[[0.0,0.0],[1.0,1.0]]},{"type":"Polygon","coordinates":[[[0.0,0.0],[0.0,1.0],[1.0,1.0],[1.0,0.0],[0.0,0.0]]]}]})))"},
+       R"(Geometry(GeometryValue({"type":"Polygon","coordinates":[[[0.0,0.0],[1.0,0.0],[0.0,1.0]],)"
+       R"([]]})))"},
+      {R"({"Geometry": {"GeometryCollection": [{"Line": {"start": [0, 0], "end": {"x": 1, "y": )"
+       R"(1}}}, {"Rect": [[0, 0], [1, 1]]}]}})",
+       R"(Geometry(GeometryValue({"type":"GeometryCollection","geometries":[{"type":"LineString",")"
+       R"(coordinates":[[0.0,0.0],[1.0,1.0]]},{"type":"Polygon","coordinates":[[[0.0,0.0],[0.0,1.0)"
+       R"(],[1.0,1.0],[1.0,0.0],[0.0,0.0]]]}]})))"},
       {R"({"Geometry": "Point"})",
        R"(Error("invalid type: unit variant, expected newtype variant", line: 0, column: 0))"},
       {R"({"Geometry": {"type": "Point", "coordinates": [1, 2]}})",
-       R"(Error("unknown variant `type`, expected one of `Point`, `Line`, `LineString`, `Polygon`, `MultiPoint`, `MultiLineString`, `MultiPolygon`, `GeometryCollection`, `Rect`, `Triangle`", line: 1, column: 20))"},
+       R"(Error("unknown variant `type`, expected one of `Point`, `Line`, `LineString`, )"
+       R"(`Polygon`, `MultiPoint`, `MultiLineString`, `MultiPolygon`, `GeometryCollection`, )"
+       R"(`Rect`, `Triangle`", line: 1, column: 20))"},
   };
   expect_cases(cases);
 }

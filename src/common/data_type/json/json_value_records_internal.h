@@ -23,8 +23,8 @@ inline constexpr auto kValueFields = std::apply(
     ValueRecord<R>::fields);
 
 template <ValueRecordType R>
-inline constexpr JsonRecordLayout<R> kValueRecordLayout{
-    ValueRecord<R>::expected, kValueFields<R>, ValueRecord<R>::form == RecordForm::Keyed};
+inline constexpr JsonRecordLayout<R> kValueRecordLayout{ValueRecord<R>::expected, kValueFields<R>,
+                                                        ValueRecord<R>::form == RecordForm::Keyed};
 
 }  // namespace json_detail
 

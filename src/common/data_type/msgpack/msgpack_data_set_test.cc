@@ -166,10 +166,11 @@ void expect_direct_read_agrees(const std::string& good) {
   EXPECT_EQ(table.render(), full_table(good, labels));
 
   std::vector<std::string> variants;
-  for (std::size_t keep = 0; keep < good.size(); ++keep) variants.push_back(testing::truncated(good, keep));
+  for (std::size_t keep = 0; keep < good.size(); ++keep)
+    variants.push_back(testing::truncated(good, keep));
   for (std::size_t at = 0; at < good.size(); ++at) {
-    for (const std::uint8_t mask : {std::uint8_t{0x01}, std::uint8_t{0x10}, std::uint8_t{0x80},
-                                     std::uint8_t{0xff}}) {
+    for (const std::uint8_t mask :
+         {std::uint8_t{0x01}, std::uint8_t{0x10}, std::uint8_t{0x80}, std::uint8_t{0xff}}) {
       variants.push_back(testing::flip_byte(good, at, mask));
     }
   }

@@ -12,7 +12,9 @@ MpResult<EdgeKey> deserialize_edge_key_mp(MsgpackInput& input) {
   return read_value_record_mp<EdgeKey>(input);
 }
 
-MpResult<Edge> deserialize_edge_mp(MsgpackInput& input) { return read_value_record_mp<Edge>(input); }
+MpResult<Edge> deserialize_edge_mp(MsgpackInput& input) {
+  return read_value_record_mp<Edge>(input);
+}
 
 MpResult<Vertex> deserialize_vertex_mp(MsgpackInput& input) {
   return read_value_record_mp<Vertex>(input);
@@ -22,7 +24,9 @@ MpResult<SubPath> deserialize_sub_path_mp(MsgpackInput& input) {
   return read_value_record_mp<SubPath>(input);
 }
 
-MpResult<Path> deserialize_path_mp(MsgpackInput& input) { return read_value_record_mp<Path>(input); }
+MpResult<Path> deserialize_path_mp(MsgpackInput& input) {
+  return read_value_record_mp<Path>(input);
+}
 
 MpResult<PathWithProperty> deserialize_path_with_property_mp(MsgpackInput& input) {
   return read_value_record_mp<PathWithProperty>(input);

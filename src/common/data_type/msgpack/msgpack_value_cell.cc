@@ -102,10 +102,9 @@ bool show_integer(ValueBytes& bytes, std::string& out) {
 
 template <ValueKind K>
 bool show_float(ValueBytes& bytes, std::string& out) {
-  return show_number<K>(bytes, out,
-                        [](std::string& text, ValuePayloadType<K> value) {
-                          append_float_display(text, value);
-                        });
+  return show_number<K>(bytes, out, [](std::string& text, ValuePayloadType<K> value) {
+    append_float_display(text, value);
+  });
 }
 
 template <ValueKind K>

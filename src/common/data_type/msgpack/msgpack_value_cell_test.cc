@@ -56,7 +56,9 @@ TEST(MsgpackValueCell, ShowsTheScalarKindsAsTheFullDecodeDoes) {
       {R"(81 a6 "Double" cb 3f b9 99 99 99 99 99 9a)", "0.1"},
       {R"(81 a6 "Double" 07)", "7"},  // an integer for a float
       {R"(81 a6 "String" a2 "ab")", "ab"},
-      {R"(81 a6 "String" a4 "n" c3 a9 "e")", "n\xc3\xa9" "e"},  // multi-byte UTF-8
+      {R"(81 a6 "String" a4 "n" c3 a9 "e")",
+       "n\xc3\xa9"
+       "e"},                                   // multi-byte UTF-8
       {R"(81 a6 "String" c4 02 "hi")", "hi"},  // a bin of UTF-8 text
       {R"(81 a6 "String" d9 00)", ""},
       {R"(81 a4 "Text" da 00 01 "x")", "x"},
@@ -80,16 +82,16 @@ TEST(MsgpackValueCell, ShowsTheScalarKindsAsTheFullDecodeDoes) {
       {R"(de 00 01 a5 "Int64" 2a)", kDeclined},
       {R"(a5 "Int64")", kDeclined},
       {"01", kDeclined},
-      {"81 25 00", kDeclined},                   // index out of range
-      {"81 d0 03 2a", kDeclined},                // a signed index
-      {R"(81 a5 "int64" 2a)", kDeclined},        // unknown name
+      {"81 25 00", kDeclined},                         // index out of range
+      {"81 d0 03 2a", kDeclined},                      // a signed index
+      {R"(81 a5 "int64" 2a)", kDeclined},              // unknown name
       {R"(81 a5 "Int32" ce 80 00 00 00)", kDeclined},  // out of range
       {R"(81 a5 "Int64" cb 3f f0 00 00 00 00 00 00)", kDeclined},
       {R"(81 a7 "Boolean" 01)", kDeclined},
       {R"(81 a4 "None" 00)", kDeclined},
       {R"(81 a6 "String" a2 c3 28)", kDeclined},  // not UTF-8
       {R"(81 a6 "String" 05)", kDeclined},
-      {R"(81 a6 "String" a3 "ab")", kDeclined},   // cut short
+      {R"(81 a6 "String" a3 "ab")", kDeclined},  // cut short
       {R"(81 a5 "Int64" d3 00 00)", kDeclined},
       {R"(81 a5 "Int64")", kDeclined},
       {"81", kDeclined},

@@ -86,8 +86,9 @@ TEST(MsgpackValue, ReadsEachFormOfAValue) {
       {"81 23 95 01 02 a0 c0 c0",
        "VertexTypePair(VertexTypePairMsg { from_id: 1, to_id: 2, status: \"\", from_name: None, "
        "to_name: None })"},
-      {"81 22 c4 01 07", "error: invalid length 1, expected struct "
-                                         "IndexSchemaMsg with 12 elements"},
+      {"81 22 c4 01 07",
+       "error: invalid length 1, expected struct "
+       "IndexSchemaMsg with 12 elements"},
       {"c1", "error: unexpected marker 0xc1"},
       {"", "error: unexpected end of input"},
   };
