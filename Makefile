@@ -3,12 +3,13 @@
 # run.
 # make fuzz-long FUZZ_SECONDS=N [FUZZ_JOBS=J]: every fuzz target for N seconds, J at a time.
 # make demo: the client against the bundled fake server.
+# make format: lays the sources out by .clang-format; make test checks that they are.
 # make shell: the interactive shell against the bundled fake server, on the demo's data.
 
 PACKAGES := cmake g++ make pkg-config libgrpc++-dev libprotobuf-dev protobuf-compiler \
   protobuf-compiler-grpc libflatbuffers-dev flatbuffers-compiler libzstd-dev liblz4-dev \
   libtomlplusplus-dev libssl-dev libboost-dev libicu-dev libfmt-dev libgtest-dev \
-  libgmock-dev libbenchmark-dev clang-16 libclang-rt-16-dev
+  libgmock-dev libbenchmark-dev clang-16 libclang-rt-16-dev clang-format-16
 
 JOBS := $(shell nproc)
 BUILD := build
@@ -17,8 +18,12 @@ RELEASE_BUILD := build-release
 FUZZ_RUNS := 50000
 FUZZ_SECONDS := 600
 FUZZ_JOBS := 1
+CLANG_FORMAT := clang-format-16
+FORMATTED = $(shell git ls-files 'src/*.h' 'src/*.cc' 'tests/*.h' 'tests/*.cc' 'fuzz/*.cc' \
+  'bench/*.cc' 'tools/*.h' 'tools/*.cc')
 
-.PHONY: all deps build test unit fuzz fuzz-build fuzz-long demo shell bench clean
+.PHONY: all deps build test unit fuzz fuzz-build fuzz-long demo shell bench clean format \
+  format-check
 
 all: build
 
@@ -51,7 +56,15 @@ fuzz: fuzz-build
 fuzz-long: fuzz-build
 	@fuzz/run.sh $(FUZZ_BUILD) long $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-test: unit fuzz
+format: deps
+	@$(CLANG_FORMAT) -i $(FORMATTED)
+
+# clang-format cannot break a raw string, so the line limit is checked on its own.
+format-check: deps
+	@$(CLANG_FORMAT) --dry-run --Werror $(FORMATTED)
+	@! LC_ALL=C.UTF-8 grep -nP '^.{101,}' $(FORMATTED) || { echo "lines past 100 columns" >&2; exit 1; }
+
+test: format-check unit fuzz
 
 demo: build
 	@tools/demo/run.sh $(BUILD)
