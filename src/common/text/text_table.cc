@@ -392,12 +392,7 @@ void TextTable::clear() {
   title_open_ = false;
 }
 
-void TextTable::render_to(std::string& out) const {
-  std::vector<std::size_t> widths;
-  TextTableRenderer::fold_widths(*this, widths);
-  PieceOutput output(out, nullptr);
-  TextTableRenderer(*this, widths).render(output);
-}
+void TextTable::render_to(std::string& out) const { render_whole(out, nullptr); }
 
 std::string TextTable::render() const {
   std::string out;
@@ -406,9 +401,13 @@ std::string TextTable::render() const {
 }
 
 void TextTable::write_in_pieces(std::string& buffer, const TablePieceWriter& write) const {
+  render_whole(buffer, &write);
+}
+
+void TextTable::render_whole(std::string& out, const TablePieceWriter* write) const {
   std::vector<std::size_t> widths;
   TextTableRenderer::fold_widths(*this, widths);
-  PieceOutput output(buffer, &write);
+  PieceOutput output(out, write);
   TextTableRenderer(*this, widths).render(output);
 }
 

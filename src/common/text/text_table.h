@@ -89,6 +89,9 @@ class TextTable {
  private:
   friend class TextTableRenderer;
 
+  // Renders the whole table at once into `out`, handing its pieces to `write` when given.
+  void render_whole(std::string& out, const TablePieceWriter* write) const;
+
   // The passes of write_filled: Whole keeps every row; Measure folds the widths of the rows
   // held into widths_ and drops them whenever they pass the budget; Stream writes them then.
   enum class Pass : std::uint8_t { Whole, Measure, Stream };
