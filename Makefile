@@ -51,7 +51,7 @@ fuzz-build: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build
-	@fuzz/run.sh $(FUZZ_BUILD) smoke $(FUZZ_RUNS)
+	@fuzz/run.sh $(FUZZ_BUILD) smoke $(FUZZ_RUNS) $(JOBS)
 
 fuzz-long: fuzz-build
 	@fuzz/run.sh $(FUZZ_BUILD) long $(FUZZ_SECONDS) $(FUZZ_JOBS)

@@ -49,7 +49,7 @@ fi
 python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/nested_catalog_defaults" \
   nested_catalog_defaults
 line=$(measure_scenario "$scratch/nested_catalog_defaults")
-echo "nested catalog defaults (24 KB answer, 3.8 MB table): cpu_ms=$(field "$line" cpu_ms)" \
+echo "nested catalog defaults (24 KB answer, 213 MB table): cpu_ms=$(field "$line" cpu_ms)" \
   "wall_ms=$(field "$line" elapsed_ms) peak_rss_kib=$(field "$line" peak_rss_kib) exit=$(field "$line" exit)"
 
 "$source_dir/bench/memory_cases.sh" "$build" || flat=no

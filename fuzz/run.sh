@@ -1,9 +1,11 @@
 #!/bin/bash
 # Runs every libFuzzer program of a fuzz build on its seed corpus and kept regressions.
-#   fuzz/run.sh BUILD smoke RUNS            RUNS inputs per target, fixed seed, short inputs
+#   fuzz/run.sh BUILD smoke RUNS [JOBS]     at most RUNS inputs per target, fixed seed, short
+#                                           inputs, JOBS targets at a time
 #   fuzz/run.sh BUILD long SECONDS [JOBS]   SECONDS per target, long inputs, JOBS at a time
-# A long run keeps what it learns in BUILD/fuzz-long/<target>/corpus and writes a failing
-# input into BUILD/fuzz-long/<target>/, to be copied into fuzz/regressions/<target>/.
+# Each run keeps its log, and libFuzzer's artefact of a failing or slow input, in
+# BUILD/fuzz-<mode>/<target>/, never in the working folder; a long run also keeps what it
+# learns in its corpus there. A failing input is to be copied into fuzz/regressions/<target>/.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,16 +14,25 @@ smoke_max_len=4096
 # Beyond 64 KiB a mutated input costs more than it finds: a regression input of a megabyte
 # (the million decimal digits) took a whole second per run and starved its target.
 long_max_len=65536
+# A smoke run is a check that `make test` makes, not a search: no target may take much longer
+# than the slowest of the rest, whatever the machine. Its seeds and regressions are replayed
+# in full before the runs start, and every run keeps every check.
+smoke_max_seconds=60
 
-# A smoke pass runs fewer inputs of a target whose every input costs far more than the rest:
-# the line editor's target draws the line after each key, so RUNS of 50000 took it 73-102 s.
-# Its seeds and regressions are still replayed in full, and every run keeps every check.
+# Fewer runs for the targets whose every input costs far more than the rest, so that each
+# takes some 15-30 s on an idle machine: the Arrow target converts every column under each
+# of its hints and compares two routes each time (about 140 inputs a second, 50000 took it
+# 365 s), the line editor's draws the line after each key (270 a second), and the data set
+# target lays out and compares its tables (950 a second).
 smoke_runs() {
-  local name=$1
+  local name=$1 cap
   case $name in
-    line_editor_keys_fuzzer) echo $((amount < 8000 ? amount : 8000)) ;;
-    *) echo "$amount" ;;
+    arrow_file_fuzzer) cap=4000 ;;
+    line_editor_keys_fuzzer) cap=4000 ;;
+    data_set_fuzzer) cap=20000 ;;
+    *) cap=$amount ;;
   esac
+  echo $((amount < cap ? amount : cap))
 }
 
 seed_folders() {
@@ -32,18 +43,22 @@ seed_folders() {
 }
 
 smoke() {
-  local fuzzer=$1 name scratch
+  local fuzzer=$1 name work
   name=$(basename "$fuzzer")
-  scratch=$(mktemp -d)
-  echo "fuzz smoke: $name"
-  if ! "$fuzzer" -runs="$(smoke_runs "$name")" -seed=1 -max_len=$smoke_max_len "$scratch" \
-      $(seed_folders "$name") >"$scratch.log" 2>&1; then
-    tail -n 40 "$scratch.log"
-    rm -rf "$scratch" "$scratch.log"
+  work="$build/fuzz-smoke/$name"
+  rm -rf "$work"
+  mkdir -p "$work/corpus"
+  local status=0
+  "$fuzzer" -runs="$(smoke_runs "$name")" -max_total_time=$smoke_max_seconds -seed=1 \
+    -max_len=$smoke_max_len -artifact_prefix="$work/" "$work/corpus" $(seed_folders "$name") \
+    >"$work/log" 2>&1 || status=$?
+  rm -rf "$work/corpus"
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz smoke: $name: FAILED (status $status), see $work/log"
+    tail -n 40 "$work/log"
     return 1
   fi
-  tail -n 1 "$scratch.log"
-  rm -rf "$scratch" "$scratch.log"
+  echo "fuzz smoke: $name: $(tail -n 1 "$work/log")"
 }
 
 long() {
@@ -73,13 +88,11 @@ for fuzzer in "$build"/fuzz/*_fuzzer; do
 done
 
 case $mode in
-  smoke)
-    for fuzzer in "${fuzzers[@]}"; do smoke "$fuzzer"; done ;;
-  long)
-    export -f long seed_folders
-    export here build amount long_max_len
-    printf '%s\n' "${fuzzers[@]}" | xargs -P "$jobs" -I{} bash -c 'long "$1"' _ {} ;;
+  smoke | long)
+    export -f smoke smoke_runs long seed_folders
+    export here build amount smoke_max_len smoke_max_seconds long_max_len
+    printf '%s\n' "${fuzzers[@]}" | xargs -P "$jobs" -I{} bash -c "$mode"' "$1"' _ {} ;;
   *)
-    echo "usage: $0 BUILD smoke RUNS | BUILD long SECONDS [JOBS]" >&2
+    echo "usage: $0 BUILD smoke RUNS [JOBS] | BUILD long SECONDS [JOBS]" >&2
     exit 2 ;;
 esac
