@@ -6,16 +6,13 @@
 #include <cstddef>
 #include <random>
 
+#include "support/random_integer_test_util.h"
+
 namespace velmoran {
 namespace {
 
 using boost::multiprecision::cpp_int;
-
-cpp_int random_limbs(std::size_t count, std::mt19937_64& random) {
-  cpp_int value;
-  for (std::size_t i = 0; i < count; ++i) value = (value << 64) | cpp_int(random());
-  return value;
-}
+using testing::random_limbs;
 
 // Every limb 2^64 - 1, so that every coefficient of the convolution takes its largest value.
 cpp_int all_ones(std::size_t limbs) { return (cpp_int(1) << (64 * limbs)) - 1; }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/random_integer_test_util.h"
+
 namespace velmoran {
 namespace {
 
@@ -63,9 +65,7 @@ TEST(BigIntegerText, BinaryPatternsMatchTheIntegerTypesOwnDigits) {
   std::vector<cpp_int> values;
   constexpr std::size_t kLimbs[] = {100, 1000, 3000};
   for (const std::size_t limbs : kLimbs) {
-    cpp_int random_value;
-    for (std::size_t i = 0; i < limbs; ++i) random_value = (random_value << 64) | cpp_int(random());
-    values.push_back(random_value);
+    values.push_back(testing::random_limbs(limbs, random));
     values.push_back((cpp_int(1) << (64 * limbs)) - 1);
     values.push_back(cpp_int(1) << (64 * limbs));
   }
