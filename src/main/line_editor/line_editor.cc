@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "main/line_editor/line_editor_drawing.h"
 #include "main/line_editor/line_editor_keys.h"
 #include "main/line_editor/line_editor_search.h"
+#include "main/line_editor/line_editor_signals.h"
 #include "main/line_editor/line_editor_terminal.h"
 
 namespace velmoran {
@@ -26,7 +28,27 @@ constexpr int kPauseMilliseconds = 100;
 
 ReadError io_error(std::string cause) { return ReadError{ReadErrorKind::Io, std::move(cause)}; }
 
+// A terminal whose type is not told is taken to know no control sequence either, as line
+// editors commonly take it.
+bool knows_no_control_sequence(std::string_view term) {
+  return term.empty() || term == kDumbTerminal;
+}
+
 }  // namespace
+
+struct LineEditor::Edit {
+  std::string_view prompt;
+  LineDrawing drawing;
+  LineState state;
+  KeyDecoder decoder;
+  // False after a stop, while it cannot be told where the screen stands: the line is drawn
+  // again on the next key, or on a new row once SIGCONT tells that the process went on.
+  bool draw_now = true;
+
+  std::string shown_prompt() const {
+    return state.search ? search_prompt(*state.search) : std::string(prompt);
+  }
+};
 
 std::string read_error_debug(const ReadError& error) {
   switch (error.kind) {
@@ -51,7 +73,8 @@ TextResult<LineEditor> LineEditor::create(const MissingStandardStreams& missing)
 
 LineEditor LineEditor::on_descriptors(int input, int output, std::string_view term) {
   if (isatty(input) != 1 || isatty(output) != 1) return LineEditor(input, output, Mode::Plain);
-  return LineEditor(input, output, term == kDumbTerminal ? Mode::Canonical : Mode::Edited);
+  return LineEditor(input, output,
+                    knows_no_control_sequence(term) ? Mode::Canonical : Mode::Edited);
 }
 
 LineEditor::LineEditor(int input, int output, Mode mode)
@@ -72,12 +95,18 @@ Result<std::string, ReadError> LineEditor::read_line(std::string_view prompt) {
     case Mode::Plain:
       break;
     case Mode::Canonical:
-      TRY(show(prompt));
-      break;
+      return read_canonical_line(prompt);
     case Mode::Edited:
       return read_edited_line(prompt);
   }
-  return read_plain_line();
+  return read_plain_line(nullptr);
+}
+
+Result<std::string, ReadError> LineEditor::read_canonical_line(std::string_view prompt) {
+  // Before the prompt: once the line is asked for, the interrupt key is read as its own.
+  const SignalWatch interrupts = SignalWatch::start({SIGINT});
+  TRY(show(prompt));
+  return read_plain_line(&interrupts);
 }
 
 Result<bool, ReadError> LineEditor::read_more() {
@@ -98,11 +127,12 @@ Result<bool, ReadError> LineEditor::read_more() {
   }
 }
 
-Result<std::string, ReadError> LineEditor::read_plain_line() {
+Result<std::string, ReadError> LineEditor::read_plain_line(const SignalWatch* interrupts) {
   std::size_t searched = 0;
   std::size_t end;
   while ((end = unread_.find('\n', searched)) == std::string::npos) {
     searched = unread_.size();
+    if (interrupts != nullptr) TRY(wait_for_line_input(*interrupts));
     TRY_ASSIGN(const bool more, read_more());
     if (more) continue;
     if (unread_.empty()) return fail(ReadError{ReadErrorKind::Eof, {}});
@@ -135,22 +165,27 @@ KeyOutcome LineEditor::apply_unread_keys(KeyDecoder& decoder, LineState& state) 
   return outcome;
 }
 
-Result<LineEditor::Wake, ReadError> LineEditor::wait(const KeyDecoder& decoder,
-                                                     const LineState& state,
-                                                     const ResizeWatch& resize) {
-  const bool escape_alone = state.search.has_value();
-  const int timeout = decoder.waits_for_pause(escape_alone) ? kPauseMilliseconds : -1;
-  pollfd ready[2] = {{input_, POLLIN, 0}, {resize.descriptor(), POLLIN, 0}};
+Result<LineEditor::Wake, ReadError> LineEditor::wait(int timeout, const SignalWatch& watch) {
+  pollfd ready[2] = {{input_, POLLIN, 0}, {watch.descriptor(), POLLIN, 0}};
   while (true) {
-    const int got = poll(ready, resize.descriptor() >= 0 ? 2 : 1, timeout);
+    const int got = poll(ready, watch.descriptor() >= 0 ? 2 : 1, timeout);
     if (got == 0) return Wake::Paused;
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return fail(io_error(os_error_text(errno)));
-    if (ready[1].revents != 0) {
-      resize.clear();
-      return Wake::Resized;
+    return ready[1].revents != 0 ? Wake::Signalled : Wake::Input;
+  }
+}
+
+Result<void, ReadError> LineEditor::wait_for_line_input(const SignalWatch& interrupts) {
+  while (true) {
+    TRY_ASSIGN(const Wake wake, wait(-1, interrupts));
+    if (wake == Wake::Input) return {};
+    if (interrupts.take().has(SIGINT)) {
+      // The terminal has dropped the line typed and echoed the key; the row ends as an edited
+      // line's does.
+      (void)write_all(output_, "\n");
+      return fail(ReadError{ReadErrorKind::Interrupted, {}});
     }
-    return Wake::Input;
   }
 }
 
@@ -161,43 +196,30 @@ Result<void, ReadError> LineEditor::show(std::string_view bytes) {
 }
 
 Result<std::string, ReadError> LineEditor::read_edited_line(std::string_view prompt) {
+  // Before the raw mode and given back after it, so that no signal the watch takes finds the
+  // terminal raw and acts by default.
+  const SignalWatch watch = SignalWatch::start({SIGWINCH, SIGINT, SIGTSTP, SIGCONT});
   TextResult<RawMode> raw = RawMode::enter(input_);
   if (!raw.ok()) return fail(io_error(raw.error().text()));
-  const ResizeWatch resize = ResizeWatch::start();
-  LineDrawing drawing(before_line_);
+  Edit edit{prompt, LineDrawing(before_line_), LineState::start(history_, std::move(kills_)), {}};
   before_line_.clear();
-  LineState state = LineState::start(history_, std::move(kills_));
-  KeyDecoder decoder;
   KeyOutcome outcome = KeyOutcome::Edited;
   while (outcome == KeyOutcome::Edited || outcome == KeyOutcome::ScreenCleared) {
-    if (outcome == KeyOutcome::ScreenCleared) TRY(show(drawing.clear_screen()));
+    if (outcome == KeyOutcome::ScreenCleared) TRY(show(edit.drawing.clear_screen()));
     // Keys already waiting, a paste above all, are applied before the line is drawn again:
     // a long paste is drawn once, not once for every piece the terminal hands over.
-    if (unread_.empty() && !input_waiting(input_)) {
-      const std::string shown_prompt =
-          state.search ? search_prompt(*state.search) : std::string(prompt);
-      TRY(show(drawing.redraw(shown_prompt, state.text, state.cursor, terminal_size(output_))));
+    if (edit.draw_now && unread_.empty() && !input_waiting(input_)) {
+      TRY(show(edit.drawing.redraw(edit.shown_prompt(), edit.state.text, edit.state.cursor,
+                                   terminal_size(output_))));
     }
-    outcome = KeyOutcome::Edited;
-    if (unread_.empty()) {
-      TRY_ASSIGN(const Wake wake, wait(decoder, state, resize));
-      if (wake == Wake::Resized) continue;
-      if (wake == Wake::Paused) {
-        if (std::optional<Key> key = decoder.pause(state.search.has_value())) {
-          outcome = apply_key(state, *key, history_);
-        }
-        continue;
-      }
-      TRY_ASSIGN(const bool more, read_more());
-      if (!more) return fail(ReadError{ReadErrorKind::Eof, {}});
-    }
-    outcome = apply_unread_keys(decoder, state);
+    edit.draw_now = true;
+    TRY_ASSIGN(outcome, next_outcome(edit, watch, *raw));
   }
-  kills_ = std::move(state.kills);
-  (void)write_all(output_, drawing.finish(prompt, state.text, terminal_size(output_)));
+  kills_ = std::move(edit.state.kills);
+  (void)write_all(output_, edit.drawing.finish(prompt, edit.state.text, terminal_size(output_)));
   switch (outcome) {
     case KeyOutcome::Accepted:
-      return std::move(state.text);
+      return std::move(edit.state.text);
     case KeyOutcome::Interrupted:
       return fail(ReadError{ReadErrorKind::Interrupted, {}});
     case KeyOutcome::EndOfInput:
@@ -208,6 +230,62 @@ Result<std::string, ReadError> LineEditor::read_edited_line(std::string_view pro
       break;
   }
   return fail(ReadError{ReadErrorKind::Decode, std::string(kInvalidLineText)});
+}
+
+Result<KeyOutcome, ReadError> LineEditor::next_outcome(Edit& edit, const SignalWatch& watch,
+                                                       const RawMode& raw) {
+  if (!unread_.empty()) return apply_unread_keys(edit.decoder, edit.state);
+  const bool escape_alone = edit.state.search.has_value();
+  const int timeout = edit.decoder.waits_for_pause(escape_alone) ? kPauseMilliseconds : -1;
+  TRY_ASSIGN(const Wake wake, wait(timeout, watch));
+  switch (wake) {
+    case Wake::Signalled:
+      return on_signals(edit, watch, raw);
+    case Wake::Paused: {
+      const std::optional<Key> key = edit.decoder.pause(escape_alone);
+      return key ? apply_key(edit.state, *key, history_) : KeyOutcome::Edited;
+    }
+    case Wake::Input:
+      break;
+  }
+  TRY_ASSIGN(const bool more, read_more());
+  if (!more) return fail(ReadError{ReadErrorKind::Eof, {}});
+  return apply_unread_keys(edit.decoder, edit.state);
+}
+
+Result<KeyOutcome, ReadError> LineEditor::on_signals(Edit& edit, const SignalWatch& watch,
+                                                     const RawMode& raw) {
+  const CaughtSignals caught = watch.take();
+  if (caught.has(SIGINT)) return KeyOutcome::Interrupted;
+  if (caught.has(SIGTSTP)) TRY(stop_process(edit, watch, raw));
+  if (caught.has(SIGCONT)) {
+    // Whoever stopped the process may have left the terminal in other modes; its shell wrote
+    // below the line meanwhile.
+    TRY(enter_raw_mode_again(raw));
+    TRY(show(edit.drawing.start_on_new_row()));
+    edit.draw_now = true;
+  }
+  return KeyOutcome::Edited;
+}
+
+Result<void, ReadError> LineEditor::stop_process(Edit& edit, const SignalWatch& watch,
+                                                 const RawMode& raw) {
+  // The cursor goes to the line's end, so that what the shell writes while the process is
+  // stopped comes below the line.
+  TRY(show(edit.drawing.redraw(edit.shown_prompt(), edit.state.text, edit.state.text.size(),
+                               terminal_size(output_))));
+  raw.leave();
+  watch.stop_process();
+  edit.draw_now = false;
+  // At once, whether the process was stopped or the system dropped the stop: the keys that
+  // come next are the editor's.
+  return enter_raw_mode_again(raw);
+}
+
+Result<void, ReadError> LineEditor::enter_raw_mode_again(const RawMode& raw) {
+  TextResult<void> entered = raw.enter_again();
+  if (!entered.ok()) return fail(io_error(entered.error().text()));
+  return {};
 }
 
 }  // namespace velmoran

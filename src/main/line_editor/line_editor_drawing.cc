@@ -179,11 +179,15 @@ std::string LineDrawing::finish(std::string_view prompt, std::string_view text, 
   return out;
 }
 
-std::string LineDrawing::clear_screen() {
+std::string LineDrawing::clear_screen() { return "\x1b[H\x1b[2J" + restart(); }
+
+std::string LineDrawing::start_on_new_row() { return "\r" + restart(); }
+
+std::string LineDrawing::restart() {
   placed_ = false;
   cursor_row_ = 0;
   top_row_ = 0;
-  return "\x1b[H\x1b[2J" + before_line_;
+  return before_line_;
 }
 
 }  // namespace velmoran

@@ -37,7 +37,14 @@ class LineDrawing {
   // next redraw draws the line after it.
   std::string clear_screen();
 
+  // The bytes that write what stood before the line again, from the start of the cursor's
+  // row, for a line that the screen no longer shows where it was drawn (the shell of a job
+  // that was stopped wrote below it); the next redraw draws the line after it.
+  std::string start_on_new_row();
+
  private:
+  // Forgets where the line was drawn and gives what stands before it, to be written again.
+  std::string restart();
   // Where the line begins, settled at the first drawing at `columns`.
   void place(std::size_t columns, std::string& out);
   // What stands before the line on its first row, drawn again when that row is.

@@ -71,6 +71,9 @@ class DrawnScreen {
     screen_.resize(size.columns, size.rows);
   }
   void clear() { screen_.feed(drawing_.clear_screen()); }
+  void start_on_new_row() { screen_.feed(drawing_.start_on_new_row()); }
+  // What another program writes on the terminal.
+  void write_over(std::string_view bytes) { screen_.feed(bytes); }
 
   std::vector<std::string> rows() const { return screen_.rows(); }
   std::pair<std::size_t, std::size_t> cursor() const {
@@ -144,6 +147,19 @@ TEST(LineDrawing, ClearedScreenShowsTheTextBeforeTheLineAndTheLine) {
   screen.draw("abcdefghij", 3);
   EXPECT_EQ(screen.rows(), (Rows{"pp>> abcde", "fghij"}));
   EXPECT_EQ(screen.cursor(), (Cursor{0, 8}));
+}
+
+// A job stopped at its prompt: the line is left with the cursor at its end, its shell writes
+// below it, and once brought back the line is drawn whole under what the shell wrote.
+TEST(LineDrawing, LineStartsAgainOnTheRowItIsBroughtBackTo) {
+  DrawnScreen screen("pp", {10, 8});
+  screen.draw("abcdefghij", 10);
+  screen.write_over("\r\n[1] Stop\r\n$ fg\r\n");
+  screen.start_on_new_row();
+  screen.draw("abcdefghij", 3);
+  EXPECT_EQ(screen.rows(),
+            (Rows{"pp>> abcde", "fghij", "[1] Stop", "$ fg", "pp>> abcde", "fghij"}));
+  EXPECT_EQ(screen.cursor(), (Cursor{4, 8}));
 }
 
 }  // namespace

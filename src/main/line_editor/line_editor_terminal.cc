@@ -35,16 +35,26 @@ TextResult<RawMode> RawMode::enter(int terminal) {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  RawMode mode(terminal, saved);
+  RawMode mode(terminal, saved, raw);
   // Before the terminal changes, so that no moment is left in which a signal leaves it raw.
   mode.take_over_ending_signals();
-  // TCSANOW, not TCSAFLUSH: keys typed ahead of the prompt must not be lost.
-  if (tcsetattr(terminal, TCSANOW, &raw) != 0) return fail(os_error_text(errno));
+  TRY(mode.enter_again());
   return mode;
 }
 
+void RawMode::leave() const { tcsetattr(terminal_, TCSANOW, &saved_); }
+
+TextResult<void> RawMode::enter_again() const {
+  // TCSANOW, not TCSAFLUSH: keys typed ahead of the prompt must not be lost.
+  if (tcsetattr(terminal_, TCSANOW, &raw_) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
 RawMode::RawMode(RawMode&& other) noexcept
-    : terminal_(other.terminal_), saved_(other.saved_), replaced_(other.replaced_) {
+    : terminal_(other.terminal_),
+      saved_(other.saved_),
+      raw_(other.raw_),
+      replaced_(other.replaced_) {
   other.terminal_ = -1;
 }
 

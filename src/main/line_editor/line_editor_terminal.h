@@ -22,6 +22,11 @@ class RawMode {
  public:
   // Fails with the operating system's reason.
   static TextResult<RawMode> enter(int terminal);
+  // Gives the terminal the settings found, for a while in which the process stops.
+  void leave() const;
+  // Takes the raw mode again after leave(), or after someone else changed the settings while
+  // the process was stopped; fails with the operating system's reason.
+  TextResult<void> enter_again() const;
   ~RawMode();
   RawMode(RawMode&& other) noexcept;
   RawMode& operator=(RawMode&&) = delete;
@@ -29,7 +34,8 @@ class RawMode {
   RawMode& operator=(const RawMode&) = delete;
 
  private:
-  RawMode(int terminal, const termios& saved) : terminal_(terminal), saved_(saved) {}
+  RawMode(int terminal, const termios& saved, const termios& raw)
+      : terminal_(terminal), saved_(saved), raw_(raw) {}
 
   // The signals that end a process by default and reach a shell at its prompt from the user
   // or the system.
@@ -40,6 +46,7 @@ class RawMode {
 
   int terminal_;
   termios saved_;
+  termios raw_;
   // The dispositions that the handler replaced, one per ending signal.
   std::array<std::optional<struct sigaction>, kEndingSignals.size()> replaced_;
 };

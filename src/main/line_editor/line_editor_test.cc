@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,6 +13,9 @@
 
 namespace velmoran {
 namespace {
+
+// A terminal that takes control sequences.
+constexpr std::string_view kXterm = "xterm";
 
 class Descriptors {
  public:
@@ -49,7 +54,7 @@ TEST(LineEditor, CannotBeSetUpWithoutStandardStreams) {
 TEST(LineEditor, PlainLinesLoseLineFeedAndCarriageReturnBeforeIt) {
   Descriptors pipe = piped();
   pipe.send_and_close("a;\r\n\nb\rc\n\r\r\nlast\r");
-  LineEditor editor = LineEditor::on_descriptors(pipe.read_end(), STDOUT_FILENO);
+  LineEditor editor = LineEditor::on_descriptors(pipe.read_end(), STDOUT_FILENO, kXterm);
   std::vector<std::string> read;
   for (int i = 0; i < 7; ++i) read.push_back(outcome(editor.read_line(">> ")));
   EXPECT_EQ(read, (std::vector<std::string>{"line a;", "line ", "line b\rc", "line \r",
@@ -59,7 +64,7 @@ TEST(LineEditor, PlainLinesLoseLineFeedAndCarriageReturnBeforeIt) {
 TEST(LineEditor, NonBlockingInputIsWaitedFor) {
   Descriptors pipe = piped();
   fcntl(pipe.read_end(), F_SETFL, O_NONBLOCK);
-  LineEditor editor = LineEditor::on_descriptors(pipe.read_end(), STDOUT_FILENO);
+  LineEditor editor = LineEditor::on_descriptors(pipe.read_end(), STDOUT_FILENO, kXterm);
   std::thread writer([&pipe] { pipe.send_and_close("late\n"); });
   EXPECT_EQ(outcome(editor.read_line(">> ")), "line late");
   writer.join();
@@ -68,7 +73,7 @@ TEST(LineEditor, NonBlockingInputIsWaitedFor) {
 TEST(LineEditor, PlainLineThatIsNotUtf8IsADecodeError) {
   Descriptors pipe = piped();
   pipe.send_and_close("ok\nb\xff\nc\n");
-  LineEditor editor = LineEditor::on_descriptors(pipe.read_end(), STDOUT_FILENO);
+  LineEditor editor = LineEditor::on_descriptors(pipe.read_end(), STDOUT_FILENO, kXterm);
   EXPECT_EQ(outcome(editor.read_line(">> ")), "line ok");
   EXPECT_EQ(outcome(editor.read_line(">> ")), "Decode(stream did not contain valid UTF-8)");
   EXPECT_EQ(outcome(editor.read_line(">> ")), "line c");
@@ -118,7 +123,7 @@ class Terminal : public testing::Test {
 
 TEST_F(Terminal, EditsWithThePromptAndKeepsKeysTypedAhead) {
   make_raw();
-  LineEditor editor = LineEditor::on_descriptors(near_, near_);
+  LineEditor editor = LineEditor::on_descriptors(near_, near_, kXterm);
   editor.written_before_line("root@velmoran [2]> ");
   type("caf\xc3\xa9\x1b[DX\x05;\rnext;\r");
   EXPECT_EQ(outcome(editor.read_line(">> ")), "line cafX\xc3\xa9;");
@@ -131,7 +136,7 @@ TEST_F(Terminal, EditsWithThePromptAndKeepsKeysTypedAhead) {
 
 TEST_F(Terminal, WaysOutAndHistory) {
   make_raw();
-  LineEditor editor = LineEditor::on_descriptors(near_, near_);
+  LineEditor editor = LineEditor::on_descriptors(near_, near_, kXterm);
   editor.history().add("match (n)\nreturn n;");
   type("\x1b[A\r");
   EXPECT_EQ(outcome(editor.read_line(">> ")), "line match (n)\nreturn n;");
@@ -154,7 +159,7 @@ TEST_F(Terminal, SettingsAreRestoredOnEveryWayOut) {
   before.c_oflag |= OPOST;
   ASSERT_EQ(tcsetattr(near_, TCSANOW, &before), 0);
   ASSERT_EQ(tcgetattr(near_, &before), 0);
-  LineEditor editor = LineEditor::on_descriptors(near_, near_);
+  LineEditor editor = LineEditor::on_descriptors(near_, near_, kXterm);
   for (std::string_view keys : {"\r", "a\x03", "\x04", "\xfe"}) {
     type(keys);
     (void)editor.read_line(">> ");
@@ -166,31 +171,67 @@ TEST_F(Terminal, SettingsAreRestoredOnEveryWayOut) {
   }
 }
 
+// A terminal whose type is not told is taken as a dumb one.
 TEST_F(Terminal, DumbTerminalReadsInItsOwnLineModeAfterAPlainPrompt) {
   termios found;
   ASSERT_EQ(tcgetattr(near_, &found), 0);
   ASSERT_NE(found.c_lflag & ICANON, 0u);
-  LineEditor editor = LineEditor::on_descriptors(near_, near_, "dumb");
-  editor.written_before_line("root@velmoran [2]> ");
-  // The terminal's own erase key takes the "x" back.
-  type("abx\x7f;\n");
-  EXPECT_EQ(outcome(editor.read_line(">> ")), "line ab;");
-  type("\x04");
-  EXPECT_EQ(outcome(editor.read_line(">> ")), "Eof");
-  termios after;
-  ASSERT_EQ(tcgetattr(near_, &after), 0);
-  EXPECT_EQ(after.c_lflag, found.c_lflag);
-  EXPECT_EQ(after.c_iflag, found.c_iflag);
-  // The prompt twice and, where the terminal puts it, its echo of the keys; no control
-  // sequence.
-  std::string screen = drawn();
-  EXPECT_EQ(screen.find('\x1b'), std::string::npos) << testing::PrintToString(screen);
-  for (const std::string_view shown : {">> ", ">> ", "abx\b \b;\r\n"}) {
-    const std::size_t at = screen.find(shown);
-    ASSERT_NE(at, std::string::npos) << shown << " in " << testing::PrintToString(screen);
-    screen.erase(at, shown.size());
+  for (const std::string_view term : {"dumb", ""}) {
+    LineEditor editor = LineEditor::on_descriptors(near_, near_, term);
+    editor.written_before_line("root@velmoran [2]> ");
+    // The terminal's own erase key takes the "x" back.
+    type("abx\x7f;\n");
+    EXPECT_EQ(outcome(editor.read_line(">> ")), "line ab;") << term;
+    type("\x04");
+    EXPECT_EQ(outcome(editor.read_line(">> ")), "Eof") << term;
+    termios after;
+    ASSERT_EQ(tcgetattr(near_, &after), 0);
+    EXPECT_EQ(after.c_lflag, found.c_lflag) << term;
+    EXPECT_EQ(after.c_iflag, found.c_iflag) << term;
+    // The prompt twice and, where the terminal puts it, its echo of the keys; no control
+    // sequence.
+    std::string screen = drawn();
+    EXPECT_EQ(screen.find('\x1b'), std::string::npos) << testing::PrintToString(screen);
+    for (const std::string_view shown : {">> ", ">> ", "abx\b \b;\r\n"}) {
+      const std::size_t at = screen.find(shown);
+      ASSERT_NE(at, std::string::npos) << shown << " in " << testing::PrintToString(screen);
+      screen.erase(at, shown.size());
+    }
+    EXPECT_EQ(screen, "") << term;
   }
-  EXPECT_EQ(screen, "");
+}
+
+// The signal may reach any thread; here it is sent to the process once the prompt is drawn,
+// by a thread that reads the drawing.
+TEST_F(Terminal, InterruptSignalDuringAReadIsTheInterruptKey) {
+  termios found;
+  ASSERT_EQ(tcgetattr(near_, &found), 0);
+  for (const std::string_view term : {kXterm, std::string_view("dumb")}) {
+    LineEditor editor = LineEditor::on_descriptors(near_, near_, term);
+    std::string screen;
+    std::thread interrupter([&] {
+      char buffer[256];
+      while (screen.find(">> ") == std::string::npos) {
+        pollfd ready = {far_, POLLIN, 0};
+        if (poll(&ready, 1, 20000) <= 0) return;
+        const ssize_t got = read(far_, buffer, sizeof buffer);
+        if (got > 0) screen.append(buffer, static_cast<std::size_t>(got));
+      }
+      kill(getpid(), SIGINT);
+    });
+    EXPECT_EQ(outcome(editor.read_line(">> ")), "Interrupted") << term;
+    interrupter.join();
+    // The row is ended; outside a read the signal has its default action again.
+    EXPECT_TRUE((screen + drawn()).ends_with("\r\n")) << testing::PrintToString(screen);
+    struct sigaction now = {};
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << term;
+    termios after;
+    ASSERT_EQ(tcgetattr(near_, &after), 0);
+    EXPECT_EQ(after.c_lflag, found.c_lflag) << term;
+    EXPECT_EQ(after.c_iflag, found.c_iflag) << term;
+    EXPECT_EQ(after.c_oflag, found.c_oflag) << term;
+  }
 }
 
 }  // namespace
