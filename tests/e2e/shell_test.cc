@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -288,8 +289,29 @@ constexpr const char* kShellPrompt = "root@velmoran [2]> ";
 // The first drawing of every line: the prompt and an empty line, the cursor placed after it.
 constexpr const char* kEditorPromptDrawn = "\x1b[J>> \r";
 
+// The shell's prompt and the editor's after it, as a terminal in its own line mode shows them.
+const std::string kPlainPrompts = std::string(kShellPrompt) + ">> ";
+
+// How a case names the client's TERM.
+std::string term_name(const std::optional<std::string>& term) {
+  return term ? "TERM=" + *term : "TERM unset";
+}
+
 class TerminalShell : public TerminalClientFixture {
  protected:
+  // As start(), with `term` as the client's TERM, or without one, and the requests of an
+  // earlier start forgotten.
+  void start_with_term(const std::string& scenario_file, const std::optional<std::string>& term) {
+    std::filesystem::remove(record());
+    if (term) return start(scenario_file, 80, 24, *term);
+    server_ =
+        std::make_unique<FakeServerProcess>(dir_.write("scenario.txt", scenario_file), record());
+    ASSERT_NE(server_->port(), 0);
+    client_ = std::make_unique<TerminalClient>(e2e::connect_args(server_->endpoint()), home_.path(),
+                                               80, 24, std::nullopt);
+    ASSERT_TRUE(client_->started());
+  }
+
   // Waits for the `count`-th line the editor starts, then types `keys`.
   void type_at_prompt(std::size_t count, std::string_view keys) {
     ASSERT_TRUE(client_->wait_for(kEditorPromptDrawn, count)) << client_->screen();
@@ -342,6 +364,58 @@ TEST_F(TerminalShell, InterruptAtThePromptLogsOut) {
   EXPECT_THAT(client_->screen(), Not(HasSubstr("bye")));
 }
 
+// On every terminal the interrupt at the prompt leaves the shell as the Ctrl-C key of the
+// editor does: typed on a terminal left in its own line mode, which makes it SIGINT, or sent
+// as SIGINT from outside.
+TEST_F(TerminalShell, InterruptAtThePromptOfEveryTerminalLogsOut) {
+  struct Case {
+    std::optional<std::string> term;
+    bool from_outside;  // SIGINT sent to the client, not the key typed
+  };
+  const std::vector<Case> cases = {
+      {"dumb", false}, {"", false}, {std::nullopt, false}, {"xterm", true}, {"dumb", true},
+  };
+  for (const Case& c : cases) {
+    const std::string name = term_name(c.term) + (c.from_outside ? ", kill -INT" : ", Ctrl-C");
+    start_with_term(one_row_scenario_file(0), c.term);
+    const bool edited = c.term == "xterm";
+    ASSERT_TRUE(client_->wait_for(edited ? kEditorPromptDrawn : kPlainPrompts))
+        << name << ::testing::PrintToString(client_->screen());
+    if (edited) {
+      ASSERT_EQ(client_->modes().c_lflag & ECHO, 0u) << "not in the editor's raw mode";
+    }
+    if (c.from_outside) {
+      client_->send_signal(SIGINT);
+    } else {
+      client_->type("ab\x03");
+    }
+    EXPECT_EQ(client_->finish(), 0) << name << ": status " << client_->wait_status();
+    EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod, fake::kLogoutMethod)) << name;
+    EXPECT_TRUE(same_modes(client_->modes(), client_->modes_at_start())) << name;
+    if (!edited) {
+      EXPECT_EQ(client_->screen().find('\x1b'), std::string::npos) << name;
+    }
+  }
+}
+
+// Outside the prompt the interrupt keeps its default action: typed while a statement waits
+// for its answer, it ends the client at once, with the terminal in its own modes.
+TEST_F(TerminalShell, InterruptWhileAStatementRunsEndsTheClient) {
+  start(
+      "login\n  message 08 01 10 05 18 02\n"
+      "query\n  message 08 03 12 09 0a 01 6e 12 04 0a 02 28 01\n  delay-ms 60000\n"
+      "logout\n  text\n");
+  type_at_prompt(1, "match (n) return n;\r");
+  ASSERT_TRUE(wait_for_recorded(record(), fake::kQueryMethod)) << client_->screen();
+  client_->type("\x03");
+  EXPECT_EQ(client_->finish(), -1) << client_->screen();
+  const int status = client_->wait_status();
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_THAT(sent().methods, ElementsAre(fake::kLoginMethod, fake::kQueryMethod));
+  EXPECT_TRUE(same_modes(client_->modes(), client_->modes_at_start()));
+}
+
 // A signal at the prompt, while the editor holds the terminal in its raw mode: the modes that
 // the client found come back, and the client ends by that signal as if it had none.
 TEST_F(TerminalShell, ASignalAtThePromptGivesTheTerminalBack) {
@@ -354,35 +428,33 @@ TEST_F(TerminalShell, ASignalAtThePromptGivesTheTerminalBack) {
     const int status = client_->wait_status();
     ASSERT_TRUE(WIFSIGNALED(status)) << signal_number << ": status " << status;
     EXPECT_EQ(WTERMSIG(status), signal_number);
-    const termios now = client_->modes();
-    const termios& found = client_->modes_at_start();
-    EXPECT_EQ(now.c_iflag, found.c_iflag) << signal_number;
-    EXPECT_EQ(now.c_oflag, found.c_oflag) << signal_number;
-    EXPECT_EQ(now.c_cflag, found.c_cflag) << signal_number;
-    EXPECT_EQ(now.c_lflag, found.c_lflag) << signal_number;
-    EXPECT_TRUE(std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(found.c_cc)))
-        << signal_number;
+    EXPECT_TRUE(same_modes(client_->modes(), client_->modes_at_start())) << signal_number;
   }
 }
 
+// As on a dumb terminal, so on one whose type is not told.
 TEST_F(TerminalShell, ADumbTerminalReadsInItsOwnLineMode) {
-  start(one_row_scenario_file(1), 80, 24, "dumb");
-  ASSERT_TRUE(client_->wait_for(std::string(kShellPrompt) + ">> ")) << client_->screen();
-  const termios now = client_->modes();
-  EXPECT_NE(now.c_lflag & ICANON, 0u);
-  EXPECT_NE(now.c_lflag & ECHO, 0u);
-  client_->type("match (n)\r");
-  ASSERT_TRUE(client_->wait_for(">> ", 2)) << client_->screen();
-  client_->type("return n;\r");
-  ASSERT_TRUE(client_->wait_for(kShellPrompt, 2)) << client_->screen();
-  client_->type("quit\r");
-  EXPECT_EQ(client_->finish(), 0) << client_->screen();
-  const std::string& screen = client_->screen();
-  EXPECT_EQ(screen.find('\x1b'), std::string::npos) << ::testing::PrintToString(screen);
-  // The terminal's echo of each line after the prompt.
-  EXPECT_THAT(screen, HasSubstr(">> match (n)\r\n>> return n;\r\n"));
-  EXPECT_THAT(screen, HasSubstr("bye, root!"));
-  EXPECT_THAT(sent().statements, ElementsAre("match (n)\nreturn n;"));
+  for (const std::optional<std::string>& term :
+       {std::optional<std::string>("dumb"), std::optional<std::string>()}) {
+    const std::string name = term_name(term);
+    start_with_term(one_row_scenario_file(1), term);
+    ASSERT_TRUE(client_->wait_for(kPlainPrompts)) << name << client_->screen();
+    const termios now = client_->modes();
+    EXPECT_NE(now.c_lflag & ICANON, 0u) << name;
+    EXPECT_NE(now.c_lflag & ECHO, 0u) << name;
+    client_->type("match (n)\r");
+    ASSERT_TRUE(client_->wait_for(">> ", 2)) << name << client_->screen();
+    client_->type("return n;\r");
+    ASSERT_TRUE(client_->wait_for(kShellPrompt, 2)) << name << client_->screen();
+    client_->type("quit\r");
+    EXPECT_EQ(client_->finish(), 0) << name << client_->screen();
+    const std::string& screen = client_->screen();
+    EXPECT_EQ(screen.find('\x1b'), std::string::npos) << name << ::testing::PrintToString(screen);
+    // The terminal's echo of each line after the prompt.
+    EXPECT_THAT(screen, HasSubstr(">> match (n)\r\n>> return n;\r\n")) << name;
+    EXPECT_THAT(screen, HasSubstr("bye, root!")) << name;
+    EXPECT_THAT(sent().statements, ElementsAre("match (n)\nreturn n;")) << name;
+  }
 }
 
 TEST_F(TerminalShell, EndOfInputOnAnEmptyLineLogsOut) {

@@ -9,32 +9,67 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "e2e/harness.h"
 
 namespace velmoran::e2e {
 
-TerminalClient::TerminalClient(std::vector<std::string> args, const std::filesystem::path& home,
-                               std::size_t columns, std::size_t rows, const std::string& term) {
-  std::vector<std::string> strings = {client_path()};
-  strings.insert(strings.end(), args.begin(), args.end());
-  const std::size_t arg_count = strings.size();
-  strings.push_back("HOME=" + home.string());
-  strings.push_back("TERM=" + term);
+namespace {
+
+// The variables of every program on the terminal: its home, the search path and the
+// sanitizers' options.
+std::vector<std::string> environment(const std::filesystem::path& home,
+                                     const std::optional<std::string>& term) {
+  std::vector<std::string> env = {"HOME=" + home.string()};
+  if (term) env.push_back("TERM=" + *term);
   for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) strings.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   }
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-  for (std::size_t i = 0; i < strings.size(); ++i) {
-    (i < arg_count ? argv : envp).push_back(strings[i].data());
-  }
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  const std::string dir = home.string();
+  return env;
+}
+
+std::vector<std::string> client_argv(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {client_path()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& string : strings) pointers.push_back(string.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+TerminalClient::TerminalClient(const std::vector<std::string>& args,
+                               const std::filesystem::path& home, std::size_t columns,
+                               std::size_t rows, const std::optional<std::string>& term)
+    : TerminalClient(client_argv(args), environment(home, term), home, columns, rows) {}
+
+std::unique_ptr<TerminalClient> TerminalClient::interactive_bash(const std::filesystem::path& home,
+                                                                 const std::string& prompt) {
+  std::vector<std::string> env = environment(home, "xterm");
+  env.push_back("PS1=" + prompt);
+  // No history file in the test's home.
+  env.push_back("HISTFILE=");
+  std::vector<std::string> argv = {"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"};
+  return std::unique_ptr<TerminalClient>(
+      new TerminalClient(std::move(argv), std::move(env), home, 80, 24));
+}
+
+TerminalClient::TerminalClient(std::vector<std::string> argv, std::vector<std::string> env,
+                               const std::filesystem::path& dir, std::size_t columns,
+                               std::size_t rows) {
+  std::vector<char*> argv_pointers = pointers_to(argv);
+  std::vector<char*> env_pointers = pointers_to(env);
+  const std::string dir_text = dir.string();
   winsize size = {};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -45,14 +80,23 @@ TerminalClient::TerminalClient(std::vector<std::string> args, const std::filesys
   pid_ = fork();
   if (pid_ == 0) {
     close(terminal_);
-    if (login_tty(client_side) == 0 && chdir(dir.c_str()) == 0) {
-      execve(argv[0], argv.data(), envp.data());
+    if (login_tty(client_side) == 0 && chdir(dir_text.c_str()) == 0) {
+      execve(argv_pointers[0], argv_pointers.data(), env_pointers.data());
     }
     _exit(127);
   }
   // The client's end stays open in the client alone, so that reading fails once it has gone.
   close(client_side);
 }
+
+std::string TerminalClient::command_line(const std::vector<std::string>& args) {
+  // Single quotes keep every byte but a single quote, which none of the arguments holds.
+  std::string line;
+  for (const std::string& word : client_argv(args)) line += "'" + word + "' ";
+  return line;
+}
+
+pid_t TerminalClient::foreground_group() const { return tcgetpgrp(terminal_); }
 
 TerminalClient::~TerminalClient() {
   if (pid_ > 0 && !reaped_) {
@@ -126,6 +170,20 @@ bool TerminalClient::read_some() {
   return true;
 }
 
+::testing::AssertionResult same_modes(const termios& now, const termios& found) {
+  const std::pair<const char*, bool> fields[] = {
+      {"c_iflag", now.c_iflag == found.c_iflag},
+      {"c_oflag", now.c_oflag == found.c_oflag},
+      {"c_cflag", now.c_cflag == found.c_cflag},
+      {"c_lflag", now.c_lflag == found.c_lflag},
+      {"c_cc", std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(found.c_cc))},
+  };
+  for (const auto& [name, same] : fields) {
+    if (!same) return ::testing::AssertionFailure() << name << " differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 std::vector<fake::Request> recorded_requests(const std::filesystem::path& record) {
   std::ifstream file(record, std::ios::binary);
   std::vector<fake::Request> requests;
@@ -134,6 +192,17 @@ std::vector<fake::Request> recorded_requests(const std::filesystem::path& record
     requests.push_back({line.substr(0, space), fake::bytes_from_hex(line.substr(space + 1)), {}});
   }
   return requests;
+}
+
+bool wait_for_recorded(const std::filesystem::path& record, std::string_view method) {
+  // A guard against a client that never sends it, not a measure of anything.
+  for (int tries = 0; tries < 1500; ++tries) {
+    for (const fake::Request& request : recorded_requests(record)) {
+      if (request.method == method) return true;
+    }
+    usleep(20000);
+  }
+  return false;
 }
 
 }  // namespace velmoran::e2e
