@@ -148,12 +148,27 @@ TEST(DebugValueTest, StructuralForms) {
        "Path(Path { source_vertex_id: VertexKey(1), sub_paths: [SubPath { eid: EdgeKey { "
        "src_vertex_key: VertexKey(1), dst_vertex_key: VertexKey(2), combined_ts: 3 }, dst_vid: "
        "VertexKey(2) }] })"},
+      {Value::make<ValueKind::Vertex>(
+           Vertex{VertexKey{5}, values_of(Value::make<ValueKind::Boolean>(true))}),
+       "Vertex(Vertex { vid: VertexKey(5), properties: [Boolean(true)] })"},
+      {Value::make<ValueKind::Edge>(
+           Edge{EdgeKey{VertexKey{1}, VertexKey{2}, -3}, values_of(Value())}),
+       "Edge(Edge { edge_id: EdgeKey { src_vertex_key: VertexKey(1), dst_vertex_key: "
+       "VertexKey(2), combined_ts: -3 }, properties: [None] })"},
+      {Value::make<ValueKind::PathWithProperty>(
+           PathWithProperty{Path{VertexKey{4}, {}}, values_of(Value::make<ValueKind::UInt32>(6))}),
+       "PathWithProperty(PathWithProperty { path: Path { source_vertex_id: VertexKey(4), "
+       "sub_paths: [] }, properties: [UInt32(6)] })"},
       {Value::make<ValueKind::Blob>(BlobValue{InlineBlobValue{{104, 105}}}),
        "Blob(Inline(InlineBlobValue([104, 105])))"},
       {Value::make<ValueKind::Blob>(BlobValue{BlobLocator{7}}),
        "Blob(Locator(BlobLocator { guid: 7 }))"},
       {Value::make<ValueKind::ArrayInt32>(ArrayValue<std::int32_t>{{1, 2}}),
        "ArrayInt32(ArrayValue { vals: [1, 2] })"},
+      {Value::make<ValueKind::ArrayF32>(ArrayValue<float>{{0.5f}}),
+       "ArrayF32(ArrayValue { vals: [0.5] })"},
+      {Value::make<ValueKind::ArrayInt64>(ArrayValue<std::int64_t>{{}}),
+       "ArrayInt64(ArrayValue { vals: [] })"},
       {Value::make<ValueKind::ArrayString>(StringArrayValue{{"a"}}),
        "ArrayString(StringArrayValue([\"a\"]))"},
       {Value::make<ValueKind::Binary>(std::vector<std::uint8_t>{0, 255}), "Binary([0, 255])"},
