@@ -1,7 +1,11 @@
 // The structural debug forms of values, written through the same DebugWriter as the message
 // debug forms (plain, on one line).
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <variant>
+#include <vector>
 
 #include "common/data_type/array_value.h"
 #include "common/data_type/big_decimal.h"
@@ -10,6 +14,7 @@
 #include "common/data_type/json_value.h"
 #include "common/data_type/uuid_value.h"
 #include "common/data_type/value_debug_internal.h"
+#include "common/data_type/value_records.h"
 #include "common/data_type/value_text.h"
 #include "common/proto/debug_writer.h"
 #include "common/proto/message_debug.h"
@@ -20,6 +25,8 @@ namespace {
 
 void write_value(DebugWriter& writer, const Value& value);
 
+// The items of the payloads, each by its type; the records and wrappers of the value model
+// by their field lists (value_records.h), so that a field's name is written once.
 void write_item(DebugWriter& writer, std::uint8_t value) { writer.number(std::uint64_t{value}); }
 void write_item(DebugWriter& writer, std::int32_t value) { writer.number(std::int64_t{value}); }
 void write_item(DebugWriter& writer, std::int64_t value) { writer.number(value); }
@@ -30,9 +37,22 @@ void write_item(DebugWriter& writer, float value) { writer.float32(value); }
 void write_item(DebugWriter& writer, double value) { writer.float64(value); }
 void write_item(DebugWriter& writer, const std::string& value) { writer.text(value); }
 void write_item(DebugWriter& writer, const Value& value) { write_value(writer, value); }
+void write_item(DebugWriter& writer, const InlineBlobValue& blob);
+void write_item(DebugWriter& writer, const StringArrayValue& array);
+template <typename T>
+void write_item(DebugWriter& writer, const std::vector<T>& elements);
+template <ValueRecordType R>
+void write_item(DebugWriter& writer, const R& record);
+template <ValueWrapperType W>
+void write_item(DebugWriter& writer, const W& wrapper);
+
+// The record's own name: its expected text less «struct » or «tuple struct ».
+constexpr std::string_view record_name(std::string_view expected) {
+  return expected.substr(expected.rfind(' ') + 1);
+}
 
 template <typename T>
-void write_list(DebugWriter& writer, const std::vector<T>& elements) {
+void write_item(DebugWriter& writer, const std::vector<T>& elements) {
   writer.begin_list();
   for (const T& element : elements) {
     writer.element();
@@ -41,99 +61,52 @@ void write_list(DebugWriter& writer, const std::vector<T>& elements) {
   writer.end_list();
 }
 
+// «Name { field: item, ... }».
+template <ValueRecordType R>
+void write_item(DebugWriter& writer, const R& record) {
+  static_assert(ValueRecord<R>::form == RecordForm::Keyed);
+  writer.begin_record(record_name(ValueRecord<R>::expected));
+  std::apply(
+      [&](const auto&... field) {
+        ((writer.field(field.name), write_item(writer, record.*field.member)), ...);
+      },
+      ValueRecord<R>::fields);
+  writer.end_record();
+}
+
+// «Name(member)».
+template <ValueWrapperType W>
+void write_item(DebugWriter& writer, const W& wrapper) {
+  writer.begin_tuple(record_name(ValueWrapper<W>::expected));
+  write_item(writer, wrapper.*ValueWrapper<W>::member);
+  writer.end_tuple();
+}
+
+// The tuple structs that the readers take apart by hand, having no list of their own.
+void write_item(DebugWriter& writer, const InlineBlobValue& blob) {
+  writer.begin_tuple("InlineBlobValue");
+  write_item(writer, blob.bytes);
+  writer.end_tuple();
+}
+
+void write_item(DebugWriter& writer, const StringArrayValue& array) {
+  writer.begin_tuple("StringArrayValue");
+  write_item(writer, array.values);
+  writer.end_tuple();
+}
+
+// «Variant(payload)».
+void write_blob(DebugWriter& writer, const BlobValue& blob) {
+  writer.begin_tuple(kBlobVariantNames[blob.blob.index()]);
+  std::visit([&writer](const auto& payload) { write_item(writer, payload); }, blob.blob);
+  writer.end_tuple();
+}
+
 // «Name(text)» for the payloads whose debug form is a text of their own.
 void write_wrapped(DebugWriter& writer, std::string_view name, std::string_view text) {
   writer.begin_tuple(name);
   writer.word(text);
   writer.end_tuple();
-}
-
-void write_vertex_key(DebugWriter& writer, VertexKey key) {
-  writer.begin_tuple("VertexKey");
-  writer.number(key.id);
-  writer.end_tuple();
-}
-
-void write_edge_key(DebugWriter& writer, const EdgeKey& key) {
-  writer.begin_record("EdgeKey");
-  writer.field("src_vertex_key");
-  write_vertex_key(writer, key.src_vertex_key);
-  writer.field("dst_vertex_key");
-  write_vertex_key(writer, key.dst_vertex_key);
-  writer.field("combined_ts");
-  writer.number(key.combined_ts);
-  writer.end_record();
-}
-
-void write_vertex(DebugWriter& writer, const Vertex& vertex) {
-  writer.begin_record("Vertex");
-  writer.field("vid");
-  write_vertex_key(writer, vertex.vid);
-  writer.field("properties");
-  write_list(writer, vertex.properties);
-  writer.end_record();
-}
-
-void write_edge(DebugWriter& writer, const Edge& edge) {
-  writer.begin_record("Edge");
-  writer.field("edge_id");
-  write_edge_key(writer, edge.edge_id);
-  writer.field("properties");
-  write_list(writer, edge.properties);
-  writer.end_record();
-}
-
-void write_path(DebugWriter& writer, const Path& path) {
-  writer.begin_record("Path");
-  writer.field("source_vertex_id");
-  write_vertex_key(writer, path.source_vertex_id);
-  writer.field("sub_paths");
-  writer.begin_list();
-  for (const SubPath& sub_path : path.sub_paths) {
-    writer.element();
-    writer.begin_record("SubPath");
-    writer.field("eid");
-    write_edge_key(writer, sub_path.eid);
-    writer.field("dst_vid");
-    write_vertex_key(writer, sub_path.dst_vid);
-    writer.end_record();
-  }
-  writer.end_list();
-  writer.end_record();
-}
-
-void write_path_with_property(DebugWriter& writer, const PathWithProperty& path) {
-  writer.begin_record("PathWithProperty");
-  writer.field("path");
-  write_path(writer, path.path);
-  writer.field("properties");
-  write_list(writer, path.properties);
-  writer.end_record();
-}
-
-void write_blob(DebugWriter& writer, const BlobValue& blob) {
-  if (const auto* inline_blob = std::get_if<InlineBlobValue>(&blob.blob)) {
-    writer.begin_tuple("Inline");
-    writer.begin_tuple("InlineBlobValue");
-    write_list(writer, inline_blob->bytes);
-    writer.end_tuple();
-    writer.end_tuple();
-    return;
-  }
-  writer.begin_tuple("Locator");
-  writer.begin_record("BlobLocator");
-  writer.field("guid");
-  writer.number(std::get<BlobLocator>(blob.blob).guid);
-  writer.end_record();
-  writer.end_tuple();
-}
-
-template <typename T>
-void write_array_value(DebugWriter& writer, const ArrayValue<T>& array) {
-  writer.begin_record("ArrayValue");
-  writer.field("vals");
-  write_list(writer, array.vals);
-  writer.end_record();
 }
 
 // The payloads written as texts of their own; apart, so that the frames of the recursion
@@ -195,25 +168,25 @@ void write_payload(DebugWriter& writer, const Value& value) {
     case ValueKind::Text:
       return write_item(writer, value.get<ValueKind::Text>());
     case ValueKind::Vector:
-      return write_list(writer, value.get<ValueKind::Vector>());
+      return write_item(writer, value.get<ValueKind::Vector>());
     case ValueKind::VertexKey:
-      return write_vertex_key(writer, value.get<ValueKind::VertexKey>());
+      return write_item(writer, value.get<ValueKind::VertexKey>());
     case ValueKind::Vertex:
-      return write_vertex(writer, value.get<ValueKind::Vertex>());
+      return write_item(writer, value.get<ValueKind::Vertex>());
     case ValueKind::EdgeKey:
-      return write_edge_key(writer, value.get<ValueKind::EdgeKey>());
+      return write_item(writer, value.get<ValueKind::EdgeKey>());
     case ValueKind::Edge:
-      return write_edge(writer, value.get<ValueKind::Edge>());
+      return write_item(writer, value.get<ValueKind::Edge>());
     case ValueKind::Path:
-      return write_path(writer, value.get<ValueKind::Path>());
+      return write_item(writer, value.get<ValueKind::Path>());
     case ValueKind::PathWithProperty:
-      return write_path_with_property(writer, value.get<ValueKind::PathWithProperty>());
+      return write_item(writer, value.get<ValueKind::PathWithProperty>());
     case ValueKind::Blob:
       return write_blob(writer, value.get<ValueKind::Blob>());
     case ValueKind::Timestamp:
       return write_item(writer, value.get<ValueKind::Timestamp>());
     case ValueKind::Binary:
-      return write_list(writer, value.get<ValueKind::Binary>());
+      return write_item(writer, value.get<ValueKind::Binary>());
     case ValueKind::Date:
       return write_item(writer, value.get<ValueKind::Date>());
     case ValueKind::Time:
@@ -226,16 +199,13 @@ void write_payload(DebugWriter& writer, const Value& value) {
     case ValueKind::BigDecimal:
       return write_text_payload(writer, value);
     case ValueKind::ArrayF32:
-      return write_array_value(writer, value.get<ValueKind::ArrayF32>());
+      return write_item(writer, value.get<ValueKind::ArrayF32>());
     case ValueKind::ArrayInt32:
-      return write_array_value(writer, value.get<ValueKind::ArrayInt32>());
+      return write_item(writer, value.get<ValueKind::ArrayInt32>());
     case ValueKind::ArrayInt64:
-      return write_array_value(writer, value.get<ValueKind::ArrayInt64>());
+      return write_item(writer, value.get<ValueKind::ArrayInt64>());
     case ValueKind::ArrayString:
-      writer.begin_tuple("StringArrayValue");
-      write_list(writer, value.get<ValueKind::ArrayString>().values);
-      writer.end_tuple();
-      return;
+      return write_item(writer, value.get<ValueKind::ArrayString>());
     case ValueKind::GraphSchema:
       return write_message_payload<ValueKind::GraphSchema>(writer, value);
     case ValueKind::VertexSchema:
@@ -286,7 +256,7 @@ void write_value_type(DebugWriter& writer, const ValueType& type) {
 template <typename T>
 void append_list(std::string& out, const std::vector<T>& elements) {
   DebugWriter writer(out, /*pretty=*/false);
-  write_list(writer, elements);
+  write_item(writer, elements);
 }
 
 }  // namespace
