@@ -1,82 +1,17 @@
-// Merges of the answers of the package `query` and the top-level decoders.
+// Merges of the answers of the package `query` and of the result table, and the top-level
+// decoders.
 #include "common/proto/messages_decode.h"
 
 #include "common/proto/messages_decode_internal.h"
 
 namespace velmoran {
 
-DecodeResult<void> merge_field(ComputeNode& msg, ProtobufReader& reader, FieldKey key, int budget) {
-  constexpr std::string_view kMessage = "ComputeNode";
-  switch (key.tag) {
-    VELMORAN_PROTO_FIELD(1, id);
-    VELMORAN_PROTO_FIELD(2, name);
-    VELMORAN_PROTO_FIELD(3, ip);
-    VELMORAN_PROTO_FIELD(4, address);
-    VELMORAN_PROTO_FIELD(5, raft_address);
-    VELMORAN_PROTO_FIELD(6, label);
-    VELMORAN_PROTO_FIELD(7, node_status);
-    default:
-      return reader.skip_field(key, budget);
+#define VELMORAN_DEFINE_MERGE(message)                                                             \
+  DecodeResult<void> merge_field(message& msg, ProtobufReader& reader, FieldKey key, int budget) { \
+    return merge_listed_field(msg, reader, key, budget);                                           \
   }
-}
-
-DecodeResult<void> merge_field(LoginResponse& msg, ProtobufReader& reader, FieldKey key,
-                               int budget) {
-  constexpr std::string_view kMessage = "LoginResponse";
-  switch (key.tag) {
-    VELMORAN_PROTO_FIELD(1, success);
-    VELMORAN_PROTO_FIELD(2, session_id);
-    VELMORAN_PROTO_FIELD(3, graph_id);
-    VELMORAN_PROTO_FIELD(4, graph_name);
-    VELMORAN_PROTO_FIELD(5, nodes);
-    default:
-      return reader.skip_field(key, budget);
-  }
-}
-
-namespace {
-
-constexpr std::string_view kClientResponse = "ClientResponse";
-
-template <typename DataSet>
-DecodeResult<void> merge_response_field(BasicClientResponse<DataSet>& msg, ProtobufReader& reader,
-                                        FieldKey key, int budget) {
-  constexpr std::string_view kMessage = kClientResponse;
-  switch (key.tag) {
-    VELMORAN_PROTO_FIELD(1, state);
-    VELMORAN_PROTO_FIELD(2, result);
-    VELMORAN_PROTO_FIELD(3, session_id);
-    VELMORAN_PROTO_BYTES_FIELD(4, data);
-    VELMORAN_PROTO_FIELD(5, stmt_id);
-    VELMORAN_PROTO_BYTES_FIELD(6, meta);
-    VELMORAN_PROTO_BYTES_FIELD(7, client_info);
-    default:
-      return reader.skip_field(key, budget);
-  }
-}
-
-}  // namespace
-
-DecodeResult<void> merge_field(ClientResponse& msg, ProtobufReader& reader, FieldKey key,
-                               int budget) {
-  return merge_response_field(msg, reader, key, budget);
-}
-
-DecodeResult<void> merge_field(ClientAnswer& msg, ProtobufReader& reader, FieldKey key,
-                               int budget) {
-  return merge_response_field(msg, reader, key, budget);
-}
-
-DecodeResult<void> merge_field(LogoutResponse& msg, ProtobufReader& reader, FieldKey key,
-                               int budget) {
-  constexpr std::string_view kMessage = "LogoutResponse";
-  switch (key.tag) {
-    VELMORAN_PROTO_FIELD(1, status);
-    VELMORAN_PROTO_FIELD(2, msg);
-    default:
-      return reader.skip_field(key, budget);
-  }
-}
+VELMORAN_DECODED_MESSAGES(VELMORAN_DEFINE_MERGE)
+#undef VELMORAN_DEFINE_MERGE
 
 DecodeResult<LoginResponse> decode_login_response(std::string_view bytes) {
   return decode_message<LoginResponse>(bytes);
@@ -122,7 +57,7 @@ DecodeResult<DataSetMsg> decode_data_set_bytes(const DataSetBytes& data_set) {
   for (const DataSetBytes::Part& part : data_set.parts) {
     ProtobufReader reader(std::string_view(data_set.bytes).substr(part.length_at));
     TRY(in_field(merge_value(reader, WireType::LengthDelimited, kProtobufNestingBudget, decoded),
-                 kClientResponse, "result"));
+                 MessageFields<ClientAnswer>::name, "result"));
   }
   return decoded;
 }

@@ -1,4 +1,4 @@
-// Merges of the messages of the package `common`: the catalog messages by their field lists.
+// Merges of the catalog messages, by their field lists.
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -14,17 +14,6 @@ namespace velmoran {
   }
 VELMORAN_CATALOG_MESSAGES(VELMORAN_DEFINE_MERGE)
 #undef VELMORAN_DEFINE_MERGE
-
-DecodeResult<void> merge_field(DataSetMsg& msg, ProtobufReader& reader, FieldKey key, int budget) {
-  constexpr std::string_view kMessage = "DataSetMsg";
-  switch (key.tag) {
-    VELMORAN_PROTO_FIELD(DataSetMsgTag::Header, header);
-    VELMORAN_PROTO_FIELD(DataSetMsgTag::Row, row);
-    VELMORAN_PROTO_FIELD(DataSetMsgTag::Count, count);
-    default:
-      return reader.skip_field(key, budget);
-  }
-}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -14,25 +15,18 @@
 #include "common/codec/protobuf_wire.h"
 #include "common/proto/catalog_fields.h"
 #include "common/proto/messages.h"
+#include "common/proto/messages_fields.h"
 
 namespace velmoran {
 
 // Merges the field with `key` into the message; a tag it does not declare is skipped.
 // `budget` is the nesting budget of the message itself. The catalog messages merge by their
-// field lists (catalog_fields.h).
+// field lists (catalog_fields.h), the others by theirs (messages_fields.h).
 #define VELMORAN_DECLARE_MERGE(message) \
   DecodeResult<void> merge_field(message& msg, ProtobufReader& reader, FieldKey key, int budget);
 VELMORAN_CATALOG_MESSAGES(VELMORAN_DECLARE_MERGE)
+VELMORAN_DECODED_MESSAGES(VELMORAN_DECLARE_MERGE)
 #undef VELMORAN_DECLARE_MERGE
-DecodeResult<void> merge_field(DataSetMsg& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(ComputeNode& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(LoginResponse& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
-DecodeResult<void> merge_field(ClientResponse& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
-DecodeResult<void> merge_field(ClientAnswer& msg, ProtobufReader& reader, FieldKey key, int budget);
-DecodeResult<void> merge_field(LogoutResponse& msg, ProtobufReader& reader, FieldKey key,
-                               int budget);
 
 // Merges one variant of `Object` given its tag (1-20): a held message variant of the same
 // tag takes the new bytes merged in; any other case decodes a fresh payload that replaces
@@ -149,18 +143,49 @@ DecodeResult<void> merge_catalog_value(const Field& field, M& msg, ProtobufReade
   }
 }
 
-// The merge of a catalog message: the row whose tag the key carries, or the field skipped.
-template <CatalogMessage M>
-DecodeResult<void> merge_catalog_field(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
+// The merge of a message by its list `fields`: `merge(row)` for the row that takes the key's
+// tag, or the field skipped.
+template <typename Fields, typename Merge>
+DecodeResult<void> merge_by_row(const Fields& fields, Merge merge, ProtobufReader& reader,
+                                FieldKey key, int budget) {
   DecodeResult<void> merged;
   bool known = false;
-  for_each_catalog_field<M>([&](const auto& field) {
+  const auto try_row = [&](const auto& field) {
     if (known || !field.has_tag(key.tag)) return;
     known = true;
-    merged = merge_catalog_value(field, msg, reader, key, budget);
-  });
+    merged = merge(field);
+  };
+  std::apply([&](const auto&... field) { (try_row(field), ...); }, fields);
   if (!known) return reader.skip_field(key, budget);
   return merged;
+}
+
+template <CatalogMessage M>
+DecodeResult<void> merge_catalog_field(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
+  const auto merge = [&](const auto& field) {
+    return merge_catalog_value(field, msg, reader, key, budget);
+  };
+  return merge_by_row(CatalogFields<M>::fields, merge, reader, key, budget);
+}
+
+// A field of a message of messages_fields.h merged by the type of its member, `bytes`
+// unchecked.
+template <ListedMessage M, typename Field>
+DecodeResult<void> merge_listed_value(const Field& field, M& msg, ProtobufReader& reader,
+                                      FieldKey key, int budget) {
+  if constexpr (Field::text_form == TextForm::Bytes) {
+    return merge_known_bytes(MessageFields<M>::name, field.name, reader, key, field.of(msg));
+  } else {
+    return merge_known(MessageFields<M>::name, field.name, reader, key, budget, field.of(msg));
+  }
+}
+
+template <ListedMessage M>
+DecodeResult<void> merge_listed_field(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
+  const auto merge = [&](const auto& field) {
+    return merge_listed_value(field, msg, reader, key, budget);
+  };
+  return merge_by_row(MessageFields<M>::fields, merge, reader, key, budget);
 }
 
 // A whole buffer merged into a fresh message, the way every top-level decode starts; a
@@ -177,11 +202,3 @@ DecodeResult<M> decode_message(std::string_view bytes, int budget = kProtobufNes
 }
 
 }  // namespace velmoran
-
-// One `case` of a merge_field switch; the field's name is its member's name.
-#define VELMORAN_PROTO_FIELD(tag, field) \
-  case tag:                              \
-    return merge_known(kMessage, #field, reader, key, budget, msg.field)
-#define VELMORAN_PROTO_BYTES_FIELD(tag, field) \
-  case tag:                                    \
-    return merge_known_bytes(kMessage, #field, reader, key, msg.field)
