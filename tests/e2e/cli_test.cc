@@ -125,8 +125,12 @@ TEST_F(Cli, OptionTable) {
       {{"-u", "root"}, 2},
       {{"-q", "a", "--query-input=a"}, 2},
   };
-  for (const Case& c : cases) {
-    ClientResult result = run_connected(c.extra);
+  std::vector<std::vector<std::string>> extras;
+  for (const Case& c : cases) extras.push_back(c.extra);
+  const std::vector<ClientResult> results = run_connected_each(extras);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const ClientResult& result = results[i];
     EXPECT_EQ(result.exit_code, c.exit_code)
         << ::testing::PrintToString(c.extra) << describe(result);
     if (c.exit_code == 0) {

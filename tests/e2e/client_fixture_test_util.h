@@ -66,9 +66,15 @@ class ClientFixture : public ::testing::Test {
 
   ClientResult run_connected(const std::vector<std::string>& extra,
                              std::string stdin_bytes = "") const {
-    std::vector<std::string> args = connect_args();
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run(std::move(args), std::move(stdin_bytes));
+    return run_client(connected_run(extra, std::move(stdin_bytes)));
+  }
+
+  // run_connected for each of `extras`, side by side (run_clients), results in order.
+  std::vector<ClientResult> run_connected_each(
+      const std::vector<std::vector<std::string>>& extras) const {
+    std::vector<ClientRun> runs;
+    for (const std::vector<std::string>& extra : extras) runs.push_back(connected_run(extra));
+    return run_clients(runs);
   }
 
   // For suites that look at what the client keeps in its home folder (the history).
@@ -89,6 +95,13 @@ class ClientFixture : public ::testing::Test {
   std::unique_ptr<fake::FakeServer> server_;
 
  private:
+  ClientRun connected_run(const std::vector<std::string>& extra,
+                          std::string stdin_bytes = "") const {
+    std::vector<std::string> args = connect_args();
+    args.insert(args.end(), extra.begin(), extra.end());
+    return client_run(std::move(args), std::move(stdin_bytes));
+  }
+
   ClientRun client_run(std::vector<std::string> args, std::string stdin_bytes) const {
     ClientRun run_in_dir;
     run_in_dir.args = std::move(args);

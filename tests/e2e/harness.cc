@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 
 namespace velmoran::e2e {
@@ -135,6 +136,15 @@ std::filesystem::path source_dir() { return VELMORAN_SOURCE_DIR; }
 std::string fake_server_program_path() { return VELMORAN_FAKE_SERVER_PATH; }
 
 ClientResult run_client(const ClientRun& run) { return run_program(client_path(), run); }
+
+std::vector<ClientResult> run_clients(const std::vector<ClientRun>& runs) {
+  std::vector<std::future<ClientResult>> running;
+  for (const ClientRun& run : runs)
+    running.push_back(std::async(std::launch::async, [&run] { return run_client(run); }));
+  std::vector<ClientResult> results;
+  for (std::future<ClientResult>& result : running) results.push_back(result.get());
+  return results;
+}
 
 ClientResult run_program(const std::string& program, const ClientRun& run) {
   // Writing to a client that has stopped reading must fail, not end the test process.

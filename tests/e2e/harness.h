@@ -44,6 +44,10 @@ std::string fake_server_program_path();
 ClientResult run_client(const ClientRun& run);
 // The same for any program, given by its path.
 ClientResult run_program(const std::string& program, const ClientRun& run);
+// Runs the clients side by side, each as run_client does, and gives their results in the
+// order of `runs`: each launch of the sanitized client takes a fraction of a second to start,
+// which a table of cases would otherwise pay one after another.
+std::vector<ClientResult> run_clients(const std::vector<ClientRun>& runs);
 
 // The velmoran-fake-server program in the background, for tests that need the server out
 // of process (the client under a pseudo-terminal, a server that is stopped mid-session).
