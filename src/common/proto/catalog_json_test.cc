@@ -1,14 +1,17 @@
-// The JSON readers of every catalog message, held by one table: each message is written in
-// its two forms by a writer of this test, from a sample filled field by field, then turned
-// into the failure cases the rules name, each with its text and position, from text and
-// from bytes.
+// The JSON readers of every catalog message, held by one table: each message's sample,
+// filled field by field, becomes a row per field (its value written in both forms by a writer
+// of this test, and the extremes of its kind), and the failure cases the rules name are made
+// from those rows, each with its text and position, from text and from bytes.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/codec/json_reader.h"
@@ -26,14 +29,12 @@ using velmoran::testing::sample;
 // ---- A small JSON writer, independent of the readers.
 
 enum class Form { Object, Array };
+constexpr std::array kForms{Form::Object, Form::Array};
 
-// One field written over by raw text; `start` and `end` receive where it stands.
-struct Override {
-  std::size_t position = static_cast<std::size_t>(-1);
-  std::string_view text;
-  std::size_t* start = nullptr;
-  std::size_t* end = nullptr;
-};
+// The key of a field, where the form has keys.
+void put_key(std::string& out, Form form, std::string_view name) {
+  if (form == Form::Object) out += fmt::format("\"{}\":", name);
+}
 
 template <typename T>
   requires std::is_arithmetic_v<T>
@@ -54,7 +55,7 @@ void put(std::string& out, Form, const Object& value) {
   }
 }
 template <CatalogMessage M>
-void put(std::string& out, Form form, const M& message, const Override& over = {});
+void put(std::string& out, Form form, const M& message);
 template <typename T>
 void put(std::string& out, Form form, const std::optional<T>& value) {
   if (!value) return void(out += "null");
@@ -71,29 +72,15 @@ void put(std::string& out, Form form, const std::vector<T>& values) {
 }
 
 template <CatalogMessage M>
-void put(std::string& out, Form form, const M& message, const Override& over) {
+void put(std::string& out, Form form, const M& message) {
   out += form == Form::Object ? '{' : '[';
   std::size_t position = 0;
   for_each_catalog_field<M>([&](const auto& field) {
-    if (position != 0) out += ',';
-    if (form == Form::Object) out += fmt::format("\"{}\":", field.name);
-    if (position == over.position) {
-      if (over.start != nullptr) *over.start = out.size();
-      out += over.text;
-      if (over.end != nullptr) *over.end = out.size();
-    } else {
-      put(out, form, field.of(message));
-    }
-    ++position;
+    if (position++ != 0) out += ',';
+    put_key(out, form, field.name);
+    put(out, form, field.of(message));
   });
   out += form == Form::Object ? '}' : ']';
-}
-
-template <CatalogMessage M>
-std::string written(const M& message, Form form, const Override& over = {}) {
-  std::string out;
-  put(out, form, message, over);
-  return out;
 }
 
 // ---- Outcomes: "ok", or the error's display form with its line and column.
@@ -148,192 +135,265 @@ std::size_t column_of(Where where, std::size_t start, std::size_t end) {
   return 0;
 }
 
+using Cases = std::vector<Boundary>;
+
+// The name of the message a field holds or lists; empty for the other kinds.
 template <typename T>
-std::vector<Boundary> boundaries() {
-  using Cases = std::vector<Boundary>;
-  if constexpr (std::is_same_v<T, std::uint32_t>) {
-    return Cases{{"4294967295", "ok"},
-                 {"4294967296", "invalid value: integer `4294967296`, expected u32"},
-                 {"-1", "invalid value: integer `-1`, expected u32"},
-                 {"1.0", "invalid type: floating point `1.0`, expected u32"},
-                 {"null", "invalid type: null, expected u32"}};
-  } else if constexpr (std::is_same_v<T, std::int32_t>) {
-    return Cases{{"-2147483648", "ok"},
-                 {"2147483647", "ok"},
-                 {"3000000000", "invalid value: integer `3000000000`, expected i32"},
-                 {"-0", "invalid type: floating point `-0.0`, expected i32"}};
-  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-    return Cases{{"18446744073709551615", "ok"},
-                 {"-1", "invalid value: integer `-1`, expected u64"},
-                 {"18446744073709551616",
-                  "invalid type: floating point `1.8446744073709552e19`, expected u64"},
-                 {"\"5\"", "invalid type: string \"5\", expected u64"}};
-  } else if constexpr (std::is_same_v<T, std::int64_t>) {
-    return Cases{
-        {"-9223372036854775808", "ok"},
-        {"9223372036854775807", "ok"},
-        {"9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64"},
-        {"1e2", "invalid type: floating point `100.0`, expected i64"}};
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return Cases{{"false", "ok"},
-                 {"1", "invalid type: integer `1`, expected a boolean"},
-                 {"nul", "expected ident", Where::After}};
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return Cases{{"\"\"", "ok"},
-                 {R"("a\u0062")", "ok"},
-                 {"null", "invalid type: null, expected a string"},
-                 {"{}", "invalid type: map, expected a string", Where::Before}};
-  } else if constexpr (kIsList<T>) {
-    return Cases{{"[]", "ok"},
-                 {"null", "invalid type: null, expected a sequence"},
-                 {"{\"a\":1}", "invalid type: map, expected a sequence", Where::Before},
-                 {"[null]",
-                  fmt::format("invalid type: null, expected struct {}",
-                              CatalogFields<typename T::value_type>::name),
-                  Where::BeforeLast}};
-  } else if constexpr (CatalogMessage<T>) {
-    const std::string_view name = CatalogFields<T>::name;
-    return Cases{{"5", fmt::format("invalid type: integer `5`, expected struct {}", name)},
-                 {"null", fmt::format("invalid type: null, expected struct {}", name)}};
-  } else if constexpr (kIsOptional<T>) {
-    Cases cases = boundaries<typename T::value_type>();
-    std::erase_if(cases, [](const Boundary& c) { return c.text == "null"; });
-    cases.push_back({"null", "ok"});
-    return cases;
-  } else {
-    return Cases{
-        {"null", "ok"},  // the oneof
-        {"\"ValueBool\"", "invalid type: unit variant, expected newtype variant", Where::After}};
+constexpr std::string_view held_message() {
+  using Held = typename catalog_detail::Unwrapped<T>::Type;
+  if constexpr (kIsList<Held>) return CatalogFields<typename Held::value_type>::name;
+  if constexpr (CatalogMessage<Held>) return CatalogFields<Held>::name;
+  return {};
+}
+
+Cases boundaries(FieldKind kind, std::string_view message) {
+  switch (kind) {
+    case FieldKind::UInt32:
+      return Cases{{"4294967295", "ok"},
+                   {"4294967296", "invalid value: integer `4294967296`, expected u32"},
+                   {"-1", "invalid value: integer `-1`, expected u32"},
+                   {"1.0", "invalid type: floating point `1.0`, expected u32"},
+                   {"null", "invalid type: null, expected u32"}};
+    case FieldKind::Int32:
+      return Cases{{"-2147483648", "ok"},
+                   {"2147483647", "ok"},
+                   {"3000000000", "invalid value: integer `3000000000`, expected i32"},
+                   {"-0", "invalid type: floating point `-0.0`, expected i32"}};
+    case FieldKind::UInt64:
+      return Cases{{"18446744073709551615", "ok"},
+                   {"-1", "invalid value: integer `-1`, expected u64"},
+                   {"18446744073709551616",
+                    "invalid type: floating point `1.8446744073709552e19`, expected u64"},
+                   {"\"5\"", "invalid type: string \"5\", expected u64"}};
+    case FieldKind::Int64:
+      return Cases{
+          {"-9223372036854775808", "ok"},
+          {"9223372036854775807", "ok"},
+          {"9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64"},
+          {"1e2", "invalid type: floating point `100.0`, expected i64"}};
+    case FieldKind::Bool:
+      return Cases{{"false", "ok"},
+                   {"1", "invalid type: integer `1`, expected a boolean"},
+                   {"nul", "expected ident", Where::After}};
+    case FieldKind::Text:
+      return Cases{{"\"\"", "ok"},
+                   {R"("a\u0062")", "ok"},
+                   {"null", "invalid type: null, expected a string"},
+                   {"{}", "invalid type: map, expected a string", Where::Before}};
+    case FieldKind::MessageList:
+      return Cases{{"[]", "ok"},
+                   {"null", "invalid type: null, expected a sequence"},
+                   {"{\"a\":1}", "invalid type: map, expected a sequence", Where::Before},
+                   {"[null]", fmt::format("invalid type: null, expected struct {}", message),
+                    Where::BeforeLast}};
+    case FieldKind::Message:
+      return Cases{{"5", fmt::format("invalid type: integer `5`, expected struct {}", message)},
+                   {"null", fmt::format("invalid type: null, expected struct {}", message)}};
+    case FieldKind::Oneof:
+      return Cases{
+          {"null", "ok"},
+          {"\"ValueBool\"", "invalid type: unit variant, expected newtype variant", Where::After}};
   }
+  return {};
+}
+
+// An optional field takes a null as unset.
+Cases boundaries(FieldKind kind, bool optional, std::string_view message) {
+  Cases cases = boundaries(kind, message);
+  if (!optional) return cases;
+  std::erase_if(cases, [](const Boundary& c) { return c.text == "null"; });
+  cases.push_back({"null", "ok"});
+  return cases;
+}
+
+// ---- The rules, checked on a table of the message under test, so that they are compiled
+// once rather than once for every field of every message.
+
+struct FieldCase {
+  std::string_view name;
+  Presence presence;
+  std::array<std::string, kForms.size()> value;  // the sample's value written in each form
+  Cases boundaries;
+};
+
+struct MessageCase {
+  std::string_view name;
+  std::vector<FieldCase> fields;
+  // "ok" or the failure text of reading the text; with `whole`, what was read must be the
+  // sample.
+  std::function<std::string(std::string_view text, bool whole)> outcome;
+};
+
+const std::string& value_of(const FieldCase& field, Form form) {
+  return field.value[static_cast<std::size_t>(form)];
+}
+
+// The row of a field with a value of type T, made once for every field of that type.
+template <typename T>
+FieldCase field_case(std::string_view name, Presence presence, FieldKind kind, const T& value) {
+  FieldCase row{name, presence, {}, boundaries(kind, kIsOptional<T>, held_message<T>())};
+  for (const Form form : kForms) put(row.value[static_cast<std::size_t>(form)], form, value);
+  return row;
+}
+
+template <CatalogMessage M>
+MessageCase message_case() {
+  const M full = sample<M>(2);
+  MessageCase message{CatalogFields<M>::name, {}, [full](std::string_view text, bool whole) {
+                        return outcome<M>(text, whole ? &full : nullptr);
+                      }};
+  for_each_catalog_field<M>([&](const auto& field) {
+    message.fields.push_back(field_case(field.name, field.presence, field.kind, field.of(full)));
+  });
+  return message;
+}
+
+// One field written over by raw text; `start` and `end` receive where it stands.
+struct Override {
+  std::size_t position = static_cast<std::size_t>(-1);
+  std::string_view text;
+  std::size_t* start = nullptr;
+  std::size_t* end = nullptr;
+};
+
+std::string written(const MessageCase& message, Form form, const Override& over = {}) {
+  std::string out(1, form == Form::Object ? '{' : '[');
+  for (std::size_t position = 0; position < message.fields.size(); ++position) {
+    const FieldCase& field = message.fields[position];
+    if (position != 0) out += ',';
+    put_key(out, form, field.name);
+    if (position == over.position) {
+      if (over.start != nullptr) *over.start = out.size();
+      out += over.text;
+      if (over.end != nullptr) *over.end = out.size();
+    } else {
+      out += value_of(field, form);
+    }
+  }
+  out += form == Form::Object ? '}' : ']';
+  return out;
 }
 
 struct Expectations {
   std::string_view missing;  // of an empty object; "ok" when every field is optional
 };
 
-template <CatalogMessage M>
-void check_message(const Expectations& expect) {
-  constexpr std::size_t count = kCatalogFieldCount<M>;
-  const std::string_view name = CatalogFields<M>::name;
-  SCOPED_TRACE(name);
-  const M full = sample<M>(2);
+void check_field(const MessageCase& message, std::size_t position) {
+  const FieldCase& field = message.fields[position];
+  SCOPED_TRACE(field.name);
+  const std::string object = written(message, Form::Object);
+  // The field given again after the complete message, after a null when it may take one;
+  // the failure points at the repeated key's closing quote.
+  const std::string key = fmt::format(",\"{}\"", field.name);
+  const std::string again = object.substr(0, object.size() - 1) + key + ":null}";
+  const std::string duplicate = fmt::format("duplicate field `{}`", field.name);
+  EXPECT_EQ(message.outcome(again, false), at(duplicate, object.size() - 1 + key.size()));
+  // Nothing of the repeated key's value is looked at.
+  EXPECT_EQ(message.outcome(object.substr(0, object.size() - 1) + key + ", \"x\"", false),
+            at(duplicate, object.size() - 1 + key.size()));
+  if (field.presence == Presence::Optional) {
+    std::string twice = written(message, Form::Object, Override{position, "null"});
+    twice.pop_back();
+    twice += key;
+    twice += ":null}";
+    EXPECT_EQ(message.outcome(twice, false), at(duplicate, twice.size() - 6));
+  }
 
-  const std::string object = written(full, Form::Object);
-  const std::string array = written(full, Form::Array);
-  EXPECT_EQ(outcome(object, &full), "ok") << object;
-  EXPECT_EQ(outcome(array, &full), "ok") << array;
-  EXPECT_EQ(outcome(" \n\t" + object, &full), "ok");
+  // The field left out: the failure points at the closing brace.
+  std::string without = "{";
+  for (std::size_t other = 0; other < message.fields.size(); ++other) {
+    if (other == position) continue;
+    if (without.size() > 1) without += ',';
+    put_key(without, Form::Object, message.fields[other].name);
+    without += value_of(message.fields[other], Form::Object);
+  }
+  without += '}';
+  EXPECT_EQ(message.outcome(without, false),
+            field.presence == Presence::Optional
+                ? "ok"
+                : at(fmt::format("missing field `{}`", field.name), without.size()));
+
+  for (const Boundary& c : field.boundaries) {
+    for (const Form form : kForms) {
+      std::size_t start = 0;
+      std::size_t end = 0;
+      const std::string text = written(message, form, Override{position, c.text, &start, &end});
+      const std::string wanted =
+          c.outcome == "ok" ? "ok" : at(c.outcome, column_of(c.where, start, end));
+      EXPECT_EQ(message.outcome(text, false), wanted) << text;
+    }
+  }
+}
+
+void check_message(const MessageCase& message, const Expectations& expect) {
+  const std::size_t count = message.fields.size();
+  SCOPED_TRACE(message.name);
+
+  const std::string object = written(message, Form::Object);
+  const std::string array = written(message, Form::Array);
+  EXPECT_EQ(message.outcome(object, true), "ok") << object;
+  EXPECT_EQ(message.outcome(array, true), "ok") << array;
+  EXPECT_EQ(message.outcome(" \n\t" + object, true), "ok");
 
   // Keys in reverse order, one of them written with an escape.
   std::string reversed = "{";
-  std::vector<std::string> entries;
-  for_each_catalog_field<M>([&](const auto& field) {
-    std::string entry = fmt::format("\"\\u{:04x}{}\":", field.name[0], field.name.substr(1));
-    put(entry, Form::Object, field.of(full));
-    entries.insert(entries.begin(), entry);
-  });
-  for (std::size_t i = 0; i < entries.size(); ++i) reversed += (i ? "," : "") + entries[i];
+  for (std::size_t position = count; position-- > 0;) {
+    const FieldCase& field = message.fields[position];
+    if (position + 1 != count) reversed += ',';
+    reversed += fmt::format("\"\\u{:04x}{}\":", field.name[0], field.name.substr(1));
+    reversed += value_of(field, Form::Object);
+  }
   reversed += "}";
-  EXPECT_EQ(outcome(reversed, &full), "ok") << reversed;
+  EXPECT_EQ(message.outcome(reversed, true), "ok") << reversed;
 
   // The array one short, one long, and with a comma before its close.
   std::string short_array = "[";
-  std::size_t element = 0;
-  for_each_catalog_field<M>([&](const auto& field) {
-    if (++element == count) return;
-    if (element > 1) short_array += ',';
-    put(short_array, Form::Array, field.of(full));
-  });
+  for (std::size_t element = 0; element + 1 < count; ++element) {
+    if (element > 0) short_array += ',';
+    short_array += value_of(message.fields[element], Form::Array);
+  }
   short_array += ']';
-  EXPECT_EQ(outcome<M>(short_array),
-            at(fmt::format("invalid length {}, expected struct {} with {} {}", count - 1, name,
-                           count, count == 1 ? "element" : "elements"),
+  EXPECT_EQ(message.outcome(short_array, false),
+            at(fmt::format("invalid length {}, expected struct {} with {} {}", count - 1,
+                           message.name, count, count == 1 ? "element" : "elements"),
                short_array.size()));
   const std::string long_array = array.substr(0, array.size() - 1) + ", null]";
-  EXPECT_EQ(outcome<M>(long_array), at("trailing characters", long_array.size() - 4));
+  EXPECT_EQ(message.outcome(long_array, false), at("trailing characters", long_array.size() - 4));
   const std::string comma_array = array.substr(0, array.size() - 1) + ",]";
-  EXPECT_EQ(outcome<M>(comma_array), at("trailing comma", comma_array.size()));
+  EXPECT_EQ(message.outcome(comma_array, false), at("trailing comma", comma_array.size()));
   const std::string comma_object = object.substr(0, object.size() - 1) + ",}";
-  EXPECT_EQ(outcome<M>(comma_object), at("trailing comma", comma_object.size()));
+  EXPECT_EQ(message.outcome(comma_object, false), at("trailing comma", comma_object.size()));
 
-  EXPECT_EQ(outcome<M>("{}"), expect.missing == "ok" ? "ok" : at(expect.missing, 2));
-  EXPECT_EQ(outcome<M>("null"), at(fmt::format("invalid type: null, expected struct {}", name), 4));
+  EXPECT_EQ(message.outcome("{}", false), expect.missing == "ok" ? "ok" : at(expect.missing, 2));
+  EXPECT_EQ(message.outcome("null", false),
+            at(fmt::format("invalid type: null, expected struct {}", message.name), 4));
 
-  std::size_t position = 0;
-  for_each_catalog_field<M>([&](const auto& field) {
-    using Type = typename std::remove_cvref_t<decltype(field)>::Type;
-    SCOPED_TRACE(field.name);
-    // The field given again after the complete message, after a null when it may take one;
-    // the failure points at the repeated key's closing quote.
-    const std::string key = fmt::format(",\"{}\"", field.name);
-    const std::string again = object.substr(0, object.size() - 1) + key + ":null}";
-    const std::string duplicate = fmt::format("duplicate field `{}`", field.name);
-    EXPECT_EQ(outcome<M>(again), at(duplicate, object.size() - 1 + key.size()));
-    // Nothing of the repeated key's value is looked at.
-    EXPECT_EQ(outcome<M>(object.substr(0, object.size() - 1) + key + ", \"x\""),
-              at(duplicate, object.size() - 1 + key.size()));
-    if (field.presence == Presence::Optional) {
-      const std::string nil_first =
-          written(full, Form::Object, Override{position, "null"}).substr(0, object.size());
-      std::string twice = written(full, Form::Object, Override{position, "null"});
-      twice.pop_back();
-      twice += key;
-      twice += ":null}";
-      EXPECT_EQ(outcome<M>(twice), at(duplicate, twice.size() - 6));
-    }
-
-    // The field left out: the failure points at the closing brace.
-    std::string without = "{";
-    std::size_t other = 0;
-    for_each_catalog_field<M>([&](const auto& each) {
-      if (other++ == position) return;
-      if (without.size() > 1) without += ',';
-      without += fmt::format("\"{}\":", each.name);
-      put(without, Form::Object, each.of(full));
-    });
-    without += '}';
-    EXPECT_EQ(outcome<M>(without),
-              field.presence == Presence::Optional
-                  ? "ok"
-                  : at(fmt::format("missing field `{}`", field.name), without.size()));
-
-    for (const Boundary& c : boundaries<Type>()) {
-      for (const Form form : {Form::Object, Form::Array}) {
-        std::size_t start = 0;
-        std::size_t end = 0;
-        const std::string text = written(full, form, Override{position, c.text, &start, &end});
-        const std::string wanted =
-            c.outcome == "ok" ? "ok" : at(c.outcome, column_of(c.where, start, end));
-        EXPECT_EQ(outcome<M>(text), wanted) << text;
-      }
-    }
-    ++position;
-  });
+  for (std::size_t position = 0; position < count; ++position) check_field(message, position);
 
   // Unknown keys are skipped with their values, however deep; a key "0" is no position.
   std::string extra = object.substr(0, object.size() - 1) +
                       R"(,"":[[[{"a":[1,{"b":null}]}]]],"0":{},"Z":"\u00e9"})";
-  EXPECT_EQ(outcome(extra, &full), "ok") << extra;
+  EXPECT_EQ(message.outcome(extra, true), "ok") << extra;
 }
 
 TEST(CatalogJson, EveryMessageFollowsTheRules) {
-  check_message<ValueMsg>({"ok"});
-  check_message<ArrayMsg>({"missing field `value`"});
-  check_message<VidMsg>({"missing field `id_int`"});
-  check_message<EidMsg>({"missing field `label`"});
-  check_message<VertexMsg>({"missing field `properties`"});
-  check_message<EdgeMsg>({"missing field `properties`"});
-  check_message<SubPathMsg>({"ok"});
-  check_message<PathMsg>({"missing field `sub_paths`"});
-  check_message<PathWithProMsg>({"missing field `properties`"});
-  check_message<GraphMsg>({"missing field `graph_id`"});
-  check_message<PropertyMsg>({"missing field `property_id`"});
-  check_message<IndexPropertyMsg>({"missing field `property_id`"});
-  check_message<VertexSchemaMsg>({"missing field `composited_gid`"});
-  check_message<EdgeSchemaMsg>({"missing field `composited_gid`"});
-  check_message<IndexSchemaMsg>({"missing field `index_id`"});
-  check_message<VertexTypePairMsg>({"missing field `from_id`"});
-  check_message<PartitionSchemaMsg>({"missing field `method`"});
+  check_message(message_case<ValueMsg>(), {"ok"});
+  check_message(message_case<ArrayMsg>(), {"missing field `value`"});
+  check_message(message_case<VidMsg>(), {"missing field `id_int`"});
+  check_message(message_case<EidMsg>(), {"missing field `label`"});
+  check_message(message_case<VertexMsg>(), {"missing field `properties`"});
+  check_message(message_case<EdgeMsg>(), {"missing field `properties`"});
+  check_message(message_case<SubPathMsg>(), {"ok"});
+  check_message(message_case<PathMsg>(), {"missing field `sub_paths`"});
+  check_message(message_case<PathWithProMsg>(), {"missing field `properties`"});
+  check_message(message_case<GraphMsg>(), {"missing field `graph_id`"});
+  check_message(message_case<PropertyMsg>(), {"missing field `property_id`"});
+  check_message(message_case<IndexPropertyMsg>(), {"missing field `property_id`"});
+  check_message(message_case<VertexSchemaMsg>(), {"missing field `composited_gid`"});
+  check_message(message_case<EdgeSchemaMsg>(), {"missing field `composited_gid`"});
+  check_message(message_case<IndexSchemaMsg>(), {"missing field `index_id`"});
+  check_message(message_case<VertexTypePairMsg>(), {"missing field `from_id`"});
+  check_message(message_case<PartitionSchemaMsg>(), {"missing field `method`"});
 }
 
 // ---- The oneof.

@@ -1,15 +1,18 @@
-// The MessagePack readers of every catalog message, held by one table: each message is
-// written in each form by a writer of this test, from a sample filled field by field, then
-// turned into the failure cases the rules name.
+// The MessagePack readers of every catalog message, held by one table: each message's
+// sample, filled field by field, becomes a row per field (its value written in each form by
+// a writer of this test, and the extremes of its kind), and the failure cases the rules name
+// are made from those rows.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <limits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/codec/msgpack_input.h"
@@ -79,12 +82,17 @@ std::string with_header(std::uint8_t fixed_marker, std::size_t count, std::strin
 }
 
 enum class Form { Names, Indexes, Mixed, Array };
+constexpr std::array kForms{Form::Names, Form::Indexes, Form::Mixed, Form::Array};
 
-// One field written over by raw bytes, to turn a good message into a failure case.
-struct Override {
-  std::size_t position = static_cast<std::size_t>(-1);
-  std::string bytes;
-};
+// The key of the field at `position`, where the form has keys.
+void put_key(std::string& out, Form form, std::size_t position, std::string_view name) {
+  if (form == Form::Array) return;
+  if (form == Form::Names || (form == Form::Mixed && position % 2 == 0)) {
+    put_str(out, name);
+  } else {
+    put_unsigned(out, position);
+  }
+}
 
 void put_value(std::string& out, Form, std::uint32_t value) { put_unsigned(out, value); }
 void put_value(std::string& out, Form, std::uint64_t value) { put_unsigned(out, value); }
@@ -93,13 +101,15 @@ void put_value(std::string& out, Form, std::int64_t value) { put_signed(out, val
 void put_value(std::string& out, Form, bool value) { out.push_back(value ? '\xc3' : '\xc2'); }
 void put_value(std::string& out, Form, const std::string& value) { put_str(out, value); }
 void put_value(std::string& out, Form form, const Object& value);
-template <CatalogMessage M>
-std::string body(const M& message, Form form, const Override& over = {});
 
 template <CatalogMessage M>
 void put_value(std::string& out, Form form, const M& value) {
   put_header(out, form == Form::Array ? 0x90 : 0x80, kCatalogFieldCount<M>);
-  out += body(value, form);
+  std::size_t position = 0;
+  for_each_catalog_field<M>([&](const auto& field) {
+    put_key(out, form, position++, field.name);
+    put_value(out, form, field.of(value));
+  });
 }
 template <typename T>
 void put_value(std::string& out, Form form, const std::optional<T>& value) {
@@ -124,36 +134,6 @@ void put_value(std::string& out, Form form, const Object& value) {
   put_signed(out, std::get<ObjectTag::ValueI32>(value));
 }
 
-// The entries or elements of a message, without its header.
-template <CatalogMessage M>
-std::string body(const M& message, Form form, const Override& over) {
-  std::string out;
-  std::size_t position = 0;
-  for_each_catalog_field<M>([&](const auto& field) {
-    const bool by_name = form == Form::Names || (form == Form::Mixed && position % 2 == 0);
-    if (form != Form::Array) {
-      if (by_name) {
-        put_str(out, field.name);
-      } else {
-        put_unsigned(out, position);
-      }
-    }
-    if (position == over.position) {
-      out += over.bytes;
-    } else {
-      put_value(out, form, field.of(message));
-    }
-    ++position;
-  });
-  return out;
-}
-
-template <CatalogMessage M>
-std::string written(const M& message, Form form, const Override& over = {}) {
-  return with_header(form == Form::Array ? 0x90 : 0x80, kCatalogFieldCount<M>,
-                     body(message, form, over));
-}
-
 // ---- Outcomes.
 
 template <CatalogMessage M>
@@ -168,222 +148,313 @@ std::string outcome(const std::string& bytes, const M* expected = nullptr) {
   return "ok";
 }
 
+// Byte texts in hex and what reading them gives: "ok" or the failure text.
+using Cases = std::vector<std::pair<std::string, std::string>>;
+
+// The name of the message a field holds or lists; empty for the other kinds.
+template <typename T>
+constexpr std::string_view held_message() {
+  using Held = typename catalog_detail::Unwrapped<T>::Type;
+  if constexpr (kIsList<Held>) return CatalogFields<typename Held::value_type>::name;
+  if constexpr (CatalogMessage<Held>) return CatalogFields<Held>::name;
+  return {};
+}
+
+// The out-of-range and accepted extremes of each number kind, and what a nil does to each
+// required field.
+Cases boundaries(FieldKind kind, std::string_view message) {
+  switch (kind) {
+    case FieldKind::UInt32:
+      return Cases{
+          {"ce ff ff ff ff", "ok"},
+          {"d0 07", "ok"},
+          {"cf 00 00 00 01 00 00 00 00", "invalid value: integer `4294967296`, expected u32"},
+          {"ff", "invalid value: integer `-1`, expected u32"},
+          {"c0", "invalid type: unit value, expected u32"}};
+    case FieldKind::Int32:
+      return Cases{
+          {"d2 80 00 00 00", "ok"},
+          {"ce 7f ff ff ff", "ok"},
+          {"ce b2 d0 5e 00", "invalid value: integer `3000000000`, expected i32"},
+          {"cb 3f f8 00 00 00 00 00 00", "invalid type: floating point `1.5`, expected i32"}};
+    case FieldKind::UInt64:
+      return Cases{{"cf ff ff ff ff ff ff ff ff", "ok"},
+                   {"ff", "invalid value: integer `-1`, expected u64"},
+                   {"a1 35", "unexpected marker 0xa1"}};
+    case FieldKind::Int64:
+      return Cases{{"d3 80 00 00 00 00 00 00 00", "ok"},
+                   {"cf 7f ff ff ff ff ff ff ff", "ok"},
+                   {"cf 80 00 00 00 00 00 00 00",
+                    "invalid value: integer `9223372036854775808`, expected i64"}};
+    case FieldKind::Bool:
+      return Cases{{"c2", "ok"}, {"01", "invalid type: integer `1`, expected a boolean"}};
+    case FieldKind::Text:
+      return Cases{{"c4 03 \"abc\"", "ok"},
+                   {"a0", "ok"},
+                   {"c4 01 ff", "invalid value: byte array, expected a string"},
+                   {"a1 ff", "invalid UTF-8"},
+                   {"c0", "invalid type: unit value, expected a string"}};
+    case FieldKind::MessageList:
+      return Cases{
+          {"c4 00", "ok"},
+          {"c0", "invalid type: unit value, expected a sequence"},
+          {"80", "invalid type: map, expected a sequence"},
+          {"c4 01 05", fmt::format("invalid type: integer `5`, expected struct {}", message)}};
+    case FieldKind::Message:
+      return Cases{{"05", fmt::format("invalid type: integer `5`, expected struct {}", message)},
+                   {"c0", fmt::format("invalid type: unit value, expected struct {}", message)}};
+    case FieldKind::Oneof:
+      return Cases{{"c0", "ok"},
+                   {R"(a9 "ValueBool")", "invalid type: unit variant, expected newtype variant"}};
+  }
+  return {};
+}
+
+// An optional field takes a nil as unset.
+Cases boundaries(FieldKind kind, bool optional, std::string_view message) {
+  Cases cases = boundaries(kind, message);
+  if (!optional) return cases;
+  std::erase_if(cases, [](const auto& c) { return c.first == "c0"; });
+  cases.emplace_back("c0", "ok");
+  return cases;
+}
+
+// ---- The rules, checked on a table of the message under test, so that they are compiled
+// once rather than once for every field of every message.
+
+struct FieldCase {
+  std::string_view name;
+  Presence presence;
+  std::array<std::string, kForms.size()> value;  // the sample's value written in each form
+  Cases boundaries;
+};
+
+struct MessageCase {
+  std::string_view name;
+  std::vector<FieldCase> fields;
+  // "ok" or the failure text of reading the bytes; with `whole`, what was read must be the
+  // sample.
+  std::function<std::string(const std::string& bytes, bool whole)> outcome;
+};
+
+const std::string& value_of(const FieldCase& field, Form form) {
+  return field.value[static_cast<std::size_t>(form)];
+}
+
+// The row of a field with a value of type T, made once for every field of that type.
+template <typename T>
+FieldCase field_case(std::string_view name, Presence presence, FieldKind kind, const T& value) {
+  FieldCase row{name, presence, {}, boundaries(kind, kIsOptional<T>, held_message<T>())};
+  for (const Form form : kForms) put_value(row.value[static_cast<std::size_t>(form)], form, value);
+  return row;
+}
+
+template <CatalogMessage M>
+MessageCase message_case() {
+  const M full = sample<M>(2);
+  MessageCase message{CatalogFields<M>::name, {}, [full](const std::string& bytes, bool whole) {
+                        return outcome<M>(bytes, whole ? &full : nullptr);
+                      }};
+  for_each_catalog_field<M>([&](const auto& field) {
+    message.fields.push_back(field_case(field.name, field.presence, field.kind, field.of(full)));
+  });
+  return message;
+}
+
+// One field written over by raw bytes, to turn a good message into a failure case.
+struct Override {
+  std::size_t position = static_cast<std::size_t>(-1);
+  std::string bytes;
+};
+
+// The entries or elements of the sample, without its header.
+std::string body(const MessageCase& message, Form form, const Override& over = {}) {
+  std::string out;
+  for (std::size_t position = 0; position < message.fields.size(); ++position) {
+    const FieldCase& field = message.fields[position];
+    put_key(out, form, position, field.name);
+    out += position == over.position ? over.bytes : value_of(field, form);
+  }
+  return out;
+}
+
+std::string written(const MessageCase& message, Form form, const Override& over = {}) {
+  return with_header(form == Form::Array ? 0x90 : 0x80, message.fields.size(),
+                     body(message, form, over));
+}
+
 struct Expectations {
   std::string_view missing;              // of an empty map; "ok" when every field is optional
   std::array<std::string_view, 4> bins;  // of the bins 01 02 03 cut to 0, 1, 2 and 3 bytes
 };
 
-// The out-of-range and accepted extremes of each number kind, and what a nil does to each
-// required field.
-template <typename T>
-std::vector<std::pair<std::string, std::string>> boundaries() {
-  using Cases = std::vector<std::pair<std::string, std::string>>;
-  if constexpr (std::is_same_v<T, std::uint32_t>) {
-    return Cases{
-        {"ce ff ff ff ff", "ok"},
-        {"d0 07", "ok"},
-        {"cf 00 00 00 01 00 00 00 00", "invalid value: integer `4294967296`, expected u32"},
-        {"ff", "invalid value: integer `-1`, expected u32"},
-        {"c0", "invalid type: unit value, expected u32"}};
-  } else if constexpr (std::is_same_v<T, std::int32_t>) {
-    return Cases{
-        {"d2 80 00 00 00", "ok"},
-        {"ce 7f ff ff ff", "ok"},
-        {"ce b2 d0 5e 00", "invalid value: integer `3000000000`, expected i32"},
-        {"cb 3f f8 00 00 00 00 00 00", "invalid type: floating point `1.5`, expected i32"}};
-  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-    return Cases{{"cf ff ff ff ff ff ff ff ff", "ok"},
-                 {"ff", "invalid value: integer `-1`, expected u64"},
-                 {"a1 35", "unexpected marker 0xa1"}};
-  } else if constexpr (std::is_same_v<T, std::int64_t>) {
-    return Cases{{"d3 80 00 00 00 00 00 00 00", "ok"},
-                 {"cf 7f ff ff ff ff ff ff ff", "ok"},
-                 {"cf 80 00 00 00 00 00 00 00",
-                  "invalid value: integer `9223372036854775808`, expected i64"}};
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return Cases{{"c2", "ok"}, {"01", "invalid type: integer `1`, expected a boolean"}};
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return Cases{{"c4 03 \"abc\"", "ok"},
-                 {"a0", "ok"},
-                 {"c4 01 ff", "invalid value: byte array, expected a string"},
-                 {"a1 ff", "invalid UTF-8"},
-                 {"c0", "invalid type: unit value, expected a string"}};
-  } else if constexpr (kIsList<T>) {
-    return Cases{{"c4 00", "ok"},
-                 {"c0", "invalid type: unit value, expected a sequence"},
-                 {"80", "invalid type: map, expected a sequence"},
-                 {"c4 01 05", fmt::format("invalid type: integer `5`, expected struct {}",
-                                          CatalogFields<typename T::value_type>::name)}};
-  } else if constexpr (CatalogMessage<T>) {
-    const std::string_view name = CatalogFields<T>::name;
-    return Cases{{"05", fmt::format("invalid type: integer `5`, expected struct {}", name)},
-                 {"c0", fmt::format("invalid type: unit value, expected struct {}", name)}};
-  } else if constexpr (kIsOptional<T>) {
-    Cases cases = boundaries<typename T::value_type>();
-    std::erase_if(cases, [](const auto& c) { return c.first == "c0"; });
-    cases.emplace_back("c0", "ok");
-    return cases;
-  } else {
-    return Cases{{"c0", "ok"},  // the oneof
-                 {R"(a9 "ValueBool")", "invalid type: unit variant, expected newtype variant"}};
+void check_field(const MessageCase& message, std::size_t position) {
+  const std::size_t count = message.fields.size();
+  const FieldCase& field = message.fields[position];
+  SCOPED_TRACE(field.name);
+  // The field given again after the complete message, after a nil when it may take one.
+  std::string again = body(message, Form::Names);
+  put_str(again, field.name);
+  again += "\xc0";
+  EXPECT_EQ(message.outcome(with_header(0x80, count + 1, again), false),
+            fmt::format("duplicate field `{}`", field.name));
+  if (field.presence == Presence::Optional) {
+    std::string nil_first = body(message, Form::Names, Override{position, "\xc0"});
+    put_str(nil_first, field.name);
+    nil_first += value_of(field, Form::Names);
+    EXPECT_EQ(message.outcome(with_header(0x80, count + 1, nil_first), false),
+              fmt::format("duplicate field `{}`", field.name));
+  }
+
+  // The field left out.
+  std::string without;
+  for (std::size_t other = 0; other < count; ++other) {
+    if (other == position) continue;
+    put_str(without, message.fields[other].name);
+    without += value_of(message.fields[other], Form::Names);
+  }
+  EXPECT_EQ(
+      message.outcome(with_header(0x80, count - 1, without), false),
+      field.presence == Presence::Optional ? "ok" : fmt::format("missing field `{}`", field.name));
+
+  for (const auto& [hex, text] : field.boundaries) {
+    EXPECT_EQ(
+        message.outcome(written(message, Form::Mixed, Override{position, hex_bytes(hex)}), false),
+        text)
+        << hex;
   }
 }
 
-template <CatalogMessage M>
-void check_message(const Expectations& expect) {
-  constexpr std::size_t count = kCatalogFieldCount<M>;
-  const std::string_view name = CatalogFields<M>::name;
-  SCOPED_TRACE(name);
-  const M full = sample<M>(2);
+void check_message(const MessageCase& message, const Expectations& expect) {
+  const std::size_t count = message.fields.size();
+  SCOPED_TRACE(message.name);
 
-  for (const Form form : {Form::Names, Form::Indexes, Form::Mixed, Form::Array}) {
-    EXPECT_EQ(outcome(written(full, form), &full), "ok") << "form " << static_cast<int>(form);
+  for (const Form form : kForms) {
+    EXPECT_EQ(message.outcome(written(message, form), true), "ok")
+        << "form " << static_cast<int>(form);
   }
 
   std::string all_but_last;
-  std::size_t element = 0;
-  for_each_catalog_field<M>([&](const auto& field) {
-    if (++element < count) put_value(all_but_last, Form::Array, field.of(full));
-  });
-  EXPECT_EQ(outcome<M>(with_header(0x90, count - 1, all_but_last)),
-            fmt::format("invalid length {}, expected struct {} with {} {}", count - 1, name, count,
-                        count == 1 ? "element" : "elements"));
-  EXPECT_EQ(outcome<M>(with_header(0x90, count + 1, body(full, Form::Array) + "\xc0")),
-            fmt::format("invalid length {}", count));
+  for (std::size_t element = 0; element + 1 < count; ++element) {
+    all_but_last += value_of(message.fields[element], Form::Array);
+  }
+  EXPECT_EQ(message.outcome(with_header(0x90, count - 1, all_but_last), false),
+            fmt::format("invalid length {}, expected struct {} with {} {}", count - 1, message.name,
+                        count, count == 1 ? "element" : "elements"));
+  EXPECT_EQ(
+      message.outcome(with_header(0x90, count + 1, body(message, Form::Array) + "\xc0"), false),
+      fmt::format("invalid length {}", count));
 
   const std::string bin_bytes = hex_bytes("01 02 03");
   for (std::size_t length = 0; length < expect.bins.size(); ++length) {
-    EXPECT_EQ(outcome<M>(hex_bytes("c4") + static_cast<char>(length) + bin_bytes.substr(0, length)),
+    EXPECT_EQ(message.outcome(
+                  hex_bytes("c4") + static_cast<char>(length) + bin_bytes.substr(0, length), false),
               expect.bins[length])
         << "bin of " << length;
   }
 
-  EXPECT_EQ(outcome<M>(hex_bytes("80")), expect.missing);
+  EXPECT_EQ(message.outcome(hex_bytes("80"), false), expect.missing);
 
-  std::size_t position = 0;
-  for_each_catalog_field<M>([&](const auto& field) {
-    using Type = typename std::remove_cvref_t<decltype(field)>::Type;
-    SCOPED_TRACE(field.name);
-    // The field given again after the complete message, after a nil when it may take one.
-    std::string again = body(full, Form::Names);
-    put_str(again, field.name);
-    again += "\xc0";
-    EXPECT_EQ(outcome<M>(with_header(0x80, count + 1, again)),
-              fmt::format("duplicate field `{}`", field.name));
-    if (field.presence == Presence::Optional) {
-      std::string nil_first = body(full, Form::Names, Override{position, "\xc0"});
-      put_str(nil_first, field.name);
-      put_value(nil_first, Form::Names, field.of(full));
-      EXPECT_EQ(outcome<M>(with_header(0x80, count + 1, nil_first)),
-                fmt::format("duplicate field `{}`", field.name));
-    }
-
-    // The field left out.
-    std::string without;
-    std::size_t other = 0;
-    for_each_catalog_field<M>([&](const auto& each) {
-      if (other++ == position) return;
-      put_str(without, each.name);
-      put_value(without, Form::Names, each.of(full));
-    });
-    EXPECT_EQ(outcome<M>(with_header(0x80, count - 1, without)),
-              field.presence == Presence::Optional ? "ok"
-                                                   : fmt::format("missing field `{}`", field.name));
-
-    for (const auto& [hex, text] : boundaries<Type>()) {
-      EXPECT_EQ(outcome<M>(written(full, Form::Mixed, Override{position, hex_bytes(hex)})), text)
-          << hex;
-    }
-    ++position;
-  });
+  for (std::size_t position = 0; position < count; ++position) check_field(message, position);
 
   // Unknown keys are skipped with their values, whatever they hold.
-  std::string extra = body(full, Form::Names) + hex_bytes(R"(a1 "?" 81 a1 "x" a1 ff)");
+  std::string extra = body(message, Form::Names) + hex_bytes(R"(a1 "?" 81 a1 "x" a1 ff)");
   put_unsigned(extra, count);
   extra += hex_bytes("c4 00");
-  EXPECT_EQ(outcome(with_header(0x80, count + 2, extra), &full), "ok");
+  EXPECT_EQ(message.outcome(with_header(0x80, count + 2, extra), true), "ok");
 }
 
 constexpr std::string_view kOption = "invalid type: integer `1`, expected option";
 
 TEST(CatalogMsgpack, EveryMessageFollowsTheRules) {
-  check_message<ValueMsg>(
+  check_message(
+      message_case<ValueMsg>(),
       {"ok",
        {"invalid length 0, expected struct ValueMsg with 1 element", kOption, kOption, kOption}});
-  check_message<ArrayMsg>({"missing field `value`",
-                           {"invalid length 0, expected struct ArrayMsg with 1 element",
-                            "invalid type: integer `1`, expected a sequence",
-                            "invalid type: integer `1`, expected a sequence",
-                            "invalid type: integer `1`, expected a sequence"}});
-  check_message<VidMsg>({"missing field `id_int`",
-                         {"invalid length 0, expected struct VidMsg with 2 elements",
-                          "invalid length 1, expected struct VidMsg with 2 elements",
-                          "invalid type: integer `2`, expected a string",
-                          "invalid type: integer `2`, expected a string"}});
-  check_message<EidMsg>(
+  check_message(message_case<ArrayMsg>(),
+                {"missing field `value`",
+                 {"invalid length 0, expected struct ArrayMsg with 1 element",
+                  "invalid type: integer `1`, expected a sequence",
+                  "invalid type: integer `1`, expected a sequence",
+                  "invalid type: integer `1`, expected a sequence"}});
+  check_message(message_case<VidMsg>(),
+                {"missing field `id_int`",
+                 {"invalid length 0, expected struct VidMsg with 2 elements",
+                  "invalid length 1, expected struct VidMsg with 2 elements",
+                  "invalid type: integer `2`, expected a string",
+                  "invalid type: integer `2`, expected a string"}});
+  check_message(
+      message_case<EidMsg>(),
       {"missing field `label`",
        {"invalid length 0, expected struct EidMsg with 4 elements", kOption, kOption, kOption}});
-  check_message<VertexMsg>(
+  check_message(
+      message_case<VertexMsg>(),
       {"missing field `properties`",
        {"invalid length 0, expected struct VertexMsg with 2 elements", kOption, kOption, kOption}});
-  check_message<EdgeMsg>(
+  check_message(
+      message_case<EdgeMsg>(),
       {"missing field `properties`",
        {"invalid length 0, expected struct EdgeMsg with 2 elements", kOption, kOption, kOption}});
-  check_message<SubPathMsg>({"ok",
-                             {"invalid length 0, expected struct SubPathMsg with 2 elements",
-                              kOption, kOption, kOption}});
-  check_message<PathMsg>(
+  check_message(message_case<SubPathMsg>(),
+                {"ok",
+                 {"invalid length 0, expected struct SubPathMsg with 2 elements", kOption, kOption,
+                  kOption}});
+  check_message(
+      message_case<PathMsg>(),
       {"missing field `sub_paths`",
        {"invalid length 0, expected struct PathMsg with 2 elements", kOption, kOption, kOption}});
-  check_message<PathWithProMsg>(
-      {"missing field `properties`",
-       {"invalid length 0, expected struct PathWithProMsg with 2 elements", kOption, kOption,
-        kOption}});
-  check_message<GraphMsg>({"missing field `graph_id`",
-                           {"invalid length 0, expected struct GraphMsg with 10 elements",
-                            "invalid length 1, expected struct GraphMsg with 10 elements",
-                            "invalid type: integer `2`, expected a string",
-                            "invalid type: integer `2`, expected a string"}});
-  check_message<PropertyMsg>({"missing field `property_id`",
-                              {"invalid length 0, expected struct PropertyMsg with 14 elements",
-                               "invalid length 1, expected struct PropertyMsg with 14 elements",
-                               "invalid type: integer `2`, expected a string",
-                               "invalid type: integer `2`, expected a string"}});
-  check_message<IndexPropertyMsg>(
-      {"missing field `property_id`",
-       {"invalid length 0, expected struct IndexPropertyMsg with 4 elements",
-        "invalid length 1, expected struct IndexPropertyMsg with 4 elements",
-        "invalid type: integer `2`, expected a string",
-        "invalid type: integer `2`, expected a string"}});
-  check_message<VertexSchemaMsg>(
-      {"missing field `composited_gid`",
-       {"invalid length 0, expected struct VertexSchemaMsg with 13 elements",
-        "invalid length 1, expected struct VertexSchemaMsg with 13 elements",
-        "invalid length 2, expected struct VertexSchemaMsg with 13 elements",
-        "invalid type: integer `3`, expected a string"}});
-  check_message<EdgeSchemaMsg>({"missing field `composited_gid`",
-                                {"invalid length 0, expected struct EdgeSchemaMsg with 14 elements",
-                                 "invalid length 1, expected struct EdgeSchemaMsg with 14 elements",
-                                 "invalid length 2, expected struct EdgeSchemaMsg with 14 elements",
-                                 "invalid type: integer `3`, expected a string"}});
-  check_message<IndexSchemaMsg>(
-      {"missing field `index_id`",
-       {"invalid length 0, expected struct IndexSchemaMsg with 12 elements",
-        "invalid length 1, expected struct IndexSchemaMsg with 12 elements",
-        "invalid type: integer `2`, expected a string",
-        "invalid type: integer `2`, expected a string"}});
-  check_message<VertexTypePairMsg>(
-      {"missing field `from_id`",
-       {"invalid length 0, expected struct VertexTypePairMsg with 5 elements",
-        "invalid length 1, expected struct VertexTypePairMsg with 5 elements",
-        "invalid length 2, expected struct VertexTypePairMsg with 5 elements",
-        "invalid type: integer `3`, expected a string"}});
-  check_message<PartitionSchemaMsg>(
-      {"missing field `method`",
-       {"invalid length 0, expected struct PartitionSchemaMsg with 2 elements",
-        "invalid type: integer `1`, expected a string",
-        "invalid type: integer `1`, expected a string",
-        "invalid type: integer `1`, expected a string"}});
+  check_message(message_case<PathWithProMsg>(),
+                {"missing field `properties`",
+                 {"invalid length 0, expected struct PathWithProMsg with 2 elements", kOption,
+                  kOption, kOption}});
+  check_message(message_case<GraphMsg>(),
+                {"missing field `graph_id`",
+                 {"invalid length 0, expected struct GraphMsg with 10 elements",
+                  "invalid length 1, expected struct GraphMsg with 10 elements",
+                  "invalid type: integer `2`, expected a string",
+                  "invalid type: integer `2`, expected a string"}});
+  check_message(message_case<PropertyMsg>(),
+                {"missing field `property_id`",
+                 {"invalid length 0, expected struct PropertyMsg with 14 elements",
+                  "invalid length 1, expected struct PropertyMsg with 14 elements",
+                  "invalid type: integer `2`, expected a string",
+                  "invalid type: integer `2`, expected a string"}});
+  check_message(message_case<IndexPropertyMsg>(),
+                {"missing field `property_id`",
+                 {"invalid length 0, expected struct IndexPropertyMsg with 4 elements",
+                  "invalid length 1, expected struct IndexPropertyMsg with 4 elements",
+                  "invalid type: integer `2`, expected a string",
+                  "invalid type: integer `2`, expected a string"}});
+  check_message(message_case<VertexSchemaMsg>(),
+                {"missing field `composited_gid`",
+                 {"invalid length 0, expected struct VertexSchemaMsg with 13 elements",
+                  "invalid length 1, expected struct VertexSchemaMsg with 13 elements",
+                  "invalid length 2, expected struct VertexSchemaMsg with 13 elements",
+                  "invalid type: integer `3`, expected a string"}});
+  check_message(message_case<EdgeSchemaMsg>(),
+                {"missing field `composited_gid`",
+                 {"invalid length 0, expected struct EdgeSchemaMsg with 14 elements",
+                  "invalid length 1, expected struct EdgeSchemaMsg with 14 elements",
+                  "invalid length 2, expected struct EdgeSchemaMsg with 14 elements",
+                  "invalid type: integer `3`, expected a string"}});
+  check_message(message_case<IndexSchemaMsg>(),
+                {"missing field `index_id`",
+                 {"invalid length 0, expected struct IndexSchemaMsg with 12 elements",
+                  "invalid length 1, expected struct IndexSchemaMsg with 12 elements",
+                  "invalid type: integer `2`, expected a string",
+                  "invalid type: integer `2`, expected a string"}});
+  check_message(message_case<VertexTypePairMsg>(),
+                {"missing field `from_id`",
+                 {"invalid length 0, expected struct VertexTypePairMsg with 5 elements",
+                  "invalid length 1, expected struct VertexTypePairMsg with 5 elements",
+                  "invalid length 2, expected struct VertexTypePairMsg with 5 elements",
+                  "invalid type: integer `3`, expected a string"}});
+  check_message(message_case<PartitionSchemaMsg>(),
+                {"missing field `method`",
+                 {"invalid length 0, expected struct PartitionSchemaMsg with 2 elements",
+                  "invalid type: integer `1`, expected a string",
+                  "invalid type: integer `1`, expected a string",
+                  "invalid type: integer `1`, expected a string"}});
 }
 
 // ---- The oneof.
