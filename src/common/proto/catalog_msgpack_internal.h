@@ -1,0 +1,73 @@
+// The MessagePack reader of a catalog message as a template, instantiated in two files that
+// compile apart: catalog_msgpack.cc the values and the graph elements they hold,
+// catalog_msgpack_schemas.cc the schemas. Each message's record layout is made from its field
+// list, the reader of every field chosen by the member's type (MsgpackReadOf), so that a
+// refusal names what the member holds ("u32", "a string", "option", a list's text).
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "common/codec/msgpack_read_of.h"
+#include "common/codec/msgpack_record.h"
+#include "common/proto/catalog_readers.h"
+
+namespace velmoran {
+
+// A catalog message read as a field value or a list element; the generic readers of numbers,
+// text, options and lists (MsgpackReadOf) do the rest.
+template <CatalogMessage M>
+struct MsgpackReadOf<M> {
+  static constexpr std::string_view byte_expected = kCatalogStructText<M>;
+  static MpResult<M> read(MsgpackInput& input) { return deserialize_catalog_mp<M>(input); }
+};
+
+// The oneof as a field: nil leaves it unset.
+template <>
+struct MsgpackReadOf<Object> {
+  static constexpr std::string_view byte_expected = "option";
+  static MpResult<Object> read(MsgpackInput& input) {
+    MpResult<Marker> marker = input.take_marker();
+    if (!marker.ok()) return failed<Object>(std::move(marker).error());
+    if (marker->kind() == MarkerClass::Nil) return Object{};
+    input.put_back(*marker);
+    return deserialize_value_object_mp(input);
+  }
+};
+
+namespace catalog_msgpack_detail {
+
+template <CatalogMessage M>
+struct Layout {
+  static constexpr auto kFields = std::apply(
+      [](const auto&... row) {
+        return std::array<MsgpackField<M>, sizeof...(row)>{
+            msgpack_field<std::remove_cvref_t<decltype(row)>::member>(
+                row.name, row.presence == Presence::Optional)...};
+      },
+      CatalogFields<M>::fields);
+  static constexpr MsgpackRecordLayout<M> kRecord{kCatalogStructText<M>, kFields};
+};
+
+}  // namespace catalog_msgpack_detail
+
+template <CatalogMessage M>
+MpResult<M> deserialize_catalog_mp(MsgpackInput& input) {
+  return read_record(input, catalog_msgpack_detail::Layout<M>::kRecord);
+}
+
+// Each message's reader is instantiated once, in the file of its group; the readers of the
+// others are called, not compiled again.
+#define VELMORAN_DECLARE_MP_READER(message) \
+  extern template MpResult<message> deserialize_catalog_mp<message>(MsgpackInput&);
+VELMORAN_CATALOG_MESSAGES(VELMORAN_DECLARE_MP_READER)
+#undef VELMORAN_DECLARE_MP_READER
+
+}  // namespace velmoran
+
+// The instantiation of a message's reader, in its group's file, inside namespace velmoran.
+#define VELMORAN_INSTANTIATE_MP_READER(message) \
+  template MpResult<message> deserialize_catalog_mp<message>(MsgpackInput&);
