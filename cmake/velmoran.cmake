@@ -10,17 +10,6 @@ function(velmoran_own_target target)
   target_compile_options(${target} PRIVATE ${VELMORAN_WARNING_FLAGS})
 endfunction()
 
-# Every test file includes GoogleTest and GoogleMock, whose headers took a third of a test
-# file's compile time; a test program of several files parses them once.
-function(velmoran_test_program target)
-  velmoran_own_target(${target})
-  get_target_property(sources ${target} SOURCES)
-  list(LENGTH sources source_count)
-  if(source_count GREATER 1)
-    target_precompile_headers(${target} PRIVATE <gmock/gmock.h> <gtest/gtest.h> <string> <vector>)
-  endif()
-endfunction()
-
 # One library per component folder: every .cc beside the CMakeLists.txt is part of the
 # library `velmoran_<name>`, every *_test.cc part of its test program. DEPS are the lower
 # layers and LIBS the outside libraries of the module; TEST_DEPS are linked into its test
@@ -46,7 +35,7 @@ function(velmoran_module name)
   endif()
   if(tests AND TARGET GTest::gtest_main)
     add_executable(${target}_test ${tests})
-    velmoran_test_program(${target}_test)
+    velmoran_own_target(${target}_test)
     target_link_libraries(${target}_test PRIVATE ${target} ${M_TEST_DEPS} velmoran_test_support
                           GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST
