@@ -3,19 +3,15 @@
 // read is misaligned), and offsets widened to 64 bits whatever the file used.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "common/data_type/arrow_types/arrow_little_endian.h"
 #include "common/data_type/arrow_types/arrow_type.h"
 
 namespace velmoran {
-
-static_assert(std::endian::native == std::endian::little,
-              "Arrow buffers are read as little-endian values in place");
 
 struct ArrowArray {
   ArrowType type;
@@ -36,9 +32,7 @@ struct ArrowArray {
 
   template <typename T>
   T value_at(std::size_t row) const {
-    T value;
-    std::memcpy(&value, values.data() + row * sizeof(T), sizeof(T));
-    return value;
+    return load_little_endian<T>(values.data() + row * sizeof(T));
   }
   bool bool_at(std::size_t row) const { return values[row] != 0; }
 

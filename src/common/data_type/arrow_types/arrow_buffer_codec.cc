@@ -4,8 +4,9 @@
 #include <zstd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
+
+#include "common/data_type/arrow_types/arrow_little_endian.h"
 
 namespace velmoran {
 
@@ -147,8 +148,7 @@ TextResult<PrefixedArrowBuffer> read_arrow_buffer_prefix(std::span<const std::ui
     return TextFailure::failure(
         "a compressed buffer of {} bytes has no room for its 8-byte length prefix", stored.size());
   }
-  std::int64_t announced = 0;
-  std::memcpy(&announced, stored.data(), sizeof announced);
+  const auto announced = load_little_endian<std::int64_t>(stored.data());
   const std::span<const std::uint8_t> payload = stored.subspan(kLengthPrefix);
   if (announced == -1) return PrefixedArrowBuffer{payload, payload.size(), false};
   if (announced < 0) {

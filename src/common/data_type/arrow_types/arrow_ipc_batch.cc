@@ -1,9 +1,9 @@
-#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "common/data_type/arrow_types/arrow_ipc_file.h"
 #include "common/data_type/arrow_types/arrow_ipc_internal.h"
+#include "common/data_type/arrow_types/arrow_little_endian.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {
@@ -15,13 +15,6 @@ using ArrayResult = TextResult<ArrowArray>;
 
 constexpr std::size_t kViewBytes = 16;
 constexpr std::size_t kInlineViewBytes = 12;
-
-template <typename T>
-T load(const std::uint8_t* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
 
 // One node of a record batch. Some writers leave the null count unknown (-1): the validity
 // bitmap, when there is one, then tells.
@@ -212,7 +205,7 @@ template <typename Offset>
 TextResult<std::uint64_t> last_offset(Bytes buffer, const Node& node, std::string_view column) {
   TRY(check_offset_count<Offset>(buffer, node, column));
   if (node.length == 0) return std::uint64_t{0};
-  const Offset last = load<Offset>(buffer.data() + node.length * sizeof(Offset));
+  const Offset last = load_little_endian<Offset>(buffer.data() + node.length * sizeof(Offset));
   return last < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(last);
 }
 
@@ -225,7 +218,7 @@ TextResult<void> read_offsets(Bytes buffer, const Node& node, std::uint64_t limi
   array.offsets.resize(node.length + 1);
   std::uint64_t previous = 0;
   for (std::size_t i = 0; i <= node.length; ++i) {
-    const Offset offset = load<Offset>(buffer.data() + i * sizeof(Offset));
+    const Offset offset = load_little_endian<Offset>(buffer.data() + i * sizeof(Offset));
     if (offset < 0 || static_cast<std::uint64_t>(offset) < previous ||
         static_cast<std::uint64_t>(offset) > limit) {
       return TextFailure::failure("offset {} of column {} is {}, outside {} to {}", i, column,
@@ -385,14 +378,14 @@ class BatchReader {
 
   static TextResult<Bytes> view_bytes(Bytes view, const std::vector<Bytes>& data,
                                       std::string_view column) {
-    const std::int32_t length = load<std::int32_t>(view.data());
+    const std::int32_t length = load_little_endian<std::int32_t>(view.data());
     if (length < 0) {
       return TextFailure::failure("a view of column {} has a negative length", column);
     }
     const auto size = static_cast<std::size_t>(length);
     if (size <= kInlineViewBytes) return view.subspan(4, size);
-    const std::int32_t index = load<std::int32_t>(view.data() + 8);
-    const std::int32_t offset = load<std::int32_t>(view.data() + 12);
+    const std::int32_t index = load_little_endian<std::int32_t>(view.data() + 8);
+    const std::int32_t offset = load_little_endian<std::int32_t>(view.data() + 12);
     if (index < 0 || static_cast<std::size_t>(index) >= data.size() || offset < 0 ||
         static_cast<std::size_t>(offset) > data[static_cast<std::size_t>(index)].size() ||
         size > data[static_cast<std::size_t>(index)].size() - static_cast<std::size_t>(offset)) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/data_type/arrow_types/arrow_ipc_internal.h"
+#include "common/data_type/arrow_types/arrow_little_endian.h"
 
 namespace velmoran {
 namespace {
@@ -21,13 +22,6 @@ constexpr std::uint32_t kContinuation = 0xFFFFFFFF;
 // Far above what any schema or batch header of ours needs; keeps shared sub-tables from
 // multiplying the verifier's work.
 constexpr flatbuffers::uoffset_t kMaxFlatbufferTables = 100000;
-
-template <typename T>
-T load(const std::uint8_t* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
 
 bool has_magic(Bytes bytes) {
   return bytes.size() >= kMagic.size() &&
@@ -71,7 +65,7 @@ TextResult<Footer> read_footer(Bytes file) {
   if (!has_magic(file.subspan(file.size() - kMagic.size()))) {
     return TextFailure::failure("the data does not end with the Arrow file magic");
   }
-  const std::int32_t length = load<std::int32_t>(file.data() + file.size() - kTrailer);
+  const std::int32_t length = load_little_endian<std::int32_t>(file.data() + file.size() - kTrailer);
   const std::size_t room = file.size() - kTrailer - kPaddedMagic;
   if (length <= 0 || static_cast<std::size_t>(length) > room) {
     return TextFailure::failure("the footer length {} does not fit the {} bytes of the file",
@@ -110,10 +104,10 @@ TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::siz
   const Bytes meta =
       file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(meta_length));
   std::size_t prefix = 4;
-  std::uint32_t length = load<std::uint32_t>(meta.data());
+  std::uint32_t length = load_little_endian<std::uint32_t>(meta.data());
   if (length == kContinuation) {
     prefix = 8;
-    length = load<std::uint32_t>(meta.data() + 4);
+    length = load_little_endian<std::uint32_t>(meta.data() + 4);
   }
   if (length == 0 || length > meta.size() - prefix) {
     return TextFailure::failure("{} has a metadata length of {} in a block of {} bytes", where,
