@@ -1,7 +1,8 @@
 #!/bin/sh
 # The client's peak memory on single answers whose tables or buffers are far larger than their
 # bytes, printed to the null device: the Arrow files that make_crafted_fixtures.py keeps as
-# regression inputs of the Arrow fuzz target, and 1,000 MessagePack rows of nested schema
+# regression inputs of the Arrow fuzz target, the four that make_arrow_inputs.py keeps there
+# whose buffers of 1000 MiB no valid row reaches, and 1,000 MessagePack rows of nested schema
 # defaults. Each line gives the figures and whether they are within the case's bound; the
 # script fails when one is not.
 #   bench/memory_cases.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
@@ -55,6 +56,14 @@ measure_arrow_file "$regressions/zstd_zero_rows_8mi"
 report "8 Mi rows of zstd zeros (2.5 KB)" 160 0
 measure_arrow_file "$regressions/zstd_two_gib_announced"
 report "a refused file announcing 2 x 1 GiB (66 KB)" 64 1 500
+measure_arrow_file "$regressions/null_text_over_1000_mib"
+report "one null text over 1000 MiB of zstd data (32 KB)" 96 0 5000
+measure_arrow_file "$regressions/views_beside_1000_mib_unreferred"
+report "a view column beside 1000 MiB of data it does not refer to (32 KB)" 96 0 5000
+measure_arrow_file "$regressions/shared_views_of_13_bytes_65536"
+report "65,536 views of 13 bytes into 1000 MiB of data (33 KB)" 96 0 5000
+measure_arrow_file "$regressions/null_list_over_1000_mib_of_items"
+report "one null list over 1000 MiB of zstd items (33 KB)" 96 0 5000
 
 python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/deep_catalog_rows" \
   deep_catalog_rows

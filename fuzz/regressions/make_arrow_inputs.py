@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
 """Writes the Arrow IPC regression inputs of arrow_file_fuzzer whose compressed buffers announce
-far more than they need: zstd frames of zeros, a few kilobytes each, that decompress to
-hundreds of megabytes. The reader must refuse each one before it decompresses anything:
-a validity bitmap or a text column's data announcing more than its rows need, and batches
-whose announced sizes together pass the file's budget of 1 GiB only with their last buffer.
+hundreds of megabytes in a few kilobytes: zstd frames of runs of one byte, or of one record
+repeated. Two kinds:
+
+- buffers announcing more than the reader takes, which it must refuse before it decompresses
+  anything: a validity bitmap or a text column's data announcing more than its rows need, and
+  columns or batches that together announce more than a file may (4 GiB) only with their last
+  buffer;
+- buffers of 1000 MiB that announce no more than their columns' structure needs but that no
+  valid row reaches, which the reader reads keeping only what the rows reach: `make bench`
+  (bench/memory_cases.sh) prints each to measure the client's peak memory and time.
+
 Run from any directory; it rewrites them. The flatbuffers come from our schema through
 `flatc`, which the build needs anyway."""
 
@@ -37,18 +44,66 @@ def padded(data):
     return data + b"\0" * (-len(data) % 8)
 
 
+BLOCK_LIMIT = 128 * 1024  # the most a zstd block may produce
+RAW, RLE, COMPRESSED = 0, 1, 2  # zstd block types
+
+
+def zstd_frame(pieces):
+    """A zstd frame of the bytes that `pieces` stand for, each a (size, encoder) pair whose
+    encoder writes the blocks of that many bytes: the magic, a header with a 128 KiB window and
+    the content size, then the blocks, the last one marked."""
+    size = sum(count for count, _ in pieces)
+    blocks = [block for count, encode in pieces for block in encode(count)]
+    frame = b"\x28\xb5\x2f\xfd" + b"\xc0" + b"\x38" + struct.pack("<Q", size)
+    for i, (kind, regenerated, content) in enumerate(blocks):
+        last = 1 if i == len(blocks) - 1 else 0
+        block_size = regenerated if kind == RLE else len(content)
+        frame += struct.pack("<I", last | kind << 1 | block_size << 3)[:3] + content
+    return frame
+
+
+def runs_of(byte):
+    """Blocks that each repeat `byte` up to the most a block may hold."""
+    def encode(count):
+        sizes = [min(BLOCK_LIMIT, count - at) for at in range(0, count, BLOCK_LIMIT)]
+        return [(RLE, size, bytes([byte])) for size in sizes]
+    return encode
+
+
+def stored(data):
+    """One block holding `data` as it is."""
+    return len(data), lambda count: [(RAW, count, data)]
+
+
+def repeated(record):
+    """Blocks of `record` over and over: the first holds it as literals, and each block copies
+    the bytes `len(record)` back. A block's one sequence has its codes in RLE mode, so its bit
+    stream holds only the extra bits of the literal length, the match length and the offset,
+    written last first as zstd reads them back to front."""
+    def block(literals, match):
+        # Literal lengths up to 15 are their own code; 16 and 17 are code 16 and one bit.
+        literal_code, literal_bits = (len(literals), 0) if len(literals) < 16 else (16, 1)
+        offset_value = len(record) + 3  # values above 3 are offsets plus 3
+        offset_code = offset_value.bit_length() - 1
+        match_code, match_base, match_bits = 52, 65539, 16
+        assert len(literals) < 18 and match_base <= match < match_base + (1 << match_bits)
+        bits = (len(literals) - literal_code | (match - match_base) << literal_bits
+                | (offset_value - (1 << offset_code)) << (literal_bits + match_bits))
+        width = literal_bits + match_bits + offset_code
+        stream = (bits | 1 << width).to_bytes(width // 8 + 1, "little")
+        return bytes([len(literals) << 3]) + literals + bytes(
+            [1, 0x54, literal_code, offset_code, match_code]) + stream
+
+    def encode(count):
+        assert count % BLOCK_LIMIT == 0
+        first = (COMPRESSED, BLOCK_LIMIT, block(record, BLOCK_LIMIT - len(record)))
+        rest = (COMPRESSED, BLOCK_LIMIT, block(b"", BLOCK_LIMIT))
+        return [first] + [rest] * (count // BLOCK_LIMIT - 1)
+    return encode
+
+
 def zstd_zeros(count):
-    """A zstd frame of `count` zero bytes: a header with a 128 KiB window and the content size,
-    then blocks that each repeat one byte up to the most a block may hold."""
-    block_limit = 128 * 1024
-    frame = b"\x28\xb5\x2f\xfd" + b"\xc0" + b"\x38" + struct.pack("<Q", count)
-    while True:
-        size = min(count, block_limit)
-        count -= size
-        last = 1 if count == 0 else 0
-        frame += struct.pack("<I", last | 1 << 1 | size << 3)[:3] + b"\0"
-        if last:
-            return frame
+    return zstd_frame([(count, runs_of(0))])
 
 
 def announced(size, frame):
@@ -66,13 +121,19 @@ def int64_field(name):
             "type": {"bit_width": 64, "is_signed": True}}
 
 
-def utf8_field(name):
-    return {"name": name, "nullable": True, "type_type": "Utf8", "type": {}}
+def utf8_field(name, type_type="Utf8"):
+    return {"name": name, "nullable": True, "type_type": type_type, "type": {}}
 
 
-def batch(rows, nodes, buffers):
-    """A record batch of `rows` with field nodes (length, null count) and stored buffers."""
-    return {"rows": rows, "nodes": nodes, "buffers": buffers}
+def int64_list_field(name):
+    return {"name": name, "nullable": True, "type_type": "List", "type": {},
+            "children": [int64_field("item")]}
+
+
+def batch(rows, nodes, buffers, variadic_counts=()):
+    """A record batch of `rows` with field nodes (length, null count), stored buffers and, for
+    view columns, the count of data buffers of each."""
+    return {"rows": rows, "nodes": nodes, "buffers": buffers, "variadic": list(variadic_counts)}
 
 
 def arrow_file(fields, batches):
@@ -87,6 +148,8 @@ def arrow_file(fields, batches):
             body = padded(body + buffer)
         header = {"length": record["rows"], "buffers": placed, "compression": {"codec": ZSTD},
                   "nodes": [{"length": n, "null_count": nulls} for n, nulls in record["nodes"]]}
+        if record["variadic"]:
+            header["variadic_buffer_counts"] = record["variadic"]
         message = padded(flatbuffer("Message", {
             "version": "V5", "header_type": "RecordBatch", "header": header,
             "body_length": len(body)}))
@@ -96,6 +159,25 @@ def arrow_file(fields, batches):
     footer = padded(flatbuffer("Footer", {
         "version": "V5", "schema": {"fields": fields}, "record_batches": blocks}))
     return data + footer + struct.pack("<i", len(footer)) + b"ARROW1"
+
+
+def compressed(pieces):
+    """A compressed buffer of the bytes that `pieces` stand for (see zstd_frame)."""
+    return announced(sum(count for count, _ in pieces), zstd_frame(pieces))
+
+
+def view(length, buffer, offset, prefix):
+    """A view of bytes that lie in a data buffer, past the 12 that a view holds itself."""
+    return struct.pack("<i", length) + prefix + struct.pack("<ii", buffer, offset)
+
+
+def inline_view(data):
+    return struct.pack("<i", len(data)) + data + bytes(12 - len(data))
+
+
+ROW_NULL = b"\0"  # a validity bitmap of one row, null
+REACHED = b"thirteen byte"  # what the views of shared_views_of_13_bytes_65536 refer to
+VIEWS = 65536
 
 
 def int64_columns(rows, count, last_values):
@@ -117,12 +199,36 @@ INPUTS = {
     "text_data_past_its_last_offset": arrow_file([utf8_field("s")], [
         batch(3, [(3, 0)], [b"", raw(struct.pack("<4i", 0, 1, 2, 3)),
                             announced(512 * MIB, zstd_zeros(512 * MIB))])]),
-    # Three columns of 64 Mi rows, 512 MiB each: the third passes the budget.
+    # Three columns of 192 Mi rows, 1.5 GiB each: the third passes what a file may announce,
+    # 4 GiB.
     "third_column_past_the_budget": arrow_file(
-        [int64_field(name) for name in "abc"], [int64_columns(64 * MIB, 3, 512 * MIB)]),
-    # A batch of 768 MiB, then one of 512 MiB: the second passes the budget.
+        [int64_field(name) for name in "abc"], [int64_columns(192 * MIB, 3, 1536 * MIB)]),
+    # A batch of 3 GiB, then one of 1.5 GiB: the second passes what a file may announce.
     "second_batch_past_the_budget": arrow_file([int64_field("a")], [
-        int64_columns(96 * MIB, 1, 768 * MIB), int64_columns(64 * MIB, 1, 512 * MIB)]),
+        int64_columns(384 * MIB, 1, 3072 * MIB), int64_columns(192 * MIB, 1, 1536 * MIB)]),
+    # One null text whose offsets, 0 and 1000 MiB, take the whole data buffer.
+    "null_text_over_1000_mib": arrow_file([utf8_field("s")], [
+        batch(1, [(1, 1)], [raw(ROW_NULL), raw(struct.pack("<2i", 0, 1000 * MIB)),
+                            compressed([(1000 * MIB, runs_of(0))])])]),
+    # One short text held in its view; the data buffer of 1000 MiB beside it is not referred to.
+    # The views come second, where the fake server's hints take them as strings.
+    "views_beside_1000_mib_unreferred": arrow_file(
+        [int64_field("n"), utf8_field("v", "Utf8View")], [
+            batch(1, [(1, 0), (1, 0)], [b"", raw(struct.pack("<q", 7)), b"",
+                                        raw(inline_view(b"short")),
+                                        compressed([(1000 * MIB, runs_of(0))])], [1])]),
+    # 65,536 views of the first 13 bytes of a data buffer of 1000 MiB, beside zeros.
+    "shared_views_of_13_bytes_65536": arrow_file(
+        [int64_field("n"), utf8_field("v", "Utf8View")], [
+            batch(VIEWS, [(VIEWS, 0), (VIEWS, 0)], [
+                b"", compressed([(VIEWS * 8, runs_of(0))]), b"",
+                compressed([(VIEWS * 16, repeated(view(len(REACHED), 0, 0, REACHED[:4])))]),
+                compressed([stored(REACHED), (1000 * MIB - len(REACHED), runs_of(0))])], [1])]),
+    # One null list whose offsets take all 131,072,000 items of its child, 1000 MiB of Int64.
+    "null_list_over_1000_mib_of_items": arrow_file([int64_list_field("l")], [
+        batch(1, [(1, 1), (1000 * MIB // 8, 0)], [
+            raw(ROW_NULL), raw(struct.pack("<2i", 0, 1000 * MIB // 8)), b"",
+            compressed([(1000 * MIB, runs_of(0))])])]),
 }
 
 

@@ -18,11 +18,9 @@ TextResult<ArrowCodec> arrow_codec(int number) {
       number);
 }
 
-TextResult<void> DecompressionBudget::take(std::uint64_t bytes) {
+TextResult<void> ByteBudget::take(std::uint64_t bytes) {
   if (bytes > left_) {
-    return TextFailure::failure(
-        "a buffer announces {} uncompressed bytes, more than the {} bytes left of the limit of {}",
-        bytes, left_, kMaxUncompressedFileBytes);
+    return TextFailure::failure("more than the {} bytes left of the limit of {}", left_, limit_);
   }
   left_ -= bytes;
   return {};
@@ -31,30 +29,61 @@ TextResult<void> DecompressionBudget::take(std::uint64_t bytes) {
 namespace {
 
 constexpr std::size_t kLengthPrefix = 8;
-constexpr std::size_t kFirstOutputChunk = 64 * 1024;
+// The bytes that are not kept pass through this much at a time: one zstd block at most.
+constexpr std::size_t kWindowBytes = 128 * 1024;
+// Kept bytes are made ready this far ahead of what the data has produced, so that a prefix
+// that lies costs no more memory than the data really holds.
+constexpr std::uint64_t kKeptStep = 1 << 20;
 
-// Output that grows with what was produced, never past the announced length: a prefix that
-// lies costs no more memory than the data really holds.
-class GrowingOutput {
+// Output of a decompressor that keeps the bytes of some ranges, one after the other, in memory
+// reserved once for all of them, and passes the rest through a window.
+class KeptOutput {
  public:
-  explicit GrowingOutput(std::size_t announced)
-      : announced_(announced), bytes_(std::min(announced, kFirstOutputChunk)) {}
+  KeptOutput(std::uint64_t announced, std::span<const ByteRange> keep)
+      : announced_(announced), keep_(keep) {
+    std::uint64_t total = 0;
+    for (const ByteRange& range : keep) total += range.size();
+    kept_.reserve(static_cast<std::size_t>(total));
+    pass_finished_ranges();
+  }
 
   // Room for the next piece of output; empty when the announced length is reached.
   std::span<std::uint8_t> room() {
-    if (produced_ == bytes_.size() && bytes_.size() < announced_) {
-      bytes_.resize(std::min(announced_, bytes_.size() * 2));
+    if (next_ < keep_.size() && produced_ >= keep_[next_].begin) {
+      const auto at = static_cast<std::size_t>(kept_before_ + produced_ - keep_[next_].begin);
+      if (at == kept_.size()) {
+        // Within the capacity reserved: the spans handed out before stay valid.
+        kept_.resize(at + std::min(kKeptStep, keep_[next_].end - produced_));
+      }
+      return std::span(kept_).subspan(at);
     }
-    return std::span(bytes_).subspan(produced_);
+    const std::uint64_t until = next_ < keep_.size() ? keep_[next_].begin : announced_;
+    if (until == produced_) return {};
+    if (window_.empty()) window_.resize(kWindowBytes);
+    return std::span(window_).first(std::min<std::uint64_t>(kWindowBytes, until - produced_));
   }
-  void produced(std::size_t count) { produced_ += count; }
-  std::size_t produced() const { return produced_; }
-  std::vector<std::uint8_t> take() && { return std::move(bytes_); }
+  void produced(std::size_t count) {
+    produced_ += count;
+    pass_finished_ranges();
+  }
+  std::uint64_t produced() const { return produced_; }
+  std::vector<std::uint8_t> take() && { return std::move(kept_); }
 
  private:
-  std::size_t announced_;
-  std::vector<std::uint8_t> bytes_;
-  std::size_t produced_ = 0;
+  void pass_finished_ranges() {
+    while (next_ < keep_.size() && produced_ >= keep_[next_].end) {
+      kept_before_ += keep_[next_].size();
+      ++next_;
+    }
+  }
+
+  std::uint64_t announced_;
+  std::span<const ByteRange> keep_;
+  std::size_t next_ = 0;           // the first range not produced to its end
+  std::uint64_t kept_before_ = 0;  // the kept bytes of the ranges before it
+  std::uint64_t produced_ = 0;
+  std::vector<std::uint8_t> kept_;
+  std::vector<std::uint8_t> window_;
 };
 
 struct Lz4Deleter {
@@ -95,8 +124,9 @@ TextResult<Step> zstd_step(ZSTD_DStream* stream, std::span<const std::uint8_t> i
 template <typename StepFn>
 TextResult<std::vector<std::uint8_t>> run_decompressor(StepFn step,
                                                        std::span<const std::uint8_t> input,
-                                                       std::size_t announced) {
-  GrowingOutput output(announced);
+                                                       std::uint64_t announced,
+                                                       std::span<const ByteRange> keep) {
+  KeptOutput output(announced, keep);
   bool frame_done = false;
   while (!input.empty() || !frame_done) {
     std::span<std::uint8_t> room = output.room();
@@ -122,7 +152,8 @@ TextResult<std::vector<std::uint8_t>> run_decompressor(StepFn step,
 
 TextResult<std::vector<std::uint8_t>> decompress(ArrowCodec codec,
                                                  std::span<const std::uint8_t> input,
-                                                 std::size_t announced) {
+                                                 std::uint64_t announced,
+                                                 std::span<const ByteRange> keep) {
   if (codec == ArrowCodec::Lz4Frame) {
     LZ4F_dctx* raw = nullptr;
     if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) {
@@ -130,14 +161,14 @@ TextResult<std::vector<std::uint8_t>> decompress(ArrowCodec codec,
     }
     const std::unique_ptr<LZ4F_dctx, Lz4Deleter> context(raw);
     return run_decompressor([&](auto in, auto out) { return lz4_step(context.get(), in, out); },
-                            input, announced);
+                            input, announced, keep);
   }
   const std::unique_ptr<ZSTD_DStream, ZstdDeleter> stream(ZSTD_createDStream());
   if (!stream || ZSTD_isError(ZSTD_initDStream(stream.get()))) {
     return TextFailure::failure("zstd: no decompression stream");
   }
   return run_decompressor([&](auto in, auto out) { return zstd_step(stream.get(), in, out); },
-                          input, announced);
+                          input, announced, keep);
 }
 
 }  // namespace
@@ -159,8 +190,9 @@ TextResult<PrefixedArrowBuffer> read_arrow_buffer_prefix(std::span<const std::ui
 }
 
 TextResult<std::vector<std::uint8_t>> decompress_arrow_buffer(ArrowCodec codec,
-                                                              const PrefixedArrowBuffer& buffer) {
-  return decompress(codec, buffer.bytes, static_cast<std::size_t>(buffer.uncompressed_size));
+                                                              const PrefixedArrowBuffer& buffer,
+                                                              std::span<const ByteRange> keep) {
+  return decompress(codec, buffer.bytes, buffer.uncompressed_size, keep);
 }
 
 }  // namespace velmoran

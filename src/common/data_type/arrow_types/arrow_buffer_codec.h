@@ -19,18 +19,23 @@ enum class ArrowCodec : std::uint8_t { Lz4Frame, Zstd };
 // The codec a record batch names by number: 0 LZ4 frame, 1 zstd; any other is refused.
 TextResult<ArrowCodec> arrow_codec(int number);
 
-// What the buffers of one file may decompress to, all together. The prefix is announced by
-// the sender, so it is checked against this before anything is allocated, and the output
-// grows with what the decompressor really produces.
-inline constexpr std::uint64_t kMaxUncompressedFileBytes = std::uint64_t{1} << 30;
+// What the compressed buffers of one file may announce, all together. Each announced byte is
+// decompressed, kept or not, so this bounds the decompressors' work; it is weighed before
+// anything is decompressed.
+inline constexpr std::uint64_t kMaxAnnouncedFileBytes = std::uint64_t{4} << 30;
+// What the reader may keep of the buffers of one file, all together: the bytes their columns'
+// valid rows reach. This bounds the memory; it is weighed before each buffer is decompressed.
+inline constexpr std::uint64_t kMaxKeptFileBytes = std::uint64_t{1} << 30;
 
-class DecompressionBudget {
+// A number of bytes that may be spent only once, in parts, up to its limit.
+class ByteBudget {
  public:
-  explicit DecompressionBudget(std::uint64_t bytes = kMaxUncompressedFileBytes) : left_(bytes) {}
-  // Takes `bytes` from the budget, or fails when fewer are left.
+  explicit ByteBudget(std::uint64_t limit) : limit_(limit), left_(limit) {}
+  // Takes `bytes` from the budget, or fails, saying how many were left, when fewer are.
   TextResult<void> take(std::uint64_t bytes);
 
  private:
+  std::uint64_t limit_;
   std::uint64_t left_;
 };
 
@@ -48,10 +53,22 @@ struct PrefixedArrowBuffer {
 // missing or negative other than -1.
 TextResult<PrefixedArrowBuffer> read_arrow_buffer_prefix(std::span<const std::uint8_t> stored);
 
-// The uncompressed bytes of a compressed buffer. Fails when the data does not decompress, or
-// decompresses to another length than announced; the output never grows past the announced
-// length, nor ahead of what the data really produces.
+// The bytes [begin, end) of a buffer.
+struct ByteRange {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+
+  std::uint64_t size() const { return end - begin; }
+};
+
+// The bytes of `keep` out of a compressed buffer, one range after the other: ascending ranges
+// that do not overlap, within the announced length. The data is decompressed to its end all
+// the same, what lies outside `keep` into a small window that is dropped, so that data that
+// does not decompress, or not to the announced length, fails alike wherever the fault lies.
+// The output is allocated once, for the kept bytes, and filled only as far as the data really
+// produces them.
 TextResult<std::vector<std::uint8_t>> decompress_arrow_buffer(ArrowCodec codec,
-                                                              const PrefixedArrowBuffer& buffer);
+                                                              const PrefixedArrowBuffer& buffer,
+                                                              std::span<const ByteRange> keep);
 
 }  // namespace velmoran

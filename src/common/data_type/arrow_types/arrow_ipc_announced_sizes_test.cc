@@ -1,6 +1,7 @@
 // What the compressed buffers of a record batch announce, against what their columns need and
-// against the budget of the file. A refused buffer here holds no frame at all: had the reader
-// tried to decompress it before refusing, the failure would name zstd instead.
+// against what the file may announce; what they keep, against the budget of the file. A
+// refused buffer here holds no frame at all: had the reader tried to decompress it before
+// refusing, the failure would name zstd instead.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,11 +16,13 @@ namespace velmoran {
 namespace {
 
 using testing::arrow_test_file;
-using testing::little_endian;
+using testing::int32_offsets;
+using testing::int64s;
 using testing::prefixed;
 using testing::TestArrowField;
 using testing::TestArrowType;
 using testing::TestRecordBatch;
+using testing::view;
 using testing::zstd_buffer;
 using FieldNode = arrow_ipc::FieldNode;
 
@@ -35,29 +38,6 @@ TextResult<ArrowTable> read(const std::string& file) {
 std::string padded(std::string bytes, std::size_t size) {
   bytes.resize(size, '\0');
   return bytes;
-}
-
-std::string int64s(std::size_t count, std::int64_t first) {
-  std::string bytes;
-  for (std::size_t i = 0; i < count; ++i) {
-    bytes += little_endian(static_cast<std::uint64_t>(first + static_cast<std::int64_t>(i)), 8);
-  }
-  return bytes;
-}
-
-std::string int32_offsets(const std::vector<std::uint32_t>& offsets) {
-  std::string bytes;
-  for (const std::uint32_t offset : offsets) bytes += little_endian(offset, 4);
-  return bytes;
-}
-
-// A view of 16 bytes: its length and either the bytes inline or where they lie.
-std::string view(std::string_view inline_bytes) {
-  return little_endian(inline_bytes.size(), 4) + padded(std::string(inline_bytes), 12);
-}
-std::string view(std::uint32_t length, std::uint32_t buffer, std::uint32_t offset) {
-  return little_endian(length, 4) + std::string(4, 'x') + little_endian(buffer, 4) +
-         little_endian(offset, 4);
 }
 
 constexpr std::uint32_t kRows = 20;
@@ -157,11 +137,12 @@ TEST(ArrowIpcAnnouncedSizes, RefusesABufferThatAnnouncesMoreThanItsColumnNeeds) 
   }
 }
 
-// Each case: the batches of one Int64 column; its reason, exactly.
+// Each case: the batches of one column, Int64 unless named; its reason, exactly.
 struct Refusal {
   const char* name;
   std::vector<TestRecordBatch> batches;
   const char* reason;
+  TestArrowType type = TestArrowType::Int64;
 };
 
 TestRecordBatch int64_batch(std::int64_t rows, std::vector<std::string> buffers) {
@@ -173,6 +154,13 @@ TestRecordBatch int64_batch(std::int64_t rows, std::vector<std::string> buffers)
   return batch;
 }
 
+// Rows of FixedSizeList<Int64> of no items, whose item child holds 8 items all the same.
+TestRecordBatch no_items_batch(std::int64_t rows) {
+  TestRecordBatch batch = int64_batch(rows, {"", "", zstd_buffer(int64s(8, 1))});
+  batch.nodes.emplace_back(8, 0);
+  return batch;
+}
+
 std::vector<Refusal> refusals() {
   constexpr std::int64_t kMiB = std::int64_t{1} << 20;
   TestRecordBatch untaken = int64_batch(3, {"", zstd_buffer(int64s(3, 1)), prefixed(64, kNoFrame)});
@@ -180,24 +168,41 @@ std::vector<Refusal> refusals() {
       {"a buffer of no column",
        {untaken},
        "record batch 0: buffer 2 belongs to no column and announces 64 uncompressed bytes"},
-      {"a batch over the budget, refused before its first buffer",
-       {int64_batch(128 * kMiB, {prefixed(16 * kMiB, kNoFrame), prefixed(1024 * kMiB, kNoFrame)})},
-       "record batch 0: buffer 1: a buffer announces 1073741824 uncompressed bytes, more than "
-       "the 1056964608 bytes left of the limit of 1073741824"},
-      {"a second batch over the budget, refused before the first",
-       {int64_batch(64 * kMiB, {"", prefixed(512 * kMiB, kNoFrame)}),
-        int64_batch(64 * kMiB + 8, {"", prefixed(512 * kMiB + 64, kNoFrame)})},
-       "record batch 1: buffer 1: a buffer announces 536870976 uncompressed bytes, more than "
-       "the 536870912 bytes left of the limit of 1073741824"},
+      {"a batch announcing more than a file may, refused before its first buffer",
+       {int64_batch(512 * kMiB, {prefixed(64 * kMiB, kNoFrame), prefixed(4096 * kMiB, kNoFrame)})},
+       "record batch 0: buffer 1: a buffer announces 4294967296 uncompressed bytes, more than "
+       "the 4227858432 bytes left of the limit of 4294967296"},
+      {"a second batch announcing more than a file may, refused before the first",
+       {int64_batch(256 * kMiB, {"", prefixed(2048 * kMiB, kNoFrame)}),
+        int64_batch(256 * kMiB + 8, {"", prefixed(2048 * kMiB + 64, kNoFrame)})},
+       "record batch 1: buffer 1: a buffer announces 2147483712 uncompressed bytes, more than "
+       "the 2147483648 bytes left of the limit of 4294967296"},
+      {"a buffer keeping more than the budget, refused before it is decompressed",
+       {int64_batch(128 * kMiB + 8, {"", prefixed(1024 * kMiB + 64, kNoFrame)})},
+       "record batch 0: the value buffer of column a keeps 1073741888 bytes, more than the "
+       "1073741824 bytes left of the limit of 1073741824"},
+      {"rows that the kept bytes cannot hold, though the announced ones could",
+       {no_items_batch(kRowsWithoutBodyBytes + 1)},
+       "record batch 0: a record batch announces 65537 rows, more than the 0 bytes its buffers "
+       "keep can hold",
+       TestArrowType::NoInt64s},
   };
 }
 
-TEST(ArrowIpcAnnouncedSizes, RefusesSizesBeyondTheBudgetOrAnyColumnBeforeDecompressing) {
+TEST(ArrowIpcAnnouncedSizes, RefusesSizesBeyondTheBudgetsOrAnyColumnBeforeDecompressing) {
   for (const Refusal& refusal : refusals()) {
-    const auto table = read(arrow_test_file({{"a", TestArrowType::Int64}}, refusal.batches));
+    const auto table = read(arrow_test_file({{"a", refusal.type}}, refusal.batches));
     ASSERT_FALSE(table.ok()) << refusal.name;
     EXPECT_EQ(table.error().text(), refusal.reason) << refusal.name;
   }
+}
+
+TEST(ArrowIpcAnnouncedSizes, RowsOfNoBytesAreBoundedByTheKeptBytes) {
+  const auto table = read(
+      arrow_test_file({{"a", TestArrowType::NoInt64s}}, {no_items_batch(kRowsWithoutBodyBytes)}));
+  ASSERT_TRUE(table.ok()) << table.error().text();
+  EXPECT_EQ(table->columns[0].array.length, kRowsWithoutBodyBytes);
+  EXPECT_EQ(table->columns[0].array.children[0].length, 0u);
 }
 
 }  // namespace

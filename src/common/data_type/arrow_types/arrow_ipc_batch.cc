@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
+#include "common/data_type/arrow_types/arrow_batch_cursor_internal.h"
 #include "common/data_type/arrow_types/arrow_ipc_file.h"
 #include "common/data_type/arrow_types/arrow_ipc_internal.h"
 #include "common/data_type/arrow_types/arrow_little_endian.h"
@@ -9,142 +13,39 @@
 namespace velmoran {
 namespace {
 
-namespace fb = arrow_ipc;
 using Bytes = std::span<const std::uint8_t>;
-using ArrayResult = TextResult<ArrowArray>;
 
 constexpr std::size_t kViewBytes = 16;
 constexpr std::size_t kInlineViewBytes = 12;
 
-// One node of a record batch. Some writers leave the null count unknown (-1): the validity
-// bitmap, when there is one, then tells.
-struct Node {
-  std::size_t length = 0;
-  std::optional<std::size_t> null_count;
-};
+// The rows [begin, end) of a node that its column keeps: all rows of a column or of a struct's
+// field, of a list's items those that its rows take.
+struct RowRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
 
-// Walks the nodes and buffers of one record batch in the order of the fields, depth first,
-// as the format lays them out.
-class BatchCursor {
- public:
-  BatchCursor(const fb::RecordBatch& batch, const RecordBatchBuffers& buffers)
-      : batch_(batch), buffers_(buffers), max_length_(buffers.max_elements()) {}
-
-  TextResult<Node> next_node(std::string_view column) {
-    const auto* nodes = batch_.nodes();
-    if (nodes == nullptr || next_node_ >= nodes->size()) {
-      return TextFailure::failure("the record batch has no field node left for column {}", column);
-    }
-    const auto node = copied_element<fb::FieldNode>(*nodes, next_node_++);
-    if (node.length() < 0 || static_cast<std::uint64_t>(node.length()) > max_length_) {
-      return TextFailure::failure(
-          "column {} has a node of {} elements, more than its batch can hold", column,
-          node.length());
-    }
-    if (node.null_count() < -1 || node.null_count() > node.length()) {
-      return TextFailure::failure("column {} counts {} nulls in {} elements", column,
-                                  node.null_count(), node.length());
-    }
-    Node read{static_cast<std::size_t>(node.length()), std::nullopt};
-    if (node.null_count() >= 0) read.null_count = static_cast<std::size_t>(node.null_count());
-    return read;
-  }
-
-  // The next buffer, for the `role` buffer of `column`, which needs `needed` bytes. A
-  // compressed one that announces more, past the padding to 64 bytes, is refused before it
-  // is decompressed.
-  TextResult<Bytes> next_buffer(std::string_view column, std::string_view role,
-                                std::uint64_t needed) {
-    TRY(check_buffer_left(column));
-    const PrefixedArrowBuffer& buffer = buffers_.buffers[next_buffer_];
-    const std::uint64_t allowed = (needed + kBufferPadding - 1) / kBufferPadding * kBufferPadding;
-    if (buffer.compressed && buffer.uncompressed_size > allowed) {
-      return TextFailure::failure(
-          "the {} buffer of column {} announces {} uncompressed bytes, at most {} are needed", role,
-          column, buffer.uncompressed_size, allowed);
-    }
-    return take_buffer();
-  }
-
-  // The next buffer, which the column may fill to any size: the data of views, which need
-  // not refer to all of it. The budget alone bounds it.
-  TextResult<Bytes> next_unbounded_buffer(std::string_view column) {
-    TRY(check_buffer_left(column));
-    return take_buffer();
-  }
-
-  // The next variadic buffer count (views), in the order of the view fields.
-  TextResult<std::size_t> next_variadic_count(std::string_view column) {
-    const auto* counts = batch_.variadic_buffer_counts();
-    if (counts == nullptr || next_variadic_ >= counts->size()) {
-      return TextFailure::failure("the record batch has no variadic buffer count for column {}",
-                                  column);
-    }
-    const auto count = copied_element<std::int64_t>(*counts, next_variadic_++);
-    if (count < 0 || static_cast<std::uint64_t>(count) > buffers_.buffers.size() - next_buffer_) {
-      return TextFailure::failure(
-          "column {} announces {} data buffers, more than the batch has left", column, count);
-    }
-    return static_cast<std::size_t>(count);
-  }
-
-  // Lets go of the buffers decompressed so far: the arrays read hold copies.
-  void release_decompressed() { decompressed_.clear(); }
-
-  // The bytes behind `view` when they are the buffer decompressed last, handed over whole, so
-  // that a column of fixed-width values keeps them instead of a second copy; nothing for a
-  // buffer read in place from the file.
-  std::optional<std::vector<std::uint8_t>> take_decompressed(Bytes view) {
-    if (decompressed_.empty() || decompressed_.back().data() != view.data()) return std::nullopt;
-    std::vector<std::uint8_t> bytes = std::move(decompressed_.back());
-    decompressed_.pop_back();
-    return bytes;
-  }
-
-  // A buffer that no column took needs nothing, so a compressed one may announce nothing.
-  TextResult<void> check_untaken_buffers() const {
-    for (std::size_t i = next_buffer_; i < buffers_.buffers.size(); ++i) {
-      const PrefixedArrowBuffer& buffer = buffers_.buffers[i];
-      if (buffer.compressed && buffer.uncompressed_size > 0) {
-        return TextFailure::failure(
-            "buffer {} belongs to no column and announces {} uncompressed bytes", i,
-            buffer.uncompressed_size);
-      }
-    }
-    return {};
-  }
-
- private:
-  static constexpr std::uint64_t kBufferPadding = 64;
-
-  TextResult<void> check_buffer_left(std::string_view column) const {
-    if (next_buffer_ >= buffers_.buffers.size()) {
-      return TextFailure::failure("the record batch has no buffer left for column {}", column);
-    }
-    return {};
-  }
-
-  TextResult<Bytes> take_buffer() {
-    const std::size_t index = next_buffer_++;
-    const PrefixedArrowBuffer& buffer = buffers_.buffers[index];
-    if (!buffer.compressed) return buffer.bytes;
-    TextResult<std::vector<std::uint8_t>> plain = decompress_arrow_buffer(buffers_.codec, buffer);
-    if (!plain.ok()) return TextFailure::failure("buffer {}: {}", index, plain.error().text());
-    decompressed_.push_back(std::move(plain).value());
-    return Bytes(decompressed_.back());
-  }
-
-  const fb::RecordBatch& batch_;
-  const RecordBatchBuffers& buffers_;
-  std::uint64_t max_length_;
-  flatbuffers::uoffset_t next_node_ = 0;
-  std::size_t next_buffer_ = 0;
-  flatbuffers::uoffset_t next_variadic_ = 0;
-  // Moving a vector keeps its bytes in place, so spans into these stay valid as it grows.
-  std::vector<std::vector<std::uint8_t>> decompressed_;
+  std::size_t size() const { return end - begin; }
 };
 
 std::size_t bitmap_bytes(std::size_t bits) { return (bits + 7) / 8; }
+
+// The product, or the largest size when it has none: a range past every node, cut to one.
+std::size_t saturated_product(std::size_t a, std::size_t b) {
+  std::size_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? SIZE_MAX : product;
+}
+
+// `wanted` within the node's `length` rows.
+RowRange cut_to(RowRange wanted, std::size_t length) {
+  const std::size_t begin = std::min(wanted.begin, length);
+  return {begin, std::clamp(wanted.end, begin, length)};
+}
+
+// The bytes of a bitmap that hold the bits of `rows`.
+ArrowReach bits_reach(RowRange rows) {
+  if (rows.size() == 0) return {};
+  return ArrowReach::of({rows.begin / 8, bitmap_bytes(rows.end)});
+}
 
 Failure<TextFailure> too_short(std::string_view column, std::string_view what, std::size_t size,
                                std::size_t needed) {
@@ -152,92 +53,151 @@ Failure<TextFailure> too_short(std::string_view column, std::string_view what, s
                               column, size, needed);
 }
 
-TextResult<void> read_validity(Bytes bitmap, const Node& node, std::string_view column,
-                               ArrowArray& array) {
+// Bit `row` of a bitmap whose kept bytes start with the byte of bit `first`.
+std::uint8_t bit_at(Bytes kept, std::size_t first, std::size_t row) {
+  return static_cast<std::uint8_t>((kept[row / 8 - first / 8] >> (row % 8)) & 1);
+}
+
+// The null count is checked when the node's rows are all kept; of a part of them, the bitmap
+// alone can tell.
+TextResult<void> read_validity(const ReachedBuffer& bitmap, const ArrowNode& node, RowRange rows,
+                               std::string_view column, ArrowArray& array) {
   if (node.null_count == 0) return {};
   const std::size_t needed = bitmap_bytes(node.length);
-  if (!node.null_count && bitmap.size() < needed) return {};
-  if (bitmap.size() < needed) return too_short(column, "validity", bitmap.size(), needed);
-  array.valid.resize(node.length);
+  if (!node.null_count && bitmap.size < needed) return {};
+  if (bitmap.size < needed) return too_short(column, "validity", bitmap.size, needed);
+  array.valid.resize(rows.size());
   std::size_t nulls = 0;
-  for (std::size_t i = 0; i < node.length; ++i) {
-    array.valid[i] = static_cast<std::uint8_t>((bitmap[i / 8] >> (i % 8)) & 1);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    array.valid[i] = bit_at(bitmap.pieces[0], rows.begin, rows.begin + i);
     if (array.valid[i] == 0) ++nulls;
   }
-  if (!node.null_count && nulls == 0) array.valid.clear();
-  if (node.null_count && nulls != *node.null_count) {
+  if (nulls == 0) array.valid.clear();
+  if (rows.size() == node.length && node.null_count && nulls != *node.null_count) {
     return TextFailure::failure("column {} counts {} nulls, its validity bitmap {}", column,
                                 *node.null_count, nulls);
   }
   return {};
 }
 
-TextResult<void> check_fixed(Bytes values, const Node& node, std::size_t width,
+TextResult<void> check_fixed(std::uint64_t size, const ArrowNode& node, std::size_t width,
                              std::string_view column) {
-  if (values.size() / width < node.length) {
-    return too_short(column, "value", values.size(), node.length * width);
-  }
+  if (size / width < node.length) return too_short(column, "value", size, node.length * width);
   return {};
 }
 
-TextResult<void> read_bits(Bytes bits, const Node& node, std::string_view column,
-                           ArrowArray& array) {
+TextResult<void> read_bits(const ReachedBuffer& bits, const ArrowNode& node, RowRange rows,
+                           std::string_view column, ArrowArray& array) {
   const std::size_t needed = bitmap_bytes(node.length);
-  if (bits.size() < needed) return too_short(column, "value", bits.size(), needed);
-  array.values.resize(node.length);
-  for (std::size_t i = 0; i < node.length; ++i) {
-    array.values[i] = static_cast<std::uint8_t>((bits[i / 8] >> (i % 8)) & 1);
+  if (bits.size < needed) return too_short(column, "value", bits.size, needed);
+  array.values.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    array.values[i] = bit_at(bits.pieces[0], rows.begin, rows.begin + i);
   }
   return {};
 }
 
-template <typename Offset>
-TextResult<void> check_offset_count(Bytes buffer, const Node& node, std::string_view column) {
-  if (node.length > 0 && buffer.size() / sizeof(Offset) < node.length + 1) {
-    return too_short(column, "offset", buffer.size(), (node.length + 1) * sizeof(Offset));
+// Whether a list keeps the items of its null rows: a struct's field does, as a path takes
+// its steps from the items of its row whatever that row's null flag.
+enum class NullRowItems { Dropped, Kept };
+
+// The row of `rows` (counted from its start) whose end is the last a column keeps: its last
+// valid one, or its last one when null rows count; none when no row counts.
+std::optional<std::size_t> last_kept_row(const ArrowArray& array, RowRange rows,
+                                         NullRowItems null_rows) {
+  for (std::size_t i = rows.size(); i > 0; --i) {
+    if (null_rows == NullRowItems::Kept || !array.is_null(i - 1)) return i - 1;
   }
-  return {};
+  return std::nullopt;
 }
 
-// The last of a node's offsets, not yet checked against the others: what its data buffer
-// needs. A negative one needs nothing, and reading the offsets refuses it.
+// The offsets of a node as its offset buffer was reached: those of the kept rows (one more
+// than the rows) and the node's last, neither checked yet.
 template <typename Offset>
-TextResult<std::uint64_t> last_offset(Bytes buffer, const Node& node, std::string_view column) {
-  TRY(check_offset_count<Offset>(buffer, node, column));
-  if (node.length == 0) return std::uint64_t{0};
-  const Offset last = load_little_endian<Offset>(buffer.data() + node.length * sizeof(Offset));
-  return last < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(last);
-}
+class ReachedOffsets {
+ public:
+  // What the offsets of a node's `rows` reach of its buffer, and its last offset.
+  static ArrowReach reach(const ArrowNode& node, RowRange rows) {
+    if (node.length == 0) return {};
+    const ByteRange last{node.length * sizeof(Offset), (node.length + 1) * sizeof(Offset)};
+    if (rows.size() == 0) return ArrowReach::of(last);
+    const ByteRange kept{rows.begin * sizeof(Offset), (rows.end + 1) * sizeof(Offset)};
+    return last_apart(node, rows) ? ArrowReach::of(kept, last) : ArrowReach::of(kept);
+  }
 
-// Offsets of 32 or 64 bits, ascending, ending at or before `limit`; kept as they are.
-template <typename Offset>
-TextResult<void> read_offsets(Bytes buffer, const Node& node, std::uint64_t limit,
-                              std::string_view column, ArrowArray& array) {
-  TRY(check_offset_count<Offset>(buffer, node, column));
-  if (node.length == 0) return {};
-  array.offsets.resize(node.length + 1);
-  std::uint64_t previous = 0;
-  for (std::size_t i = 0; i <= node.length; ++i) {
-    const Offset offset = load_little_endian<Offset>(buffer.data() + i * sizeof(Offset));
+  ReachedOffsets(const ReachedBuffer& buffer, const ArrowNode& node, RowRange rows)
+      : buffer_(buffer), node_(node), rows_(rows) {}
+
+  // Whether the buffer holds every offset of the node.
+  bool complete() const {
+    return node_.length == 0 || buffer_.size / sizeof(Offset) >= node_.length + 1;
+  }
+  TextResult<void> check_complete(std::string_view column) const {
+    if (complete()) return {};
+    return too_short(column, "offset", buffer_.size, (node_.length + 1) * sizeof(Offset));
+  }
+
+  // Offset `row` of the kept rows, counted from their start (up to their size).
+  Offset at(std::size_t row) const {
+    return load_little_endian<Offset>(buffer_.pieces[0].data() + row * sizeof(Offset));
+  }
+  Offset last() const {
+    const Bytes piece = buffer_.pieces[rows_.size() > 0 && last_apart(node_, rows_) ? 1 : 0];
+    return load_little_endian<Offset>(piece.data() + piece.size() - sizeof(Offset));
+  }
+
+  // What the node's data or items need: up to its last offset. A negative one needs nothing,
+  // and reading the offsets refuses it.
+  std::uint64_t needed() const { return node_.length == 0 ? 0 : nonnegative(last()); }
+
+  // The data or items that the kept rows take up to the end of `last_row`, as the offsets
+  // say before they are checked: nothing when there is no such row.
+  ByteRange taken(std::optional<std::size_t> last_row) const {
+    if (rows_.size() == 0 || !complete()) return {};
+    const std::uint64_t begin = nonnegative(at(0));
+    if (!last_row) return {begin, begin};
+    return {begin, std::max(begin, nonnegative(at(*last_row + 1)))};
+  }
+
+  // Checks that the offsets ascend to at most `limit`, and keeps those of the kept rows
+  // counted from the start of `kept`, the ones past it (of null rows) cut to its end.
+  TextResult<void> read(std::uint64_t limit, ByteRange kept, std::string_view column,
+                        ArrowArray& array) const {
+    std::uint64_t previous = 0;
+    if (rows_.size() > 0) array.offsets.resize(rows_.size() + 1);
+    for (std::size_t i = 0; i < array.offsets.size(); ++i) {
+      TRY(check(rows_.begin + i, at(i), previous, limit, column));
+      previous = static_cast<std::uint64_t>(at(i));
+      array.offsets[i] = std::min<std::uint64_t>(previous, kept.end) - kept.begin;
+    }
+    if (last_apart(node_, rows_)) TRY(check(node_.length, last(), previous, limit, column));
+    return {};
+  }
+
+ private:
+  // Whether the node's last offset lies apart from those of the kept rows.
+  static bool last_apart(const ArrowNode& node, RowRange rows) {
+    return node.length > 0 && (rows.size() == 0 || rows.end < node.length);
+  }
+
+  static std::uint64_t nonnegative(Offset offset) {
+    return offset < 0 ? 0 : static_cast<std::uint64_t>(offset);
+  }
+
+  static TextResult<void> check(std::size_t index, Offset offset, std::uint64_t previous,
+                                std::uint64_t limit, std::string_view column) {
     if (offset < 0 || static_cast<std::uint64_t>(offset) < previous ||
         static_cast<std::uint64_t>(offset) > limit) {
-      return TextFailure::failure("offset {} of column {} is {}, outside {} to {}", i, column,
+      return TextFailure::failure("offset {} of column {} is {}, outside {} to {}", index, column,
                                   offset, previous, limit);
     }
-    previous = static_cast<std::uint64_t>(offset);
-    array.offsets[i] = previous;
+    return {};
   }
-  return {};
-}
 
-// Brings offsets to start at 0 by dropping the data before the first one and after the last.
-void rebase_data(Bytes data, ArrowArray& array) {
-  if (array.offsets.empty()) return;
-  const std::uint64_t first = array.offsets.front();
-  for (std::uint64_t& offset : array.offsets) offset -= first;
-  array.data.assign(data.begin() + static_cast<std::ptrdiff_t>(first),
-                    data.begin() + static_cast<std::ptrdiff_t>(first + array.offsets.back()));
-}
+  const ReachedBuffer& buffer_;
+  const ArrowNode& node_;
+  RowRange rows_;
+};
 
 TextResult<void> check_utf8(const ArrowArray& array, std::string_view column) {
   for (std::size_t i = 0; i < array.length; ++i) {
@@ -248,126 +208,174 @@ TextResult<void> check_utf8(const ArrowArray& array, std::string_view column) {
   return {};
 }
 
+// A view of 16 bytes: a length, then the bytes themselves when they fit in 12, otherwise a
+// prefix, the index of a data buffer and the offset in it.
+struct View {
+  std::int32_t length = 0;
+  std::int32_t buffer = 0;
+  std::int32_t offset = 0;
+
+  explicit View(const std::uint8_t* at)
+      : length(load_little_endian<std::int32_t>(at)),
+        buffer(load_little_endian<std::int32_t>(at + 8)),
+        offset(load_little_endian<std::int32_t>(at + 12)) {}
+
+  bool is_inline() const {
+    return length >= 0 && static_cast<std::size_t>(length) <= kInlineViewBytes;
+  }
+};
+
+// How far the valid views of the kept rows reach into each of `count` data buffers, as they
+// say before they are checked.
+std::vector<std::uint64_t> view_data_reach(Bytes views, const ArrowArray& array,
+                                           std::size_t count) {
+  std::vector<std::uint64_t> reach(count, 0);
+  for (std::size_t i = 0; i < array.length && (i + 1) * kViewBytes <= views.size(); ++i) {
+    const View view(views.data() + i * kViewBytes);
+    if (array.is_null(i) || view.is_inline() || view.length < 0 || view.buffer < 0 ||
+        static_cast<std::size_t>(view.buffer) >= count || view.offset < 0) {
+      continue;
+    }
+    std::uint64_t& end = reach[static_cast<std::size_t>(view.buffer)];
+    end = std::max(
+        end, static_cast<std::uint64_t>(view.offset) + static_cast<std::uint64_t>(view.length));
+  }
+  return reach;
+}
+
 class BatchReader {
  public:
   explicit BatchReader(BatchCursor& cursor) : cursor_(cursor) {}
 
-  // Recursion follows the field tree, whose depth the schema reader bounds. Columns and
-  // struct fields have the length of their batch or struct; list items any.
-  ArrayResult read(const ArrowField& field, std::optional<std::size_t> expected_length) {
+  // One node read, with the length it has in the file.
+  struct NodeArray {
+    ArrowArray array;
+    std::size_t node_length = 0;
+  };
+
+  // The `wanted` rows of the next node, cut to its length. Recursion follows the field tree,
+  // whose depth the schema reader bounds. Columns and struct fields have the length of their
+  // batch or struct; list items any.
+  TextResult<NodeArray> read(const ArrowField& field, std::optional<std::size_t> expected_length,
+                             RowRange wanted, NullRowItems null_rows = NullRowItems::Dropped) {
     const std::string_view column = field.name;
-    TRY_ASSIGN(const Node node, cursor_.next_node(column));
+    TRY_ASSIGN(const ArrowNode node, cursor_.next_node(column));
     if (expected_length && node.length != *expected_length) {
       return TextFailure::failure("column {} has {} elements, its {}{}", column, node.length,
                                   (depth_ == 0 ? "record batch " : "struct "), *expected_length);
     }
-    ArrowArray array;
-    array.type = field.type;
-    array.length = node.length;
-    const ArrowTypeId id = field.type.id;
-    if (id == ArrowTypeId::Null) return array;
-    TRY_ASSIGN(const Bytes validity,
-               cursor_.next_buffer(column, "validity", bitmap_bytes(node.length)));
-    TRY(read_validity(validity, node, column, array));
+    const RowRange rows = cut_to(wanted, node.length);
+    NodeArray read{ArrowArray{}, node.length};
+    read.array.type = field.type;
+    read.array.length = rows.size();
+    if (field.type.id == ArrowTypeId::Null) return read;
+    const ArrowReach bitmap = node.null_count == 0 ? ArrowReach{} : bits_reach(rows);
+    TRY_ASSIGN(const ReachedBuffer validity,
+               cursor_.next_buffer(column, "validity", bitmap_bytes(node.length), bitmap));
+    TRY(read_validity(validity, node, rows, column, read.array));
     ++depth_;
-    TextResult<void> contents = read_contents(field, node, array);
+    TextResult<void> contents = read_contents(field, node, rows, null_rows, read.array);
     --depth_;
     if (!contents.ok()) return fail(std::move(contents).error());
-    return array;
+    return read;
   }
 
  private:
-  // A decompressed buffer is about as large as the column's values: the column takes the
-  // buffer itself rather than a copy, so that the peak holds one of them, not both.
-  void keep_values(Bytes values, ArrowArray& array) {
-    std::optional<std::vector<std::uint8_t>> owned = cursor_.take_decompressed(values);
-    if (!owned) {
-      array.values.assign(values.begin(), values.end());
-      return;
-    }
-    owned->resize(values.size());
-    array.values = std::move(*owned);
-  }
-
-  TextResult<void> read_contents(const ArrowField& field, const Node& node, ArrowArray& array) {
+  TextResult<void> read_contents(const ArrowField& field, const ArrowNode& node, RowRange rows,
+                                 NullRowItems null_rows, ArrowArray& array) {
     const std::string_view column = field.name;
     const ArrowTypeId id = field.type.id;
     if (const std::size_t width = arrow_fixed_width(id); width > 0) {
-      TRY_ASSIGN(const Bytes values, cursor_.next_buffer(column, "value", node.length * width));
-      TRY(check_fixed(values, node, width, column));
-      keep_values(values.first(node.length * width), array);
+      TRY_ASSIGN(const ReachedBuffer values,
+                 cursor_.next_buffer(column, "value", node.length * width,
+                                     ArrowReach::of({rows.begin * width, rows.end * width})));
+      TRY(check_fixed(values.size, node, width, column));
+      array.values = cursor_.owned(values.pieces[0]);
       return {};
     }
     switch (id) {
       case ArrowTypeId::Boolean: {
-        TRY_ASSIGN(const Bytes bits,
-                   cursor_.next_buffer(column, "value", bitmap_bytes(node.length)));
-        return read_bits(bits, node, column, array);
+        TRY_ASSIGN(
+            const ReachedBuffer bits,
+            cursor_.next_buffer(column, "value", bitmap_bytes(node.length), bits_reach(rows)));
+        return read_bits(bits, node, rows, column, array);
       }
       case ArrowTypeId::Utf8:
       case ArrowTypeId::Binary:
-        return read_offset_bytes<std::int32_t>(column, node, array);
+        return read_offset_bytes<std::int32_t>(column, node, rows, array);
       case ArrowTypeId::LargeUtf8:
       case ArrowTypeId::LargeBinary:
-        return read_offset_bytes<std::int64_t>(column, node, array);
+        return read_offset_bytes<std::int64_t>(column, node, rows, array);
       case ArrowTypeId::Utf8View:
       case ArrowTypeId::BinaryView:
-        return read_views(column, node, array);
+        return read_views(column, node, rows, array);
       case ArrowTypeId::List:
-        return read_list<std::int32_t>(field, node, array);
+        return read_list<std::int32_t>(field, node, rows, null_rows, array);
       case ArrowTypeId::LargeList:
-        return read_list<std::int64_t>(field, node, array);
+        return read_list<std::int64_t>(field, node, rows, null_rows, array);
       case ArrowTypeId::FixedSizeList:
-        return read_fixed_size_list(field, node, array);
+        return read_fixed_size_list(field, node, rows, array);
       case ArrowTypeId::Struct:
-        return read_struct(field, node, array);
+        return read_struct(field, node, rows, array);
       default:
         return TextFailure::failure("column {} has an unreadable type", column);
     }
   }
 
   template <typename Offset>
-  TextResult<Bytes> next_offset_buffer(std::string_view column, const Node& node) {
-    return cursor_.next_buffer(column, "offset", (node.length + 1) * sizeof(Offset));
+  TextResult<ReachedBuffer> next_offset_buffer(std::string_view column, const ArrowNode& node,
+                                               RowRange rows) {
+    return cursor_.next_buffer(column, "offset", (node.length + 1) * sizeof(Offset),
+                               ReachedOffsets<Offset>::reach(node, rows));
   }
 
+  // The data of the kept rows up to the end of the last valid one: a null row may span any
+  // bytes, and those past the valid rows are not kept.
   template <typename Offset>
-  TextResult<void> read_offset_bytes(std::string_view column, const Node& node, ArrowArray& array) {
-    TRY_ASSIGN(const Bytes offsets, next_offset_buffer<Offset>(column, node));
-    TRY_ASSIGN(const std::uint64_t last, last_offset<Offset>(offsets, node, column));
-    TRY_ASSIGN(const Bytes data, cursor_.next_buffer(column, "data", last));
-    TRY(read_offsets<Offset>(offsets, node, data.size(), column, array));
-    rebase_data(data, array);
+  TextResult<void> read_offset_bytes(std::string_view column, const ArrowNode& node, RowRange rows,
+                                     ArrowArray& array) {
+    TRY_ASSIGN(const ReachedBuffer buffer, next_offset_buffer<Offset>(column, node, rows));
+    const ReachedOffsets<Offset> offsets(buffer, node, rows);
+    TRY(offsets.check_complete(column));
+    const ByteRange kept = offsets.taken(last_kept_row(array, rows, NullRowItems::Dropped));
+    TRY_ASSIGN(const ReachedBuffer data,
+               cursor_.next_buffer(column, "data", offsets.needed(), ArrowReach::of(kept)));
+    TRY(offsets.read(data.size, kept, column, array));
+    array.data = cursor_.owned(data.pieces[0]);
     if (is_arrow_string(array.type.id)) TRY(check_utf8(array, column));
     return {};
   }
 
-  // Views of 16 bytes: a length, then the bytes themselves when they fit in 12, otherwise a
-  // prefix, the index of a data buffer and the offset in it. The bytes are copied out, so
-  // a column may not refer to more bytes than the batch's buffers hold all together.
-  TextResult<void> read_views(std::string_view column, const Node& node, ArrowArray& array) {
-    TRY_ASSIGN(const Bytes views, cursor_.next_buffer(column, "view", node.length * kViewBytes));
+  // Views of 16 bytes (View). Their bytes are copied out, so a column may not refer to more
+  // bytes than the batch's buffers hold all together, and what they copy out of compressed
+  // buffers counts against the budget of kept bytes beside those buffers' reach. A data buffer
+  // is kept as far as the valid views reach into it.
+  TextResult<void> read_views(std::string_view column, const ArrowNode& node, RowRange rows,
+                              ArrowArray& array) {
+    TRY_ASSIGN(
+        const ReachedBuffer views,
+        cursor_.next_buffer(column, "view", node.length * kViewBytes,
+                            ArrowReach::of({rows.begin * kViewBytes, rows.end * kViewBytes})));
     TRY_ASSIGN(const std::size_t count, cursor_.next_variadic_count(column));
-    std::vector<Bytes> data;
-    std::size_t data_bytes = 0;
+    const std::vector<std::uint64_t> reach = view_data_reach(views.pieces[0], array, count);
+    std::vector<ReachedBuffer> data;
+    data.reserve(count);
+    std::uint64_t data_bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      TRY_ASSIGN(const Bytes buffer, cursor_.next_unbounded_buffer(column));
+      TRY_ASSIGN(ReachedBuffer buffer,
+                 cursor_.next_buffer(column, "data", std::nullopt, ArrowReach::of({0, reach[i]})));
+      data_bytes += buffer.size;
       data.push_back(buffer);
-      data_bytes += buffer.size();
     }
-    if (views.size() / kViewBytes < node.length) {
-      return too_short(column, "view", views.size(), node.length * kViewBytes);
+    if (views.size / kViewBytes < node.length) {
+      return too_short(column, "view", views.size, node.length * kViewBytes);
     }
-    const std::size_t copy_limit = data_bytes + node.length * kInlineViewBytes;
-    array.offsets.assign(node.length == 0 ? 0 : node.length + 1, 0);
-    for (std::size_t i = 0; i < node.length; ++i) {
+    TRY(take_view_copies(views.pieces[0], data, data_bytes + node.length * kInlineViewBytes, column,
+                         array));
+    array.offsets.assign(rows.size() == 0 ? 0 : rows.size() + 1, 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
       if (!array.is_null(i)) {
-        TRY_ASSIGN(const Bytes bytes,
-                   view_bytes(views.subspan(i * kViewBytes, kViewBytes), data, column));
-        if (bytes.size() > copy_limit - array.data.size()) {
-          return TextFailure::failure(
-              "the views of column {} refer to more bytes than its buffers hold", column);
-        }
+        TRY_ASSIGN(const Bytes bytes, view_bytes(views.pieces[0], i, data, column));
         array.data.insert(array.data.end(), bytes.begin(), bytes.end());
       }
       array.offsets[i + 1] = array.data.size();
@@ -376,61 +384,87 @@ class BatchReader {
     return {};
   }
 
-  static TextResult<Bytes> view_bytes(Bytes view, const std::vector<Bytes>& data,
+  // Checks every valid view of the kept rows and what they copy out, at most `copy_limit`
+  // bytes, and reserves room for the copies once.
+  TextResult<void> take_view_copies(Bytes views, const std::vector<ReachedBuffer>& data,
+                                    std::uint64_t copy_limit, std::string_view column,
+                                    ArrowArray& array) {
+    std::uint64_t copies = 0;
+    std::uint64_t compressed_copies = 0;
+    for (std::size_t i = 0; i < array.length; ++i) {
+      if (array.is_null(i)) continue;
+      TRY_ASSIGN(const Bytes bytes, view_bytes(views, i, data, column));
+      if (bytes.size() > copy_limit - copies) {
+        return TextFailure::failure(
+            "the views of column {} refer to more bytes than its buffers hold", column);
+      }
+      copies += bytes.size();
+      const View view(views.data() + i * kViewBytes);
+      if (!view.is_inline() && data[static_cast<std::size_t>(view.buffer)].compressed) {
+        compressed_copies += bytes.size();
+      }
+    }
+    TRY(cursor_.take_copies(compressed_copies, column));
+    array.data.reserve(static_cast<std::size_t>(copies));
+    return {};
+  }
+
+  static TextResult<Bytes> view_bytes(Bytes views, std::size_t row,
+                                      const std::vector<ReachedBuffer>& data,
                                       std::string_view column) {
-    const std::int32_t length = load_little_endian<std::int32_t>(view.data());
-    if (length < 0) {
+    const View view(views.data() + row * kViewBytes);
+    if (view.length < 0) {
       return TextFailure::failure("a view of column {} has a negative length", column);
     }
-    const auto size = static_cast<std::size_t>(length);
-    if (size <= kInlineViewBytes) return view.subspan(4, size);
-    const std::int32_t index = load_little_endian<std::int32_t>(view.data() + 8);
-    const std::int32_t offset = load_little_endian<std::int32_t>(view.data() + 12);
-    if (index < 0 || static_cast<std::size_t>(index) >= data.size() || offset < 0 ||
-        static_cast<std::size_t>(offset) > data[static_cast<std::size_t>(index)].size() ||
-        size > data[static_cast<std::size_t>(index)].size() - static_cast<std::size_t>(offset)) {
+    const auto size = static_cast<std::size_t>(view.length);
+    if (view.is_inline()) return views.subspan(row * kViewBytes + 4, size);
+    const auto index = static_cast<std::size_t>(view.buffer);
+    const auto offset = static_cast<std::size_t>(view.offset);
+    if (view.buffer < 0 || index >= data.size() || view.offset < 0 || offset > data[index].size ||
+        size > data[index].size - offset) {
       return TextFailure::failure("a view of column {} lies outside its data buffers", column);
     }
-    return data[static_cast<std::size_t>(index)].subspan(static_cast<std::size_t>(offset), size);
+    // A valid view lies within its buffer's reach, which it counted in.
+    return data[index].pieces[0].subspan(offset, size);
   }
 
+  // The items of the kept rows up to the end of the last valid one (or the last one, when the
+  // list keeps the items of null rows), as the offsets say before they are checked, which
+  // is after the items are read, as before.
   template <typename Offset>
-  TextResult<void> read_list(const ArrowField& field, const Node& node, ArrowArray& array) {
-    TRY_ASSIGN(const Bytes offsets, next_offset_buffer<Offset>(field.name, node));
-    TRY_ASSIGN(ArrowArray items, read(field.type.children[0], std::nullopt));
-    TRY(read_offsets<Offset>(offsets, node, items.length, field.name, array));
-    if (array.offsets.empty()) {
-      array.children.push_back(empty_arrow_array(field.type.children[0].type));
-      return {};
-    }
-    const std::uint64_t first = array.offsets.front();
-    const std::uint64_t last = array.offsets.back();
-    if (first != 0 || last != items.length) {
-      items =
-          slice_arrow_array(items, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
-      for (std::uint64_t& offset : array.offsets) offset -= first;
-    }
-    array.children.push_back(std::move(items));
+  TextResult<void> read_list(const ArrowField& field, const ArrowNode& node, RowRange rows,
+                             NullRowItems null_rows, ArrowArray& array) {
+    TRY_ASSIGN(const ReachedBuffer buffer, next_offset_buffer<Offset>(field.name, node, rows));
+    const ReachedOffsets<Offset> offsets(buffer, node, rows);
+    const ByteRange taken = offsets.taken(last_kept_row(array, rows, null_rows));
+    TRY_ASSIGN(NodeArray items,
+               read(field.type.children[0], std::nullopt, {taken.begin, taken.end}));
+    TRY(offsets.check_complete(field.name));
+    const RowRange kept = cut_to({taken.begin, taken.end}, items.node_length);
+    TRY(offsets.read(items.node_length, {kept.begin, kept.end}, field.name, array));
+    array.children.push_back(std::move(items.array));
     return {};
   }
 
-  TextResult<void> read_fixed_size_list(const ArrowField& field, const Node& node,
-                                        ArrowArray& array) {
-    TRY_ASSIGN(ArrowArray items, read(field.type.children[0], std::nullopt));
+  TextResult<void> read_fixed_size_list(const ArrowField& field, const ArrowNode& node,
+                                        RowRange rows, ArrowArray& array) {
     const auto size = static_cast<std::size_t>(field.type.list_size);
-    if (size != 0 && items.length / size < node.length) {
+    TRY_ASSIGN(NodeArray items,
+               read(field.type.children[0], std::nullopt,
+                    {saturated_product(rows.begin, size), saturated_product(rows.end, size)}));
+    if (size != 0 && items.node_length / size < node.length) {
       return TextFailure::failure("the items of column {} are {}, fewer than {} lists of {}",
-                                  field.name, items.length, node.length, size);
+                                  field.name, items.node_length, node.length, size);
     }
-    if (items.length != node.length * size) items = slice_arrow_array(items, 0, node.length * size);
-    array.children.push_back(std::move(items));
+    array.children.push_back(std::move(items.array));
     return {};
   }
 
-  TextResult<void> read_struct(const ArrowField& field, const Node& node, ArrowArray& array) {
+  TextResult<void> read_struct(const ArrowField& field, const ArrowNode& node, RowRange rows,
+                               ArrowArray& array) {
     for (const ArrowField& child : field.type.children) {
-      TRY_ASSIGN(ArrowArray child_array, read(child, node.length));
-      array.children.push_back(std::move(child_array));
+      TRY_ASSIGN(NodeArray child_array, read(child, node.length, rows, NullRowItems::Kept));
+      array.children.push_back(std::move(child_array.array));
     }
     return {};
   }
@@ -441,18 +475,21 @@ class BatchReader {
 
 }  // namespace
 
-TextResult<std::vector<ArrowArray>> arrays_from_record_batch(const fb::RecordBatch& batch,
+TextResult<std::vector<ArrowArray>> arrays_from_record_batch(const arrow_ipc::RecordBatch& batch,
                                                              std::span<const ArrowField> fields,
-                                                             const RecordBatchBuffers& buffers) {
-  BatchCursor cursor(batch, buffers);
+                                                             const RecordBatchBuffers& buffers,
+                                                             ByteBudget& kept_budget) {
+  BatchCursor cursor(batch, buffers, kept_budget);
   BatchReader reader(cursor);
+  const auto rows = static_cast<std::size_t>(batch.length());
   std::vector<ArrowArray> arrays;
   for (const ArrowField& field : fields) {
-    TRY_ASSIGN(ArrowArray array, reader.read(field, static_cast<std::size_t>(batch.length())));
-    arrays.push_back(std::move(array));
+    TRY_ASSIGN(BatchReader::NodeArray column, reader.read(field, rows, {0, rows}));
+    arrays.push_back(std::move(column.array));
     cursor.release_decompressed();
   }
   TRY(cursor.check_untaken_buffers());
+  TRY(cursor.check_rows_kept(rows));
   return arrays;
 }
 

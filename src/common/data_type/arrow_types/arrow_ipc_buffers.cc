@@ -18,16 +18,19 @@ TextResult<Bytes> stored_bytes(const fb::Buffer& buffer, Bytes body, std::size_t
 }
 
 // A buffer of a compressed batch with its prefix read and its size taken from the budget.
-TextResult<PrefixedArrowBuffer> announced_buffer(Bytes stored, DecompressionBudget& budget) {
+TextResult<PrefixedArrowBuffer> announced_buffer(Bytes stored, ByteBudget& budget) {
   TRY_ASSIGN(const PrefixedArrowBuffer buffer, read_arrow_buffer_prefix(stored));
-  TRY(budget.take(buffer.uncompressed_size));
+  if (TextResult<void> taken = budget.take(buffer.uncompressed_size); !taken.ok()) {
+    return TextFailure::failure("a buffer announces {} uncompressed bytes, {}",
+                                buffer.uncompressed_size, taken.error().text());
+  }
   return buffer;
 }
 
 }  // namespace
 
 TextResult<RecordBatchBuffers> record_batch_buffers(const fb::RecordBatch& batch, Bytes body,
-                                                    DecompressionBudget& budget) {
+                                                    ByteBudget& budget) {
   RecordBatchBuffers buffers;
   const bool compressed = batch.compression() != nullptr;
   if (compressed) {

@@ -65,7 +65,8 @@ TextResult<Footer> read_footer(Bytes file) {
   if (!has_magic(file.subspan(file.size() - kMagic.size()))) {
     return TextFailure::failure("the data does not end with the Arrow file magic");
   }
-  const std::int32_t length = load_little_endian<std::int32_t>(file.data() + file.size() - kTrailer);
+  const std::int32_t length =
+      load_little_endian<std::int32_t>(file.data() + file.size() - kTrailer);
   const std::size_t room = file.size() - kTrailer - kPaddedMagic;
   if (length <= 0 || static_cast<std::size_t>(length) > room) {
     return TextFailure::failure("the footer length {} does not fit the {} bytes of the file",
@@ -135,8 +136,8 @@ struct StoredBatch {
 
 // Every record batch of the file, their announced sizes all taken from one budget first: a
 // file that announces more than the budget is refused before any buffer is decompressed.
-TextResult<std::vector<StoredBatch>> stored_batches(Bytes file, const fb::Footer& footer) {
-  DecompressionBudget budget;
+TextResult<std::vector<StoredBatch>> stored_batches(Bytes file, const fb::Footer& footer,
+                                                    ByteBudget& budget) {
   const auto* blocks = footer.record_batches();
   const std::size_t block_count = blocks == nullptr ? 0 : blocks->size();
   std::vector<StoredBatch> batches;
@@ -155,17 +156,20 @@ TextResult<std::vector<StoredBatch>> stored_batches(Bytes file, const fb::Footer
 
 }  // namespace
 
-TextResult<ArrowTable> read_arrow_ipc_file(Bytes file) {
+TextResult<ArrowTable> read_arrow_ipc_file(Bytes file, ArrowReadLimits limits) {
   TRY_ASSIGN(const Footer footer, read_footer(file));
   TRY_ASSIGN(const std::vector<ArrowField> fields, fields_from_schema(*footer.footer->schema()));
-  TRY_ASSIGN(const std::vector<StoredBatch> batches, stored_batches(file, *footer.footer));
+  ByteBudget announced(limits.announced_bytes);
+  TRY_ASSIGN(const std::vector<StoredBatch> batches,
+             stored_batches(file, *footer.footer, announced));
+  ByteBudget kept(limits.kept_bytes);
   ArrowTable table;
   for (const ArrowField& field : fields) {
     table.columns.push_back(ArrowColumn{field.name, empty_arrow_array(field.type)});
   }
   for (std::size_t i = 0; i < batches.size(); ++i) {
     TextResult<std::vector<ArrowArray>> arrays = arrays_from_record_batch(
-        *batches[i].block.message->header_as_RecordBatch(), fields, batches[i].buffers);
+        *batches[i].block.message->header_as_RecordBatch(), fields, batches[i].buffers, kept);
     if (!arrays.ok()) return TextFailure::failure("record batch {}: {}", i, arrays.error().text());
     for (std::size_t c = 0; c < arrays->size(); ++c) {
       append_arrow_array(table.columns[c].array, std::move((*arrays)[c]));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_array.h"
+#include "common/data_type/arrow_types/arrow_buffer_codec.h"
 #include "common/text/text_failure.h"
 
 namespace velmoran {
@@ -30,7 +31,15 @@ inline constexpr std::size_t kArrowNestingLimit = 64;
 // allocated for whatever length the sender wrote.
 inline constexpr std::uint64_t kRowsWithoutBodyBytes = 65536;
 
+// What the reader may spend on one file's compressed buffers (see arrow_buffer_codec.h); a test
+// lowers them to see what a file spends.
+struct ArrowReadLimits {
+  std::uint64_t announced_bytes = kMaxAnnouncedFileBytes;
+  std::uint64_t kept_bytes = kMaxKeptFileBytes;
+};
+
 // Reads the whole file. A failure is the reason in words: what was expected, what was found.
-TextResult<ArrowTable> read_arrow_ipc_file(std::span<const std::uint8_t> file);
+TextResult<ArrowTable> read_arrow_ipc_file(std::span<const std::uint8_t> file,
+                                           ArrowReadLimits limits = {});
 
 }  // namespace velmoran

@@ -43,17 +43,21 @@ struct RecordBatchBuffers {
 };
 
 // Finds the buffers of `batch` in `body`, reads the prefixes of compressed ones and takes
-// their announced sizes from `budget`; checks the batch's row count against them. A batch
-// that announces more than the budget holds is refused before anything is decompressed.
+// their announced sizes from `announced` (kMaxAnnouncedFileBytes over the file); checks the
+// batch's row count against them. A batch that announces more than that budget holds is
+// refused before anything is decompressed.
 TextResult<RecordBatchBuffers> record_batch_buffers(const arrow_ipc::RecordBatch& batch,
                                                     std::span<const std::uint8_t> body,
-                                                    DecompressionBudget& budget);
+                                                    ByteBudget& announced);
 
 // The arrays of one record batch, one per field, checked against its nodes and buffers. A
 // compressed buffer is decompressed when its column reaches it, once its announced size is
-// known to be no more than the column needs.
+// known to be no more than the column needs, and only what the column's valid rows reach of
+// it is kept, taken from `kept` (kMaxKeptFileBytes over the file) first. The row count is
+// checked again against what the buffers keep.
 TextResult<std::vector<ArrowArray>> arrays_from_record_batch(const arrow_ipc::RecordBatch& batch,
                                                              std::span<const ArrowField> fields,
-                                                             const RecordBatchBuffers& buffers);
+                                                             const RecordBatchBuffers& buffers,
+                                                             ByteBudget& kept);
 
 }  // namespace velmoran

@@ -1,0 +1,74 @@
+#include "common/data_type/arrow_types/arrow_buffer_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/arrow_file_builder_test_util.h"
+
+namespace velmoran {
+namespace {
+
+using testing::lz4_buffer;
+using testing::zstd_buffer;
+
+constexpr std::uint64_t kMiB = 1 << 20;
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// 3 MiB that no two ranges below share by chance.
+std::string plain_bytes() {
+  std::string plain(3 * kMiB, '\0');
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 7 % 251);
+  return plain;
+}
+
+// Each case: the ranges kept, ascending and apart, of the 3 MiB above.
+struct Kept {
+  const char* name;
+  std::vector<ByteRange> keep;
+};
+
+const std::vector<Kept> kKept = {
+    {"nothing", {}},
+    {"the whole", {{0, 3 * kMiB}}},
+    {"empty ranges", {{0, 0}, {5, 5}, {3 * kMiB, 3 * kMiB}}},
+    {"a head", {{0, 100}}},
+    {"a tail", {{3 * kMiB - 4, 3 * kMiB}}},
+    {"two ranges side by side", {{16, 32}, {32, 36}}},
+    {"a range over steps of output", {{1, 2 * kMiB + 3}}},
+    {"two ranges far apart", {{7, 100}, {2 * kMiB, 2 * kMiB + 5}}},
+};
+
+TEST(ArrowBufferCodec, KeepsTheRangesAskedForAndDecompressesTheRest) {
+  const std::string plain = plain_bytes();
+  for (const ArrowCodec codec : {ArrowCodec::Zstd, ArrowCodec::Lz4Frame}) {
+    const std::string stored = codec == ArrowCodec::Zstd ? zstd_buffer(plain) : lz4_buffer(plain);
+    const TextResult<PrefixedArrowBuffer> buffer = read_arrow_buffer_prefix(bytes_of(stored));
+    ASSERT_TRUE(buffer.ok()) << buffer.error().text();
+    for (const Kept& kept : kKept) {
+      std::string expected;
+      for (const ByteRange& range : kept.keep) expected += plain.substr(range.begin, range.size());
+      const auto bytes = decompress_arrow_buffer(codec, *buffer, kept.keep);
+      ASSERT_TRUE(bytes.ok()) << kept.name << ": " << bytes.error().text();
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), expected) << kept.name;
+    }
+  }
+}
+
+TEST(ArrowBufferCodec, ABudgetIsSpentOnceAndSaysWhatIsLeft) {
+  ByteBudget budget(5);
+  EXPECT_TRUE(budget.take(3).ok());
+  EXPECT_TRUE(budget.take(2).ok());
+  EXPECT_TRUE(budget.take(0).ok());
+  const TextResult<void> over = budget.take(1);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().text(), "more than the 0 bytes left of the limit of 5");
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,263 @@
+// What the reader keeps of a compressed buffer: only what the valid rows of its column reach,
+// the rest decompressed all the same and dropped. Each batch below stores every buffer raw
+// but the one whose reach it shows, so the budget of kept bytes counts that one alone: at a
+// budget of 0 the reader names its reach in the refusal, and at exactly what the file keeps
+// it reads the file (at one byte less it does not).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/data_type/arrow_types/arrow_ipc_file.h"
+#include "support/arrow_file_builder_test_util.h"
+
+namespace velmoran {
+namespace {
+
+using testing::arrow_test_file;
+using testing::int32_offsets;
+using testing::int64s;
+using testing::lz4_buffer;
+using testing::raw;
+using testing::TestArrowField;
+using testing::TestArrowType;
+using testing::TestRecordBatch;
+using testing::view;
+using testing::zstd_buffer;
+using FieldNode = arrow_ipc::FieldNode;
+
+constexpr std::int8_t kLz4 = 0;
+constexpr std::int8_t kZstd = 1;
+
+TextResult<ArrowTable> read(const std::string& file, std::uint64_t kept_bytes) {
+  return read_arrow_ipc_file(
+      std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()),
+      ArrowReadLimits{.kept_bytes = kept_bytes});
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+// Row `row` of `array`; a null list shows the items it still has after "null".
+std::string cell(const ArrowArray& array, std::size_t row) {
+  std::vector<std::string> parts;
+  switch (array.type.id) {
+    case ArrowTypeId::Int64:
+      return array.is_null(row) ? "null" : std::to_string(array.value_at<std::int64_t>(row));
+    case ArrowTypeId::Utf8:
+    case ArrowTypeId::Utf8View:
+      return array.is_null(row) ? "null" : '"' + std::string(array.bytes_at(row)) + '"';
+    case ArrowTypeId::List: {
+      const auto [begin, end] = array.items_at(row);
+      for (std::size_t i = begin; i < end; ++i) parts.push_back(cell(array.children[0], i));
+      if (array.is_null(row)) return parts.empty() ? "null" : "null[" + joined(parts) + "]";
+      return "[" + joined(parts) + "]";
+    }
+    case ArrowTypeId::Struct:
+      for (const ArrowArray& child : array.children) parts.push_back(cell(child, row));
+      return "{" + joined(parts) + "}";
+    default:
+      return "?";
+  }
+}
+
+std::string cells(const ArrowArray& array) {
+  std::vector<std::string> parts;
+  for (std::size_t row = 0; row < array.length; ++row) parts.push_back(cell(array, row));
+  return joined(parts);
+}
+
+TestRecordBatch batch(std::int64_t rows, std::vector<FieldNode> nodes,
+                      std::vector<std::string> buffers, std::vector<std::int64_t> variadic = {}) {
+  TestRecordBatch batch;
+  batch.length = rows;
+  batch.codec = kZstd;
+  batch.nodes = std::move(nodes);
+  batch.buffers = std::move(buffers);
+  batch.variadic_counts = std::move(variadic);
+  return batch;
+}
+
+// Each case: one column; the refusal at a budget of 0 that names the reach of its one
+// compressed buffer (none when it reaches nothing); the bytes the file keeps; what it reads.
+struct Reached {
+  const char* name;
+  TestArrowField field;
+  TestRecordBatch batch;
+  const char* reach;
+  std::uint64_t kept;
+  std::string cells;
+};
+
+// Texts "ab", null, "cde", null: the nulls span 4 and 11 bytes.
+TestRecordBatch texts_under_trailing_nulls() {
+  return batch(4, {FieldNode(4, 2)},
+               {raw("\x05"), raw(int32_offsets({0, 2, 6, 9, 20})),
+                zstd_buffer("ab" + std::string("wxyz") + "cde" + std::string(11, 't'))});
+}
+
+// Lists [1, 2], null over [3], [4], null over [5, 6, 7]; `item_values` stores the items.
+TestRecordBatch lists_under_trailing_nulls(std::string item_values) {
+  return batch(4, {FieldNode(4, 2), FieldNode(7, 0)},
+               {raw("\x05"), raw(int32_offsets({0, 2, 3, 4, 7})), "", std::move(item_values)});
+}
+
+// Lists of lists: [[1], [2, 3], a null list over [4, 5]], then a null over [[6]]. The outer
+// valid row keeps three inner lists, and those the items up to the end of the second.
+TestRecordBatch lists_of_lists(bool compressed_inner_offsets) {
+  const std::string inner_offsets = int32_offsets({0, 1, 3, 5, 6});
+  return batch(2, {FieldNode(2, 1), FieldNode(4, 1), FieldNode(6, 0)},
+               {raw("\x01"), raw(int32_offsets({0, 3, 4})), raw("\x0b"),
+                compressed_inner_offsets ? zstd_buffer(inner_offsets) : raw(inner_offsets), "",
+                compressed_inner_offsets ? raw(int64s(6, 1)) : zstd_buffer(int64s(6, 1))});
+}
+
+// Views of two data buffers: 20 bytes at 5 of the first, 13 at 0 of the second, a null one
+// that would lie at 100 of the first, and one held inline. `compressed`: the data buffer
+// stored compressed.
+TestRecordBatch views_of_two_buffers(std::size_t compressed) {
+  std::string data[2] = {std::string(200, 'a'), std::string(50, 'b')};
+  data[compressed] = zstd_buffer(data[compressed]);
+  data[1 - compressed] = raw(data[1 - compressed]);
+  return batch(
+      4, {FieldNode(4, 1)},
+      {raw("\x0b"), raw(view(20, 0, 5) + view(13, 1, 0) + view(30, 0, 100) + view("short")),
+       data[0], data[1]},
+      {2});
+}
+
+std::vector<Reached> reached_cases() {
+  const std::string views =
+      '"' + std::string(20, 'a') + "\", \"" + std::string(13, 'b') + "\", null, \"short\"";
+  return {
+      {"text: the data up to the end of the last valid row",
+       {"s", TestArrowType::Utf8},
+       texts_under_trailing_nulls(),
+       "the data buffer of column s keeps 9 bytes",
+       9,
+       "\"ab\", null, \"cde\", null"},
+      {"text: nothing of the data of null rows alone",
+       {"s", TestArrowType::Utf8},
+       batch(2, {FieldNode(2, 2)},
+             {raw(std::string(1, '\0')), raw(int32_offsets({0, 3, 7})), zstd_buffer("abcdefg")}),
+       nullptr,
+       0,
+       "null, null"},
+      {"list: the items up to the end of the last valid list",
+       {"l", TestArrowType::Int64List},
+       lists_under_trailing_nulls(zstd_buffer(int64s(7, 1))),
+       "the value buffer of column item keeps 32 bytes",
+       32,
+       "[1, 2], null[3], [4], null"},
+      {"list of lists: the items of the valid inner lists of the valid outer ones",
+       {"ll", TestArrowType::Int64ListList},
+       lists_of_lists(false),
+       "the value buffer of column item keeps 24 bytes",
+       24,
+       "[[1], [2, 3], null], null"},
+      {"list of lists: the inner offsets of the valid outer rows and the last one",
+       {"ll", TestArrowType::Int64ListList},
+       lists_of_lists(true),
+       "the offset buffer of column item keeps 20 bytes",
+       20,
+       "[[1], [2, 3], null], null"},
+      {"list in a struct: the items of its null rows too, which a path reads",
+       {"p", TestArrowType::Int64AndList},
+       batch(2, {FieldNode(2, 0), FieldNode(2, 0), FieldNode(2, 1), FieldNode(4, 0)},
+             {"", "", raw(int64s(2, 1)), raw("\x01"), raw(int32_offsets({0, 2, 4})), "",
+              zstd_buffer(int64s(4, 1))}),
+       "the value buffer of column item keeps 32 bytes",
+       32,
+       "{1, [1, 2]}, {2, null[3, 4]}"},
+      {"views: a data buffer up to the farthest end of a valid view into it",
+       {"v", TestArrowType::Utf8View},
+       views_of_two_buffers(0),
+       "the data buffer of column v keeps 25 bytes",
+       25 + 20,  // and the 20 bytes its view copies out of it
+       views},
+      {"views: each data buffer as far as its own views reach",
+       {"v", TestArrowType::Utf8View},
+       views_of_two_buffers(1),
+       "the data buffer of column v keeps 13 bytes",
+       13 + 13,
+       views},
+      {"views: nothing of a data buffer that no valid view refers to",
+       {"v", TestArrowType::Utf8View},
+       batch(2, {FieldNode(2, 1)},
+             {raw("\x02"), raw(view(20, 0, 0) + view("short")), zstd_buffer(std::string(99, 'c'))},
+             {1}),
+       nullptr,
+       0,
+       "null, \"short\""},
+  };
+}
+
+TEST(ArrowIpcReach, KeepsWhatTheValidRowsReach) {
+  for (Reached& reached : reached_cases()) {
+    const std::string file = arrow_test_file({reached.field}, {reached.batch});
+    const auto none = read(file, 0);
+    if (reached.reach == nullptr) {
+      EXPECT_TRUE(none.ok()) << reached.name << ": " << none.error().text();
+    } else {
+      ASSERT_FALSE(none.ok()) << reached.name;
+      EXPECT_EQ(none.error().text(), "record batch 0: " + std::string(reached.reach) +
+                                         ", more than the 0 bytes left of the limit of 0")
+          << reached.name;
+    }
+    const auto table = read(file, reached.kept);
+    ASSERT_TRUE(table.ok()) << reached.name << ": " << table.error().text();
+    EXPECT_EQ(cells(table->columns[0].array), reached.cells) << reached.name;
+    EXPECT_TRUE(reached.kept == 0 || !read(file, reached.kept - 1).ok()) << reached.name;
+  }
+}
+
+// Each case: a text column of "ab" and a null row over 64 KiB, its data in one frame whose
+// checksum at its end is damaged or cut off; the reader's text, as before it kept only the
+// reach of a buffer.
+struct DamagedTail {
+  const char* name;
+  std::int8_t codec;
+  std::size_t cut;  // bytes cut off the end of the frame; 0: its last byte flipped
+  const char* reason;
+};
+
+const std::vector<DamagedTail> kDamagedTails = {
+    {"zstd, its checksum flipped", kZstd, 0,
+     "record batch 0: buffer 2: zstd: Restored data doesn't match checksum"},
+    {"zstd, its checksum cut off", kZstd, 4,
+     "record batch 0: buffer 2: the data decompresses to more than the announced 65538 bytes"},
+    {"LZ4 frame, its checksum flipped", kLz4, 0,
+     "record batch 0: buffer 2: LZ4 frame: ERROR_contentChecksum_invalid"},
+    {"LZ4 frame, its checksum cut off", kLz4, 4,
+     "record batch 0: buffer 2: the data decompresses to more than the announced 65538 bytes"},
+};
+
+std::string text_over_a_tail(std::int8_t codec, std::size_t cut, bool damaged) {
+  const std::string plain = "ab" + std::string(64 * 1024, 'x');
+  std::string data = codec == kZstd ? zstd_buffer(plain, /*checksum=*/true) : lz4_buffer(plain);
+  if (damaged && cut == 0) data.back() = static_cast<char>(data.back() ^ 0x01);
+  if (damaged) data.resize(data.size() - cut);
+  TestRecordBatch text = batch(
+      2, {FieldNode(2, 1)},
+      {raw("\x01"), raw(int32_offsets({0, 2, static_cast<std::uint32_t>(plain.size())})), data});
+  text.codec = codec;
+  return arrow_test_file({{"s", TestArrowType::Utf8}}, {text});
+}
+
+TEST(ArrowIpcReach, ADamagedFrameFailsTheFileThoughItsTailIsNotReached) {
+  for (const DamagedTail& tail : kDamagedTails) {
+    const auto whole = read(text_over_a_tail(tail.codec, tail.cut, false), 2);
+    ASSERT_TRUE(whole.ok()) << tail.name << ": " << whole.error().text();
+    EXPECT_EQ(cells(whole->columns[0].array), "\"ab\", null") << tail.name;
+    const auto damaged = read(text_over_a_tail(tail.codec, tail.cut, true), kMaxKeptFileBytes);
+    ASSERT_FALSE(damaged.ok()) << tail.name;
+    EXPECT_EQ(damaged.error().text(), tail.reason) << tail.name;
+  }
+}
+
+}  // namespace
+}  // namespace velmoran
