@@ -23,8 +23,10 @@ using velmoran::testing::scalar_fixture_hints;
 using velmoran::testing::truncated;
 using K = ValueTypeKind;
 
-// Both routes on `dataset` under the hints it has, then with every column under each of
-// `hints`; `what` names the input in a failure. Gives how many tables the routes printed.
+// Both routes on `dataset` under the hints it was read with, then with no hints, then with
+// every column under each of `hints`; `what` names the input in a failure. Gives how many
+// tables the routes printed. Only the first depends on the hints read, so that a file read
+// with and without hints is read once.
 std::size_t expect_routes_agree(PlDataset dataset, std::span<const ValueType> hints,
                                 const std::string& what) {
   std::size_t printed = 0;
@@ -34,11 +36,23 @@ std::size_t expect_routes_agree(PlDataset dataset, std::span<const ValueType> hi
     if (!routes.direct.starts_with("error: ")) ++printed;
   };
   compare("its own hints");
+  dataset.column_types.clear();
+  compare("no hints");
   for (const ValueType& hint : hints) {
     hint_every_column(dataset, hint);
     compare(std::string(value_type_kind_name(hint.kind())));
   }
   return printed;
+}
+
+bool same_frame(const ArrowTable& a, const ArrowTable& b) {
+  if (a.columns.size() != b.columns.size()) return false;
+  for (std::size_t i = 0; i < a.columns.size(); ++i) {
+    if (a.columns[i].name != b.columns[i].name || a.columns[i].array != b.columns[i].array) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<ValueType> every_hint_kind() {
@@ -57,24 +71,28 @@ TEST(ColumnCells, EveryFixturePrintsAsItsValuesDoUnderEveryHint) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".arrow") continue;
     const std::string name = entry.path().filename().string();
-    for (const std::string& meta : {std::string(), scalar_fixture_hints()}) {
-      Result<PlDataset> dataset = read_pl_dataset(arrow_fixture(name), meta);
-      if (!dataset.ok()) continue;  // a file the reader refuses lays nothing out
-      printed += expect_routes_agree(compared_rows(std::move(dataset).value()), hints, name);
-    }
+    Result<PlDataset> dataset = read_pl_dataset(arrow_fixture(name), scalar_fixture_hints());
+    if (!dataset.ok()) continue;  // a file the reader refuses lays nothing out
+    printed += expect_routes_agree(compared_rows(std::move(dataset).value()), hints, name);
   }
   EXPECT_GT(printed, 0u);
 }
 
-// Flipped bytes reach the values, validity, offsets and lengths the reader lets through.
+// Flipped bytes reach the values, validity, offsets and lengths the reader lets through. A
+// mutant read as the good file was (a flip in what the reader does not look at: the schema
+// message before the batches, padding) prints what the good file prints, compared once.
 TEST(ColumnCells, MutatedFilesPrintAsTheirValuesDoOrFailAlike) {
   const std::string good = arrow_fixture("scalars_plain.arrow");
   const ValueType hints[] = {K::Timestamp, K::DateTime,  K::Date, K::Time,
                              K::Text,      K::VertexKey, K::Int64};
+  Result<PlDataset> good_read = read_pl_dataset(good, scalar_fixture_hints());
+  ASSERT_TRUE(good_read.ok());
+  const ArrowTable good_frame = good_read->frame;
+  expect_routes_agree(std::move(good_read).value(), hints, "the good file");
   const auto check = [&](const std::string& mutant, const std::string& what) {
-    for (const std::string& meta : {std::string(), scalar_fixture_hints()}) {
-      Result<PlDataset> dataset = read_pl_dataset(mutant, meta);
-      if (dataset.ok()) expect_routes_agree(std::move(dataset).value(), hints, what);
+    Result<PlDataset> dataset = read_pl_dataset(mutant, scalar_fixture_hints());
+    if (dataset.ok() && !same_frame(dataset->frame, good_frame)) {
+      expect_routes_agree(std::move(dataset).value(), hints, what);
     }
   };
   for (std::size_t at = 0; at < good.size(); ++at) {
