@@ -72,20 +72,13 @@ struct Slot {
   std::string_view message = {};  // the message type's name, for TYPE_MESSAGE
 };
 
+// What an optional, a list or a box holds.
 template <typename T>
 struct Inner {
   using Type = void;
 };
-template <typename T>
-struct Inner<std::optional<T>> {
-  using Type = T;
-};
-template <typename T>
-struct Inner<std::vector<T>> {
-  using Type = T;
-};
-template <typename T>
-struct Inner<Box<T>> {
+template <template <typename...> typename Of, typename T, typename... Rest>
+struct Inner<Of<T, Rest...>> {
   using Type = T;
 };
 
@@ -367,8 +360,9 @@ struct MessageFields<Vid<Id, List>> {
   static constexpr TextForm kLabelForm =
       List == VidList::LabelAsBytes ? TextForm::Bytes : TextForm::Utf8;
   static constexpr std::string_view name = "VidMsg";
-  static constexpr std::tuple fields{MessageField<&Message::id_int>{"id_int", kIdTag},
-                                     MessageField<&Message::label, kLabelForm>{"label", kLabelTag}};
+  static constexpr std::tuple fields{
+      MessageField<&Message::id_int>{{"id_int", kIdTag}},
+      MessageField<&Message::label, kLabelForm>{{"label", kLabelTag}}};
 };
 
 struct VidWithoutLabel {

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/codec/record_member.h"
+#include "common/proto/listed_field.h"
 #include "common/proto/messages_common.h"
 
 // Every catalog message once, as X(message); the order carries no meaning.
@@ -101,10 +100,8 @@ inline constexpr bool kMayBeUnset =
 }  // namespace catalog_detail
 
 template <auto Member>
-struct CatalogField {
-  using Message = typename MemberOf<decltype(Member)>::Class;
-  using Type = typename MemberOf<decltype(Member)>::Type;
-  static constexpr auto member = Member;
+struct CatalogField : ListedField<Member> {
+  using Type = typename ListedField<Member>::Type;
   static constexpr FieldKind kind = catalog_detail::kind_of<Type>();
   static constexpr Presence presence =
       catalog_detail::kMayBeUnset<Type> ? Presence::Optional : Presence::Required;
@@ -112,16 +109,10 @@ struct CatalogField {
   // The oneof spans the tags of its variants; every other field has its own tag.
   constexpr bool has_tag(std::uint32_t wire_tag) const {
     if (kind == FieldKind::Oneof) {
-      return wire_tag >= tag && wire_tag < tag + std::variant_size_v<Object> - 1;
+      return wire_tag >= this->tag && wire_tag < this->tag + std::variant_size_v<Object> - 1;
     }
-    return wire_tag == tag;
+    return ListedField<Member>::has_tag(wire_tag);
   }
-
-  static Type& of(Message& message) { return message.*Member; }
-  static const Type& of(const Message& message) { return message.*Member; }
-
-  std::string_view name;
-  std::uint32_t tag;
 };
 
 // The list of message M: `name` and the tuple `fields`.
@@ -129,10 +120,7 @@ template <typename M>
 struct CatalogFields;
 
 template <typename M>
-concept CatalogMessage = requires {
-  { CatalogFields<M>::name } -> std::convertible_to<std::string_view>;
-  std::tuple_size<std::remove_cvref_t<decltype(CatalogFields<M>::fields)>>::value;
-};
+concept CatalogMessage = FieldList<CatalogFields<M>>;
 
 template <CatalogMessage M>
 inline constexpr std::size_t kCatalogFieldCount =
@@ -162,7 +150,7 @@ inline constexpr std::string_view kCatalogStructText{catalog_detail::StructText<
 // Calls `visit(field)` for each field in declaration order.
 template <CatalogMessage M, typename Visit>
 constexpr void for_each_catalog_field(Visit&& visit) {
-  std::apply([&visit](const auto&... field) { (visit(field), ...); }, CatalogFields<M>::fields);
+  for_each_listed_field<CatalogFields<M>>(visit);
 }
 
 // The position of the field named `key`, compared exactly; the field count when no field
@@ -182,14 +170,14 @@ constexpr std::size_t match_catalog_field(std::string_view key) {
 
 // One row of a list; the field's name is its member's name.
 #define VELMORAN_CATALOG_FIELD(message, member, tag) \
-  ::velmoran::CatalogField<&message::member> { #member, tag }
+  ::velmoran::CatalogField<&message::member> {       \
+    { #member, tag }                                 \
+  }
 
-#define VELMORAN_CATALOG_LIST(message, ...)                                        \
-  template <>                                                                      \
-  struct CatalogFields<message> {                                                  \
-    static constexpr std::string_view name = #message;                             \
-    static constexpr std::tuple fields{__VA_ARGS__};                               \
-    static_assert(std::tuple_size_v<decltype(fields)> == member_count<message>()); \
+#define VELMORAN_CATALOG_LIST(message, ...)                   \
+  template <>                                                 \
+  struct CatalogFields<message> {                             \
+    VELMORAN_FIELD_LIST_BODY(message, #message, __VA_ARGS__); \
   }
 
 namespace velmoran {

@@ -6,13 +6,11 @@
 // member's type; a list that does not name every member of its message fails to compile.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <string_view>
 #include <tuple>
-#include <type_traits>
 
-#include "common/codec/record_member.h"
+#include "common/proto/listed_field.h"
 #include "common/proto/messages_common.h"
 #include "common/proto/messages_query.h"
 
@@ -32,19 +30,8 @@ namespace velmoran {
 enum class TextForm : std::uint8_t { Utf8, Bytes };
 
 template <auto Member, TextForm Form = TextForm::Utf8>
-struct MessageField {
-  using Message = typename MemberOf<decltype(Member)>::Class;
-  using Type = typename MemberOf<decltype(Member)>::Type;
-  static constexpr auto member = Member;
+struct MessageField : ListedField<Member> {
   static constexpr TextForm text_form = Form;
-
-  constexpr bool has_tag(std::uint32_t wire_tag) const { return wire_tag == tag; }
-
-  static Type& of(Message& message) { return message.*Member; }
-  static const Type& of(const Message& message) { return message.*Member; }
-
-  std::string_view name;
-  std::uint32_t tag;
 };
 
 // The list of message M: `name`, as failures and the .proto files name it, and the tuple
@@ -53,15 +40,12 @@ template <typename M>
 struct MessageFields;
 
 template <typename M>
-concept ListedMessage = requires {
-  { MessageFields<M>::name } -> std::convertible_to<std::string_view>;
-  std::tuple_size<std::remove_cvref_t<decltype(MessageFields<M>::fields)>>::value;
-};
+concept ListedMessage = FieldList<MessageFields<M>>;
 
 // Calls `visit(field)` for each field in tag order.
 template <ListedMessage M, typename Visit>
 constexpr void for_each_message_field(Visit&& visit) {
-  std::apply([&visit](const auto&... field) { (visit(field), ...); }, MessageFields<M>::fields);
+  for_each_listed_field<MessageFields<M>>(visit);
 }
 
 // The field numbers of the entry message that a map<string, string> is on the wire.
@@ -72,15 +56,17 @@ struct MapEntryTag {
 }  // namespace velmoran
 
 #define VELMORAN_MESSAGE_FIELD(message, member, tag) \
-  ::velmoran::MessageField<&message::member> { #member, tag }
-#define VELMORAN_MESSAGE_BYTES_FIELD(message, member, tag) \
-  ::velmoran::MessageField<&message::member, ::velmoran::TextForm::Bytes> { #member, tag }
+  ::velmoran::MessageField<&message::member> {       \
+    { #member, tag }                                 \
+  }
+#define VELMORAN_MESSAGE_BYTES_FIELD(message, member, tag)                  \
+  ::velmoran::MessageField<&message::member, ::velmoran::TextForm::Bytes> { \
+    { #member, tag }                                                        \
+  }
 
-#define VELMORAN_MESSAGE_LIST(message, message_name, ...)                          \
-  struct MessageFields<message> {                                                  \
-    static constexpr std::string_view name = message_name;                         \
-    static constexpr std::tuple fields{__VA_ARGS__};                               \
-    static_assert(std::tuple_size_v<decltype(fields)> == member_count<message>()); \
+#define VELMORAN_MESSAGE_LIST(message, message_name, ...)         \
+  struct MessageFields<message> {                                 \
+    VELMORAN_FIELD_LIST_BODY(message, message_name, __VA_ARGS__); \
   }
 
 namespace velmoran {
