@@ -31,6 +31,15 @@ inline constexpr bool kIsList = false;
 template <typename T>
 inline constexpr bool kIsList<std::vector<T>> = true;
 
+// The name of the message a field holds or lists; empty for the other kinds.
+template <typename T>
+constexpr std::string_view held_message() {
+  using Held = typename catalog_detail::Unwrapped<T>::Type;
+  if constexpr (kIsList<Held>) return CatalogFields<typename Held::value_type>::name;
+  if constexpr (CatalogMessage<Held>) return CatalogFields<Held>::name;
+  return {};
+}
+
 template <typename T>
 T sample_value(std::size_t position, std::string_view name, int depth);
 

@@ -17,14 +17,12 @@
 #include "common/codec/json_reader.h"
 #include "common/proto/catalog_readers.h"
 #include "common/proto/message_debug.h"
-#include "support/catalog_sample_test_util.h"
+#include "support/catalog_rules_test_util.h"
 
 namespace velmoran {
 namespace {
 
-using velmoran::testing::kIsList;
-using velmoran::testing::kIsOptional;
-using velmoran::testing::sample;
+using velmoran::testing::value_of;
 
 // ---- A small JSON writer, independent of the readers.
 
@@ -137,16 +135,21 @@ std::size_t column_of(Where where, std::size_t start, std::size_t end) {
 
 using Cases = std::vector<Boundary>;
 
-// The name of the message a field holds or lists; empty for the other kinds.
-template <typename T>
-constexpr std::string_view held_message() {
-  using Held = typename catalog_detail::Unwrapped<T>::Type;
-  if constexpr (kIsList<Held>) return CatalogFields<typename Held::value_type>::name;
-  if constexpr (CatalogMessage<Held>) return CatalogFields<Held>::name;
-  return {};
-}
+// JSON to the rule table (catalog_rules_test_util.h).
+struct JsonRules {
+  static constexpr const auto& kForms = velmoran::kForms;
+  static constexpr std::string_view kUnset = "null";
+  static void put(std::string& out, Form form, const auto& value) {
+    velmoran::put(out, form, value);
+  }
+  template <CatalogMessage M>
+  static std::string outcome(std::string_view text, const M* expected) {
+    return velmoran::outcome<M>(text, expected);
+  }
+  static Cases boundaries(FieldKind kind, std::string_view message);
+};
 
-Cases boundaries(FieldKind kind, std::string_view message) {
+Cases JsonRules::boundaries(FieldKind kind, std::string_view message) {
   switch (kind) {
     case FieldKind::UInt32:
       return Cases{{"4294967295", "ok"},
@@ -197,55 +200,14 @@ Cases boundaries(FieldKind kind, std::string_view message) {
   return {};
 }
 
-// An optional field takes a null as unset.
-Cases boundaries(FieldKind kind, bool optional, std::string_view message) {
-  Cases cases = boundaries(kind, message);
-  if (!optional) return cases;
-  std::erase_if(cases, [](const Boundary& c) { return c.text == "null"; });
-  cases.push_back({"null", "ok"});
-  return cases;
-}
+// ---- The rules, checked on the table of the message under test.
 
-// ---- The rules, checked on a table of the message under test, so that they are compiled
-// once rather than once for every field of every message.
-
-struct FieldCase {
-  std::string_view name;
-  Presence presence;
-  std::array<std::string, kForms.size()> value;  // the sample's value written in each form
-  Cases boundaries;
-};
-
-struct MessageCase {
-  std::string_view name;
-  std::vector<FieldCase> fields;
-  // "ok" or the failure text of reading the text; with `whole`, what was read must be the
-  // sample.
-  std::function<std::string(std::string_view text, bool whole)> outcome;
-};
-
-const std::string& value_of(const FieldCase& field, Form form) {
-  return field.value[static_cast<std::size_t>(form)];
-}
-
-// The row of a field with a value of type T, made once for every field of that type.
-template <typename T>
-FieldCase field_case(std::string_view name, Presence presence, FieldKind kind, const T& value) {
-  FieldCase row{name, presence, {}, boundaries(kind, kIsOptional<T>, held_message<T>())};
-  for (const Form form : kForms) put(row.value[static_cast<std::size_t>(form)], form, value);
-  return row;
-}
+using FieldCase = velmoran::testing::FieldCase<JsonRules>;
+using MessageCase = velmoran::testing::MessageCase<JsonRules>;
 
 template <CatalogMessage M>
 MessageCase message_case() {
-  const M full = sample<M>(2);
-  MessageCase message{CatalogFields<M>::name, {}, [full](std::string_view text, bool whole) {
-                        return outcome<M>(text, whole ? &full : nullptr);
-                      }};
-  for_each_catalog_field<M>([&](const auto& field) {
-    message.fields.push_back(field_case(field.name, field.presence, field.kind, field.of(full)));
-  });
-  return message;
+  return velmoran::testing::message_case<JsonRules, M>();
 }
 
 // One field written over by raw text; `start` and `end` receive where it stands.

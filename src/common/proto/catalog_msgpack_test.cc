@@ -19,6 +19,7 @@
 #include "common/proto/catalog_readers.h"
 #include "common/proto/message_debug.h"
 #include "support/bytes_test_util.h"
+#include "support/catalog_rules_test_util.h"
 #include "support/catalog_sample_test_util.h"
 #include "support/half_stack_test_util.h"
 
@@ -26,10 +27,8 @@ namespace velmoran {
 namespace {
 
 using velmoran::testing::hex_bytes;
-using velmoran::testing::kIsList;
-using velmoran::testing::kIsOptional;
 using velmoran::testing::run_on_half_stack;
-using velmoran::testing::sample;
+using velmoran::testing::value_of;
 
 // ---- A small MessagePack writer, independent of the readers.
 
@@ -137,7 +136,7 @@ void put_value(std::string& out, Form form, const Object& value) {
 // ---- Outcomes.
 
 template <CatalogMessage M>
-std::string outcome(const std::string& bytes, const M* expected = nullptr) {
+std::string outcome(std::string_view bytes, const M* expected = nullptr) {
   MsgpackInput input(bytes);
   MpResult<M> read = deserialize_catalog_mp<M>(input);
   if (!read.ok()) return message_pack_error_text(read.error());
@@ -148,21 +147,28 @@ std::string outcome(const std::string& bytes, const M* expected = nullptr) {
   return "ok";
 }
 
-// Byte texts in hex and what reading them gives: "ok" or the failure text.
-using Cases = std::vector<std::pair<std::string, std::string>>;
+// A byte text in hex and what reading it gives: "ok" or the failure text.
+struct Boundary {
+  std::string text;
+  std::string outcome;
+};
+using Cases = std::vector<Boundary>;
 
-// The name of the message a field holds or lists; empty for the other kinds.
-template <typename T>
-constexpr std::string_view held_message() {
-  using Held = typename catalog_detail::Unwrapped<T>::Type;
-  if constexpr (kIsList<Held>) return CatalogFields<typename Held::value_type>::name;
-  if constexpr (CatalogMessage<Held>) return CatalogFields<Held>::name;
-  return {};
-}
+// MessagePack to the rule table (catalog_rules_test_util.h).
+struct MsgpackRules {
+  static constexpr const auto& kForms = velmoran::kForms;
+  static constexpr std::string_view kUnset = "c0";
+  static void put(std::string& out, Form form, const auto& value) { put_value(out, form, value); }
+  template <CatalogMessage M>
+  static std::string outcome(std::string_view bytes, const M* expected) {
+    return velmoran::outcome<M>(bytes, expected);
+  }
+  static Cases boundaries(FieldKind kind, std::string_view message);
+};
 
 // The out-of-range and accepted extremes of each number kind, and what a nil does to each
 // required field.
-Cases boundaries(FieldKind kind, std::string_view message) {
+Cases MsgpackRules::boundaries(FieldKind kind, std::string_view message) {
   switch (kind) {
     case FieldKind::UInt32:
       return Cases{
@@ -210,55 +216,14 @@ Cases boundaries(FieldKind kind, std::string_view message) {
   return {};
 }
 
-// An optional field takes a nil as unset.
-Cases boundaries(FieldKind kind, bool optional, std::string_view message) {
-  Cases cases = boundaries(kind, message);
-  if (!optional) return cases;
-  std::erase_if(cases, [](const auto& c) { return c.first == "c0"; });
-  cases.emplace_back("c0", "ok");
-  return cases;
-}
+// ---- The rules, checked on the table of the message under test.
 
-// ---- The rules, checked on a table of the message under test, so that they are compiled
-// once rather than once for every field of every message.
-
-struct FieldCase {
-  std::string_view name;
-  Presence presence;
-  std::array<std::string, kForms.size()> value;  // the sample's value written in each form
-  Cases boundaries;
-};
-
-struct MessageCase {
-  std::string_view name;
-  std::vector<FieldCase> fields;
-  // "ok" or the failure text of reading the bytes; with `whole`, what was read must be the
-  // sample.
-  std::function<std::string(const std::string& bytes, bool whole)> outcome;
-};
-
-const std::string& value_of(const FieldCase& field, Form form) {
-  return field.value[static_cast<std::size_t>(form)];
-}
-
-// The row of a field with a value of type T, made once for every field of that type.
-template <typename T>
-FieldCase field_case(std::string_view name, Presence presence, FieldKind kind, const T& value) {
-  FieldCase row{name, presence, {}, boundaries(kind, kIsOptional<T>, held_message<T>())};
-  for (const Form form : kForms) put_value(row.value[static_cast<std::size_t>(form)], form, value);
-  return row;
-}
+using FieldCase = velmoran::testing::FieldCase<MsgpackRules>;
+using MessageCase = velmoran::testing::MessageCase<MsgpackRules>;
 
 template <CatalogMessage M>
 MessageCase message_case() {
-  const M full = sample<M>(2);
-  MessageCase message{CatalogFields<M>::name, {}, [full](const std::string& bytes, bool whole) {
-                        return outcome<M>(bytes, whole ? &full : nullptr);
-                      }};
-  for_each_catalog_field<M>([&](const auto& field) {
-    message.fields.push_back(field_case(field.name, field.presence, field.kind, field.of(full)));
-  });
-  return message;
+  return velmoran::testing::message_case<MsgpackRules, M>();
 }
 
 // One field written over by raw bytes, to turn a good message into a failure case.
