@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "common/data_type/arrow_types/arrow_batch_cursor_internal.h"
 
@@ -15,17 +16,42 @@ std::uint64_t padded(std::uint64_t needed) {
   return (needed + kBufferPadding - 1) / kBufferPadding * kBufferPadding;
 }
 
-// A buffer stored raw, as far as `reach` goes: its bytes in place, nothing copied.
-ReachedBuffer reached_in_place(const PrefixedArrowBuffer& buffer, const ArrowReach& reach) {
-  ReachedBuffer reached{{}, buffer.uncompressed_size, false};
-  for (std::size_t i = 0; i < reach.count; ++i) {
-    reached.pieces[i] = buffer.bytes.subspan(static_cast<std::size_t>(reach.ranges[i].begin),
-                                             static_cast<std::size_t>(reach.ranges[i].size()));
+// The ranges cut to a buffer of `size` bytes, the empty ones dropped.
+std::vector<ByteRange> cut_to_size(std::vector<ByteRange> ranges, std::uint64_t size) {
+  std::erase_if(ranges, [&](ByteRange& range) {
+    range.end = std::min(range.end, size);
+    range.begin = std::min(range.begin, range.end);
+    return range.size() == 0;
+  });
+  return ranges;
+}
+
+std::uint64_t total_size(const std::vector<ByteRange>& ranges) {
+  std::uint64_t total = 0;
+  for (const ByteRange& range : ranges) total += range.size();
+  return total;
+}
+
+// A buffer stored raw, its kept ranges in place: nothing copied.
+ReachedBuffer reached_in_place(const PrefixedArrowBuffer& buffer, std::vector<ByteRange> ranges) {
+  ReachedBuffer reached{std::move(ranges), {}, buffer.uncompressed_size, false};
+  for (const ByteRange& range : reached.ranges) {
+    reached.pieces.push_back(buffer.bytes.subspan(static_cast<std::size_t>(range.begin),
+                                                  static_cast<std::size_t>(range.size())));
   }
   return reached;
 }
 
 }  // namespace
+
+Bytes ReachedBuffer::at(std::uint64_t position, std::size_t count) const {
+  if (count == 0) return {};
+  const auto after =
+      std::upper_bound(ranges.begin(), ranges.end(), position,
+                       [](std::uint64_t p, const ByteRange& r) { return p < r.begin; });
+  const auto index = static_cast<std::size_t>(after - ranges.begin()) - 1;
+  return pieces[index].subspan(static_cast<std::size_t>(position - ranges[index].begin), count);
+}
 
 TextResult<ArrowNode> BatchCursor::next_node(std::string_view column) {
   const auto* nodes = batch_.nodes();
@@ -46,9 +72,25 @@ TextResult<ArrowNode> BatchCursor::next_node(std::string_view column) {
   return read;
 }
 
+std::optional<std::size_t> BatchCursor::next_node_length() const {
+  const auto* nodes = batch_.nodes();
+  if (nodes == nullptr || next_node_ >= nodes->size()) return std::nullopt;
+  const std::int64_t length = copied_element<arrow_ipc::FieldNode>(*nodes, next_node_).length();
+  if (length < 0) return std::nullopt;
+  return static_cast<std::size_t>(length);
+}
+
+std::optional<std::uint64_t> BatchCursor::next_buffer_size(std::size_t ahead) const {
+  if (ahead >= buffers_.buffers.size() - std::min(next_buffer_, buffers_.buffers.size())) {
+    return std::nullopt;
+  }
+  return buffers_.buffers[next_buffer_ + ahead].uncompressed_size;
+}
+
 TextResult<ReachedBuffer> BatchCursor::next_buffer(std::string_view column, std::string_view role,
                                                    std::optional<std::uint64_t> needed,
-                                                   ArrowReach reach) {
+                                                   std::vector<ByteRange> keep, std::uint64_t held,
+                                                   BufferWatch* watch) {
   if (next_buffer_ >= buffers_.buffers.size()) {
     return TextFailure::failure("the record batch has no buffer left for column {}", column);
   }
@@ -59,27 +101,30 @@ TextResult<ReachedBuffer> BatchCursor::next_buffer(std::string_view column, std:
         "the {} buffer of column {} announces {} uncompressed bytes, at most {} are needed", role,
         column, buffer.uncompressed_size, padded(*needed));
   }
-  std::uint64_t kept = 0;
-  for (ByteRange& range : std::span(reach.ranges).first(reach.count)) {
-    range.end = std::min(range.end, buffer.uncompressed_size);
-    range.begin = std::min(range.begin, range.end);
-    kept += range.size();
-  }
+  keep = cut_to_size(std::move(keep), buffer.uncompressed_size);
+  const std::uint64_t kept = total_size(keep) + held;
   kept_bytes_ += kept;
-  if (!buffer.compressed) return reached_in_place(buffer, reach);
-  if (TextResult<void> taken = kept_budget_.take(kept); !taken.ok()) {
-    return TextFailure::failure("the {} buffer of column {} keeps {} bytes, {}", role, column, kept,
-                                taken.error().text());
+  if (buffer.compressed) {
+    if (TextResult<void> taken = kept_budget_.take(kept); !taken.ok()) {
+      return TextFailure::failure("the {} buffer of column {} keeps {} bytes, {}", role, column,
+                                  kept, taken.error().text());
+    }
   }
+  if (weighing()) keep.clear();
+  if (!buffer.compressed) {
+    if (watch != nullptr) watch->see(buffer.bytes);
+    return reached_in_place(buffer, std::move(keep));
+  }
+  if (weighing() && watch == nullptr) return ReachedBuffer{{}, {}, buffer.uncompressed_size, true};
   TextResult<std::vector<std::uint8_t>> plain =
-      decompress_arrow_buffer(buffers_.codec, buffer, std::span(reach.ranges).first(reach.count));
+      decompress_arrow_buffer(buffers_.codec, buffer, keep, watch);
   if (!plain.ok()) return TextFailure::failure("buffer {}: {}", index, plain.error().text());
   decompressed_.push_back(std::move(plain).value());
-  ReachedBuffer reached{{}, buffer.uncompressed_size, true};
+  ReachedBuffer reached{std::move(keep), {}, buffer.uncompressed_size, true};
   Bytes rest(decompressed_.back());
-  for (std::size_t i = 0; i < reach.count; ++i) {
-    reached.pieces[i] = rest.first(static_cast<std::size_t>(reach.ranges[i].size()));
-    rest = rest.subspan(reached.pieces[i].size());
+  for (const ByteRange& range : reached.ranges) {
+    reached.pieces.push_back(rest.first(static_cast<std::size_t>(range.size())));
+    rest = rest.subspan(reached.pieces.back().size());
   }
   return reached;
 }
@@ -98,13 +143,18 @@ TextResult<std::size_t> BatchCursor::next_variadic_count(std::string_view column
   return static_cast<std::size_t>(count);
 }
 
-std::vector<std::uint8_t> BatchCursor::owned(Bytes piece) {
-  if (decompressed_.empty() || decompressed_.back().data() != piece.data() ||
-      decompressed_.back().size() != piece.size()) {
-    return std::vector<std::uint8_t>(piece.begin(), piece.end());
+std::vector<std::uint8_t> BatchCursor::owned(const ReachedBuffer& buffer) {
+  const std::uint64_t size = total_size(buffer.ranges);
+  if (buffer.compressed && !buffer.pieces.empty() && !decompressed_.empty() &&
+      decompressed_.back().data() == buffer.pieces.front().data() &&
+      decompressed_.back().size() == size) {
+    std::vector<std::uint8_t> bytes = std::move(decompressed_.back());
+    decompressed_.pop_back();
+    return bytes;
   }
-  std::vector<std::uint8_t> bytes = std::move(decompressed_.back());
-  decompressed_.pop_back();
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(size));
+  for (const Bytes piece : buffer.pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
   return bytes;
 }
 

@@ -2,7 +2,6 @@
 // weighed against what its column needs and decompressed as far as its column reaches.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,44 +19,54 @@ struct ArrowNode {
   std::optional<std::size_t> null_count;
 };
 
-// The bytes of a buffer that a column keeps: at most two ranges, ascending and apart (the
-// offsets of a node's kept rows, and its last offset, which its data buffer is weighed against).
-struct ArrowReach {
-  std::array<ByteRange, 2> ranges{};
-  std::size_t count = 0;
-
-  static ArrowReach of(ByteRange range) { return {{range}, 1}; }
-  static ArrowReach of(ByteRange first, ByteRange second) { return {{first, second}, 2}; }
-};
-
-// A buffer as its column reaches it: the bytes of each range of its reach, cut to the buffer,
-// and what the whole buffer holds, which the column's checks weigh.
+// A buffer as its column reached it: the bytes of the ranges it keeps, ascending and apart, and
+// what the whole buffer holds, which the column's checks weigh.
 struct ReachedBuffer {
-  std::array<std::span<const std::uint8_t>, 2> pieces{};
+  std::vector<ByteRange> ranges;
+  std::vector<std::span<const std::uint8_t>> pieces;  // one per range
   std::uint64_t size = 0;
   bool compressed = false;
+
+  // The kept bytes [position, position + count), which lie within one range.
+  std::span<const std::uint8_t> at(std::uint64_t position, std::size_t count) const;
 };
+
+// What a pass over a record batch does with its buffers: weigh what the rows that are known
+// before anything is decompressed keep (streaming validity bitmaps alone, keeping nothing),
+// or read them.
+enum class CursorMode { Weigh, Read };
 
 // Walks the nodes and buffers of one record batch in the order of the fields, depth first,
 // as the format lays them out.
 class BatchCursor {
  public:
   BatchCursor(const arrow_ipc::RecordBatch& batch, const RecordBatchBuffers& buffers,
-              ByteBudget& kept_budget)
+              ByteBudget& kept_budget, CursorMode mode)
       : batch_(batch),
         buffers_(buffers),
         max_length_(buffers.max_elements()),
-        kept_budget_(kept_budget) {}
+        kept_budget_(kept_budget),
+        mode_(mode) {}
+
+  bool weighing() const { return mode_ == CursorMode::Weigh; }
 
   TextResult<ArrowNode> next_node(std::string_view column);
+  // The length of the next node, before it is taken.
+  std::optional<std::size_t> next_node_length() const;
+  // What the buffer `ahead` of the next one holds uncompressed, before it is taken.
+  std::optional<std::uint64_t> next_buffer_size(std::size_t ahead = 0) const;
 
   // The next buffer, for the `role` buffer of `column`, which needs `needed` bytes (views'
-  // data buffers need no size: their views need not refer to all of them), as far as `reach`
-  // goes. A compressed one that announces more than needed, past the padding to 64 bytes, is
-  // refused before it is decompressed; so is one whose reach passes what is left of the
-  // budget of kept bytes. Only the reach of a compressed buffer is kept.
+  // data buffers need no size: their views need not refer to all of them), its `keep` ranges
+  // (ascending and apart) kept, `held` bytes held beside them (validity and Boolean values a
+  // byte a row, offsets widened). A compressed one that announces more than needed, past the
+  // padding to 64 bytes, is refused before it is decompressed; so is one whose kept and held
+  // bytes pass what is left of the budget. `watch` sees the whole buffer. Weighing, nothing is
+  // kept, and only a buffer that is watched is decompressed.
   TextResult<ReachedBuffer> next_buffer(std::string_view column, std::string_view role,
-                                        std::optional<std::uint64_t> needed, ArrowReach reach);
+                                        std::optional<std::uint64_t> needed,
+                                        std::vector<ByteRange> keep, std::uint64_t held = 0,
+                                        BufferWatch* watch = nullptr);
 
   // The next variadic buffer count (views), in the order of the view fields.
   TextResult<std::size_t> next_variadic_count(std::string_view column);
@@ -65,9 +74,10 @@ class BatchCursor {
   // Lets go of the buffers decompressed so far: the arrays read hold copies.
   void release_decompressed() { decompressed_.clear(); }
 
-  // The bytes of `piece` to keep: the buffer decompressed last when it is that piece, handed
-  // over whole, so that a column keeps it instead of a second copy; otherwise a copy.
-  std::vector<std::uint8_t> owned(std::span<const std::uint8_t> piece);
+  // The kept bytes of `buffer`, one range after the other: the buffer decompressed last when it
+  // is that one, handed over whole, so that a column keeps it instead of a second copy;
+  // otherwise a copy.
+  std::vector<std::uint8_t> owned(const ReachedBuffer& buffer);
 
   // What the views of `column` copy out of compressed buffers, taken from the budget of kept
   // bytes: they are held beside the buffers' reach, which the budget has counted.
@@ -85,6 +95,7 @@ class BatchCursor {
   const RecordBatchBuffers& buffers_;
   std::uint64_t max_length_;
   ByteBudget& kept_budget_;
+  CursorMode mode_;
   std::uint64_t kept_bytes_ = 0;
   flatbuffers::uoffset_t next_node_ = 0;
   std::size_t next_buffer_ = 0;

@@ -125,13 +125,15 @@ template <typename StepFn>
 TextResult<std::vector<std::uint8_t>> run_decompressor(StepFn step,
                                                        std::span<const std::uint8_t> input,
                                                        std::uint64_t announced,
-                                                       std::span<const ByteRange> keep) {
+                                                       std::span<const ByteRange> keep,
+                                                       BufferWatch* watch) {
   KeptOutput output(announced, keep);
   bool frame_done = false;
   while (!input.empty() || !frame_done) {
     std::span<std::uint8_t> room = output.room();
     TRY_ASSIGN(const Step done, step(input, room));
     input = input.subspan(done.consumed);
+    if (watch != nullptr) watch->see(room.first(done.produced));
     output.produced(done.produced);
     frame_done = done.frame_done;
     if (done.consumed == 0 && done.produced == 0) {
@@ -153,7 +155,8 @@ TextResult<std::vector<std::uint8_t>> run_decompressor(StepFn step,
 TextResult<std::vector<std::uint8_t>> decompress(ArrowCodec codec,
                                                  std::span<const std::uint8_t> input,
                                                  std::uint64_t announced,
-                                                 std::span<const ByteRange> keep) {
+                                                 std::span<const ByteRange> keep,
+                                                 BufferWatch* watch) {
   if (codec == ArrowCodec::Lz4Frame) {
     LZ4F_dctx* raw = nullptr;
     if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) {
@@ -161,14 +164,14 @@ TextResult<std::vector<std::uint8_t>> decompress(ArrowCodec codec,
     }
     const std::unique_ptr<LZ4F_dctx, Lz4Deleter> context(raw);
     return run_decompressor([&](auto in, auto out) { return lz4_step(context.get(), in, out); },
-                            input, announced, keep);
+                            input, announced, keep, watch);
   }
   const std::unique_ptr<ZSTD_DStream, ZstdDeleter> stream(ZSTD_createDStream());
   if (!stream || ZSTD_isError(ZSTD_initDStream(stream.get()))) {
     return TextFailure::failure("zstd: no decompression stream");
   }
   return run_decompressor([&](auto in, auto out) { return zstd_step(stream.get(), in, out); },
-                          input, announced, keep);
+                          input, announced, keep, watch);
 }
 
 }  // namespace
@@ -191,8 +194,9 @@ TextResult<PrefixedArrowBuffer> read_arrow_buffer_prefix(std::span<const std::ui
 
 TextResult<std::vector<std::uint8_t>> decompress_arrow_buffer(ArrowCodec codec,
                                                               const PrefixedArrowBuffer& buffer,
-                                                              std::span<const ByteRange> keep) {
-  return decompress(codec, buffer.bytes, buffer.uncompressed_size, keep);
+                                                              std::span<const ByteRange> keep,
+                                                              BufferWatch* watch) {
+  return decompress(codec, buffer.bytes, buffer.uncompressed_size, keep, watch);
 }
 
 }  // namespace velmoran

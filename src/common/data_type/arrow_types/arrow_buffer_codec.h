@@ -53,6 +53,16 @@ struct PrefixedArrowBuffer {
 // missing or negative other than -1.
 TextResult<PrefixedArrowBuffer> read_arrow_buffer_prefix(std::span<const std::uint8_t> stored);
 
+// Sees every byte of a buffer once, in order, as it streams through decompression (or, stored
+// raw, at once): the checks that need the whole buffer run there, whatever of it is kept.
+class BufferWatch {
+ public:
+  virtual void see(std::span<const std::uint8_t> bytes) = 0;
+
+ protected:
+  ~BufferWatch() = default;
+};
+
 // The bytes [begin, end) of a buffer.
 struct ByteRange {
   std::uint64_t begin = 0;
@@ -66,9 +76,10 @@ struct ByteRange {
 // the same, what lies outside `keep` into a small window that is dropped, so that data that
 // does not decompress, or not to the announced length, fails alike wherever the fault lies.
 // The output is allocated once, for the kept bytes, and filled only as far as the data really
-// produces them.
+// produces them. `watch`, when given, sees all of the output.
 TextResult<std::vector<std::uint8_t>> decompress_arrow_buffer(ArrowCodec codec,
                                                               const PrefixedArrowBuffer& buffer,
-                                                              std::span<const ByteRange> keep);
+                                                              std::span<const ByteRange> keep,
+                                                              BufferWatch* watch = nullptr);
 
 }  // namespace velmoran

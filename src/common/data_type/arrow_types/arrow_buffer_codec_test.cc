@@ -44,6 +44,14 @@ const std::vector<Kept> kKept = {
     {"two ranges far apart", {{7, 100}, {2 * kMiB, 2 * kMiB + 5}}},
 };
 
+// Gathers what it sees.
+struct SeenBytes final : BufferWatch {
+  std::string seen;
+  void see(std::span<const std::uint8_t> bytes) override {
+    seen.append(bytes.begin(), bytes.end());
+  }
+};
+
 TEST(ArrowBufferCodec, KeepsTheRangesAskedForAndDecompressesTheRest) {
   const std::string plain = plain_bytes();
   for (const ArrowCodec codec : {ArrowCodec::Zstd, ArrowCodec::Lz4Frame}) {
@@ -53,9 +61,11 @@ TEST(ArrowBufferCodec, KeepsTheRangesAskedForAndDecompressesTheRest) {
     for (const Kept& kept : kKept) {
       std::string expected;
       for (const ByteRange& range : kept.keep) expected += plain.substr(range.begin, range.size());
-      const auto bytes = decompress_arrow_buffer(codec, *buffer, kept.keep);
+      SeenBytes watch;
+      const auto bytes = decompress_arrow_buffer(codec, *buffer, kept.keep, &watch);
       ASSERT_TRUE(bytes.ok()) << kept.name << ": " << bytes.error().text();
       EXPECT_EQ(std::string(bytes->begin(), bytes->end()), expected) << kept.name;
+      EXPECT_TRUE(watch.seen == plain) << kept.name << ": the watch sees all of the output";
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,9 @@ using FieldNode = arrow_ipc::FieldNode;
 constexpr std::int8_t kZstd = 1;
 const std::string kNoFrame = "no frame";
 
-TextResult<ArrowTable> read(const std::string& file) {
+TextResult<ArrowTable> read(const std::string& file, ArrowReadLimits limits = {}) {
   return read_arrow_ipc_file(
-      std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+      std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), limits);
 }
 
 // Plain bytes zero-padded to `size`, the most a buffer may announce for them.
@@ -137,20 +138,31 @@ TEST(ArrowIpcAnnouncedSizes, RefusesABufferThatAnnouncesMoreThanItsColumnNeeds) 
   }
 }
 
-// Each case: the batches of one column, Int64 unless named; its reason, exactly.
+// Each case: the batches of its columns, one Int64 column unless named; its reason, exactly.
 struct Refusal {
   const char* name;
   std::vector<TestRecordBatch> batches;
   const char* reason;
-  TestArrowType type = TestArrowType::Int64;
+  std::vector<TestArrowField> fields = {{"a", TestArrowType::Int64}};
 };
 
-TestRecordBatch int64_batch(std::int64_t rows, std::vector<std::string> buffers) {
+// `columns` Int64 columns of `rows` rows, each with the buffers `validity` and `values`.
+TestRecordBatch int64_batch(std::int64_t rows, std::vector<std::string> buffers,
+                            std::size_t columns = 1) {
   TestRecordBatch batch;
   batch.length = rows;
   batch.codec = kZstd;
-  batch.nodes = {FieldNode(rows, 0)};
-  batch.buffers = std::move(buffers);
+  for (std::size_t i = 0; i < columns; ++i) {
+    batch.nodes.emplace_back(rows, 0);
+    batch.buffers.insert(batch.buffers.end(), buffers.begin(), buffers.end());
+  }
+  return batch;
+}
+
+// A Utf8 column of `rows` rows without nulls, none of its buffers a frame.
+TestRecordBatch unframed_text_batch(std::int64_t rows) {
+  TestRecordBatch batch =
+      int64_batch(rows, {"", prefixed((rows + 1) * 4, kNoFrame), prefixed(0, "")});
   return batch;
 }
 
@@ -181,20 +193,69 @@ std::vector<Refusal> refusals() {
        {int64_batch(128 * kMiB + 8, {"", prefixed(1024 * kMiB + 64, kNoFrame)})},
        "record batch 0: the value buffer of column a keeps 1073741888 bytes, more than the "
        "1073741824 bytes left of the limit of 1073741824"},
+      {"two columns keeping more than the budget, refused before the first is decompressed",
+       {int64_batch(128 * kMiB, {"", prefixed(1024 * kMiB, kNoFrame)}, 2)},
+       "record batch 0: the value buffer of column b keeps 1073741824 bytes, more than the 0 "
+       "bytes left of the limit of 1073741824",
+       {{"a", TestArrowType::Int64}, {"b", TestArrowType::Int64}}},
+      {"a third column past the budget, refused before the first is decompressed",
+       {int64_batch(48 * kMiB, {"", prefixed(384 * kMiB, kNoFrame)}, 3)},
+       "record batch 0: the value buffer of column c keeps 402653184 bytes, more than the "
+       "268435456 bytes left of the limit of 1073741824",
+       {{"a", TestArrowType::Int64}, {"b", TestArrowType::Int64}, {"c", TestArrowType::Int64}}},
+      {"a second batch past the budget, refused before the first is decompressed",
+       {int64_batch(96 * kMiB, {"", prefixed(768 * kMiB, kNoFrame)}),
+        int64_batch(96 * kMiB, {"", prefixed(768 * kMiB, kNoFrame)})},
+       "record batch 1: the value buffer of column a keeps 805306368 bytes, more than the "
+       "268435456 bytes left of the limit of 1073741824"},
+      {"offsets held at 8 bytes a row past the budget, refused before they are decompressed",
+       {unframed_text_batch(100 * kMiB)},
+       "record batch 0: the offset buffer of column a keeps 1258291212 bytes, more than the "
+       "1073741824 bytes left of the limit of 1073741824",
+       {{"a", TestArrowType::Utf8}}},
       {"rows that the kept bytes cannot hold, though the announced ones could",
        {no_items_batch(kRowsWithoutBodyBytes + 1)},
        "record batch 0: a record batch announces 65537 rows, more than the 0 bytes its buffers "
        "keep can hold",
-       TestArrowType::NoInt64s},
+       {{"a", TestArrowType::NoInt64s}}},
   };
 }
 
 TEST(ArrowIpcAnnouncedSizes, RefusesSizesBeyondTheBudgetsOrAnyColumnBeforeDecompressing) {
   for (const Refusal& refusal : refusals()) {
-    const auto table = read(arrow_test_file({{"a", refusal.type}}, refusal.batches));
+    const auto table = read(arrow_test_file(refusal.fields, refusal.batches));
     ASSERT_FALSE(table.ok()) << refusal.name;
     EXPECT_EQ(table.error().text(), refusal.reason) << refusal.name;
   }
+}
+
+// A text column of 1000 rows whose bitmap, compressed, makes row `last_valid` its last valid
+// one, or none; its offsets hold no frame.
+std::string text_valid_up_to(std::optional<std::size_t> last_valid) {
+  std::string bitmap(125, '\0');
+  if (last_valid) bitmap[*last_valid / 8] = static_cast<char>(1 << (*last_valid % 8));
+  TestRecordBatch batch = unframed_text_batch(1000);
+  batch.nodes = {FieldNode(1000, last_valid ? 999 : 1000)};
+  batch.buffers[0] = zstd_buffer(bitmap);
+  return arrow_test_file({{"s", TestArrowType::Utf8}}, {batch});
+}
+
+TEST(ArrowIpcAnnouncedSizes, OffsetsAreWeighedAsFarAsTheLastValidRowTheBitmapGives) {
+  // The bitmap keeps 125 bytes and holds 1000; the offsets hold 1001 x 8 and keep 4 bytes an
+  // offset as far as the last valid row.
+  constexpr std::uint64_t kKept = 125 + 1000 + 1001 * 8 + 11 * 4;
+  const auto refused = read(text_valid_up_to(9), {.kept_bytes = kKept - 1});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(),
+            "record batch 0: the offset buffer of column s keeps 8052 bytes, more than the 8051 "
+            "bytes left of the limit of 9176");
+  // Weighed within the budget, the offsets are decompressed, and hold no frame.
+  const auto weighed = read(text_valid_up_to(9), {.kept_bytes = kKept});
+  ASSERT_FALSE(weighed.ok());
+  EXPECT_THAT(weighed.error().text(), ::testing::HasSubstr("buffer 1: zstd: "));
+  const auto all_null = read(text_valid_up_to(std::nullopt), {.kept_bytes = kKept - 44});
+  ASSERT_FALSE(all_null.ok());
+  EXPECT_THAT(all_null.error().text(), ::testing::HasSubstr("buffer 1: zstd: "));
 }
 
 TEST(ArrowIpcAnnouncedSizes, RowsOfNoBytesAreBoundedByTheKeptBytes) {

@@ -154,6 +154,19 @@ TextResult<std::vector<StoredBatch>> stored_batches(Bytes file, const fb::Footer
   return batches;
 }
 
+// What the file must keep wherever that is known before its buffers are decompressed, weighed
+// against the budget of kept bytes, so that a file past it is refused before it spends it.
+TextResult<void> weigh_batches(const std::vector<StoredBatch>& batches,
+                               std::span<const ArrowField> fields, std::uint64_t kept_bytes) {
+  ByteBudget weighed(kept_bytes);
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    TextResult<void> weight = weigh_record_batch(*batches[i].block.message->header_as_RecordBatch(),
+                                                 fields, batches[i].buffers, weighed);
+    if (!weight.ok()) return TextFailure::failure("record batch {}: {}", i, weight.error().text());
+  }
+  return {};
+}
+
 }  // namespace
 
 TextResult<ArrowTable> read_arrow_ipc_file(Bytes file, ArrowReadLimits limits) {
@@ -162,6 +175,7 @@ TextResult<ArrowTable> read_arrow_ipc_file(Bytes file, ArrowReadLimits limits) {
   ByteBudget announced(limits.announced_bytes);
   TRY_ASSIGN(const std::vector<StoredBatch> batches,
              stored_batches(file, *footer.footer, announced));
+  TRY(weigh_batches(batches, fields, limits.kept_bytes));
   ByteBudget kept(limits.kept_bytes);
   ArrowTable table;
   for (const ArrowField& field : fields) {

@@ -50,11 +50,22 @@ TextResult<RecordBatchBuffers> record_batch_buffers(const arrow_ipc::RecordBatch
                                                     std::span<const std::uint8_t> body,
                                                     ByteBudget& announced);
 
+// Weighs, of one record batch, what is known before anything but validity bitmaps is
+// decompressed: the validity, fixed-width values, offsets and views that the columns and
+// struct fields keep, from their row counts and their last valid rows (which their bitmaps
+// give, streamed through and kept nothing of), taken from `weighed` (kMaxKeptFileBytes over
+// the file). What list items and data buffers keep depends on offsets and views, and is
+// weighed when they are read.
+TextResult<void> weigh_record_batch(const arrow_ipc::RecordBatch& batch,
+                                    std::span<const ArrowField> fields,
+                                    const RecordBatchBuffers& buffers, ByteBudget& weighed);
+
 // The arrays of one record batch, one per field, checked against its nodes and buffers. A
 // compressed buffer is decompressed when its column reaches it, once its announced size is
-// known to be no more than the column needs, and only what the column's valid rows reach of
-// it is kept, taken from `kept` (kMaxKeptFileBytes over the file) first. The row count is
-// checked again against what the buffers keep.
+// known to be no more than the column needs, and only the bytes that the column's valid rows
+// use of it are kept, taken with what is held beside them (validity and Boolean values a byte
+// a row, offsets widened to 64 bits) from `kept` (kMaxKeptFileBytes over the file) first. The
+// row count is checked again against what the buffers keep and hold.
 TextResult<std::vector<ArrowArray>> arrays_from_record_batch(const arrow_ipc::RecordBatch& batch,
                                                              std::span<const ArrowField> fields,
                                                              const RecordBatchBuffers& buffers,

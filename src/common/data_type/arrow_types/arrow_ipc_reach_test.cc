@@ -1,8 +1,8 @@
-// What the reader keeps of a compressed buffer: only what the valid rows of its column reach,
-// the rest decompressed all the same and dropped. Each batch below stores every buffer raw
-// but the one whose reach it shows, so the budget of kept bytes counts that one alone: at a
-// budget of 0 the reader names its reach in the refusal, and at exactly what the file keeps
-// it reads the file (at one byte less it does not).
+// What the reader keeps of a compressed buffer: only the bytes that the valid rows of its
+// column use, the rest decompressed all the same and dropped, and what it holds beside them.
+// Each batch below stores every buffer raw but the one whose kept bytes it shows, so the budget
+// counts that one alone: at a budget of 0 the reader names them in the refusal, and at exactly
+// what the file keeps it reads the file (at one byte less it does not).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -134,12 +134,33 @@ std::vector<Reached> reached_cases() {
   const std::string views =
       '"' + std::string(20, 'a') + "\", \"" + std::string(13, 'b') + "\", null, \"short\"";
   return {
-      {"text: the data up to the end of the last valid row",
+      {"text: the data of the valid rows alone",
        {"s", TestArrowType::Utf8},
        texts_under_trailing_nulls(),
-       "the data buffer of column s keeps 9 bytes",
-       9,
+       "the data buffer of column s keeps 5 bytes",
+       5,
        "\"ab\", null, \"cde\", null"},
+      {"text: a valid row after a null one over many bytes keeps its own",
+       {"s", TestArrowType::Utf8},
+       batch(3, {FieldNode(3, 1)},
+             {raw("\x05"), raw(int32_offsets({0, 1, 4097, 4097})),
+              zstd_buffer("a" + std::string(4096, 'n'))}),
+       "the data buffer of column s keeps 1 bytes",
+       1,
+       "\"a\", null, \"\""},
+      {"text: its offsets as far as the last valid row, and 8 bytes a row held",
+       {"s", TestArrowType::Utf8},
+       batch(3, {FieldNode(3, 2)},
+             {raw("\x01"), zstd_buffer(int32_offsets({0, 1, 2, 3})), raw("abc")}),
+       "the offset buffer of column s keeps 40 bytes",
+       2 * 4 + 4 * 8,
+       "\"a\", null, null"},
+      {"validity: its bits, and a byte a row held",
+       {"n", TestArrowType::Int64},
+       batch(16, {FieldNode(16, 1)}, {zstd_buffer("\xff\x7f"), raw(int64s(16, 0))}),
+       "the validity buffer of column n keeps 18 bytes",
+       18,
+       "0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, null"},
       {"text: nothing of the data of null rows alone",
        {"s", TestArrowType::Utf8},
        batch(2, {FieldNode(2, 2)},
@@ -147,23 +168,23 @@ std::vector<Reached> reached_cases() {
        nullptr,
        0,
        "null, null"},
-      {"list: the items up to the end of the last valid list",
+      {"list: the items of the valid lists alone",
        {"l", TestArrowType::Int64List},
        lists_under_trailing_nulls(zstd_buffer(int64s(7, 1))),
-       "the value buffer of column item keeps 32 bytes",
-       32,
-       "[1, 2], null[3], [4], null"},
+       "the value buffer of column item keeps 24 bytes",
+       24,
+       "[1, 2], null, [4], null"},
       {"list of lists: the items of the valid inner lists of the valid outer ones",
        {"ll", TestArrowType::Int64ListList},
        lists_of_lists(false),
        "the value buffer of column item keeps 24 bytes",
        24,
        "[[1], [2, 3], null], null"},
-      {"list of lists: the inner offsets of the valid outer rows and the last one",
+      {"list of lists: the inner offsets of the valid outer rows, as far as their last valid one",
        {"ll", TestArrowType::Int64ListList},
        lists_of_lists(true),
-       "the offset buffer of column item keeps 20 bytes",
-       20,
+       "the offset buffer of column item keeps 44 bytes",
+       3 * 4 + 4 * 8,
        "[[1], [2, 3], null], null"},
       {"list in a struct: the items of its null rows too, which a path reads",
        {"p", TestArrowType::Int64AndList},
@@ -173,13 +194,22 @@ std::vector<Reached> reached_cases() {
        "the value buffer of column item keeps 32 bytes",
        32,
        "{1, [1, 2]}, {2, null[3, 4]}"},
-      {"views: a data buffer up to the farthest end of a valid view into it",
+      {"views: of a data buffer, the bytes its valid views use",
        {"v", TestArrowType::Utf8View},
        views_of_two_buffers(0),
-       "the data buffer of column v keeps 25 bytes",
-       25 + 20,  // and the 20 bytes its view copies out of it
+       "the data buffer of column v keeps 20 bytes",
+       20 + 20,  // and the 20 bytes its view copies out of it
        views},
-      {"views: each data buffer as far as its own views reach",
+      {"views: one at the far end of a data buffer keeps its own bytes",
+       {"v", TestArrowType::Utf8View},
+       batch(2, {FieldNode(2, 1)},
+             {raw("\x02"), raw(view(0, 0, 0) + view(13, 0, 4083)),
+              zstd_buffer(std::string(4083, 'c') + "thirteen more")},
+             {1}),
+       "the data buffer of column v keeps 13 bytes",
+       13 + 13,
+       "null, \"thirteen more\""},
+      {"views: each data buffer, the bytes of its own views",
        {"v", TestArrowType::Utf8View},
        views_of_two_buffers(1),
        "the data buffer of column v keeps 13 bytes",
@@ -212,6 +242,58 @@ TEST(ArrowIpcReach, KeepsWhatTheValidRowsReach) {
     ASSERT_TRUE(table.ok()) << reached.name << ": " << table.error().text();
     EXPECT_EQ(cells(table->columns[0].array), reached.cells) << reached.name;
     EXPECT_TRUE(reached.kept == 0 || !read(file, reached.kept - 1).ok()) << reached.name;
+  }
+}
+
+// Each case: a column whose rows keep only part of a child's buffers, with a fault in the part
+// they do not keep; the buffer streams through whole, so the fault refuses the file.
+struct UnkeptFault {
+  const char* name;
+  TestArrowField field;
+  TestRecordBatch batch;
+  const char* reason;
+};
+
+std::vector<UnkeptFault> unkept_faults() {
+  return {
+      {"list items whose null count the bitmap past the kept items contradicts",
+       {"l", TestArrowType::Int64List},
+       batch(2, {FieldNode(2, 1), FieldNode(4, 2)},
+             {raw("\x01"), raw(int32_offsets({0, 2, 4})), zstd_buffer("\x0e"),
+              zstd_buffer(int64s(4, 1))}),
+       "record batch 0: column item counts 2 nulls, its validity bitmap 1"},
+      {"the items of a null list alone, their null count contradicted",
+       {"l", TestArrowType::Int64List},
+       batch(
+           1, {FieldNode(1, 1), FieldNode(2, 1)},
+           {raw(std::string(1, '\0')), raw(int32_offsets({0, 2})), raw("\x03"), raw(int64s(2, 1))}),
+       "record batch 0: column item counts 1 nulls, its validity bitmap 0"},
+      {"inner offsets that descend under a null outer list",
+       {"ll", TestArrowType::Int64ListList},
+       batch(2, {FieldNode(2, 1), FieldNode(3, 0), FieldNode(3, 0)},
+             {raw("\x01"), raw(int32_offsets({0, 1, 3})), "",
+              zstd_buffer(int32_offsets({0, 1, 3, 2})), "", raw(int64s(3, 1))}),
+       "record batch 0: offset 3 of column item is 2, outside 3 to 3"},
+      {"inner offsets past the items under a null outer list",
+       {"ll", TestArrowType::Int64ListList},
+       batch(2, {FieldNode(2, 1), FieldNode(3, 0), FieldNode(3, 0)},
+             {raw("\x01"), raw(int32_offsets({0, 1, 3})), "",
+              zstd_buffer(int32_offsets({0, 1, 2, 9})), "", raw(int64s(3, 1))}),
+       "record batch 0: offset 3 of column item is 9, outside 2 to 3"},
+      {"negative inner offsets under a null outer list",
+       {"ll", TestArrowType::Int64ListList},
+       batch(2, {FieldNode(2, 1), FieldNode(3, 0), FieldNode(3, 0)},
+             {raw("\x01"), raw(int32_offsets({0, 1, 3})), "",
+              raw(int32_offsets({0, 1, 0xffffffff, 3})), "", raw(int64s(3, 1))}),
+       "record batch 0: offset 2 of column item is -1, outside 1 to 3"},
+  };
+}
+
+TEST(ArrowIpcReach, WhatRowsDoNotKeepIsCheckedAsItStreamsThrough) {
+  for (const UnkeptFault& fault : unkept_faults()) {
+    const auto table = read(arrow_test_file({fault.field}, {fault.batch}), kMaxKeptFileBytes);
+    ASSERT_FALSE(table.ok()) << fault.name << ": " << cells(table->columns[0].array);
+    EXPECT_EQ(table.error().text(), fault.reason) << fault.name;
   }
 }
 
