@@ -60,8 +60,8 @@ ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::si
   const std::size_t width =
       array.type.id == ArrowTypeId::Boolean ? 1 : arrow_fixed_width(array.type.id);
   if (width > 0) {
-    slice.values.assign(array.values.begin() + static_cast<std::ptrdiff_t>(begin * width),
-                        array.values.begin() + static_cast<std::ptrdiff_t>(end * width));
+    slice.values = std::vector<std::uint8_t>(array.values.begin() + begin * width,
+                                             array.values.begin() + end * width);
   }
   if (array.type.id == ArrowTypeId::Struct) {
     for (const ArrowArray& child : array.children) {
@@ -86,8 +86,7 @@ ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::si
   if (is_arrow_list(array.type.id)) {
     slice.children.push_back(slice_arrow_array(array.children[0], from, to));
   } else {
-    slice.data.assign(array.data.begin() + static_cast<std::ptrdiff_t>(from),
-                      array.data.begin() + static_cast<std::ptrdiff_t>(to));
+    slice.data = std::vector<std::uint8_t>(array.data.begin() + from, array.data.begin() + to);
   }
   return slice;
 }
@@ -100,13 +99,19 @@ void append_arrow_array(ArrowArray& head, ArrowArray&& tail) {
     return;
   }
   append_validity(head, tail);
-  head.values.insert(head.values.end(), tail.values.begin(), tail.values.end());
+  if (!tail.values.empty()) {
+    std::vector<std::uint8_t>& values = head.values.own();
+    values.insert(values.end(), tail.values.begin(), tail.values.end());
+  }
   if (has_offsets(head.type.id)) {
     const std::uint64_t shift =
         is_arrow_list(head.type.id) ? head.children[0].length : head.data.size();
     append_offsets(head, tail, shift);
   }
-  head.data.insert(head.data.end(), tail.data.begin(), tail.data.end());
+  if (!tail.data.empty()) {
+    std::vector<std::uint8_t>& data = head.data.own();
+    data.insert(data.end(), tail.data.begin(), tail.data.end());
+  }
   for (std::size_t i = 0; i < head.children.size(); ++i) {
     append_arrow_array(head.children[i], std::move(tail.children[i]));
   }

@@ -3,9 +3,13 @@
 // read is misaligned), and offsets widened to 64 bits whatever the file used.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_little_endian.h"
@@ -13,18 +17,56 @@
 
 namespace velmoran {
 
+// The bytes of one buffer of a column: a view of the answer's own bytes, where the file stores
+// them as the column keeps them, or bytes of its own (decompressed, gathered or joined). A
+// view holds its owner, so a copy of a column never outlives the bytes it shows.
+class ArrowBytes {
+ public:
+  ArrowBytes() = default;
+  ArrowBytes(std::vector<std::uint8_t> bytes) : own_(std::move(bytes)) {}  // NOLINT: implicit
+  ArrowBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> bytes)
+      : owner_(std::move(owner)), view_(bytes) {}
+
+  const std::uint8_t* data() const { return owner_ ? view_.data() : own_.data(); }
+  std::size_t size() const { return owner_ ? view_.size() : own_.size(); }
+  bool empty() const { return size() == 0; }
+  bool is_view() const { return owner_ != nullptr; }
+  std::uint8_t operator[](std::size_t i) const { return data()[i]; }
+  const std::uint8_t* begin() const { return data(); }
+  const std::uint8_t* end() const { return data() + size(); }
+
+  // The bytes as its own, to be changed: a view is copied first.
+  std::vector<std::uint8_t>& own() {
+    if (owner_) {
+      own_.assign(view_.begin(), view_.end());
+      owner_.reset();
+      view_ = {};
+    }
+    return own_;
+  }
+
+  friend bool operator==(const ArrowBytes& a, const ArrowBytes& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::vector<std::uint8_t> own_;
+  std::shared_ptr<const void> owner_;  // set for a view
+  std::span<const std::uint8_t> view_;
+};
+
 struct ArrowArray {
   ArrowType type;
   std::size_t length = 0;
   // Empty when no element is null; otherwise one entry per element, 1 for a valid one.
   std::vector<std::uint8_t> valid;
   // Fixed-width types: `length` values of arrow_fixed_width bytes; Boolean: one byte each.
-  std::vector<std::uint8_t> values;
+  ArrowBytes values;
   // Strings, binaries and variable-size lists: `length + 1` ascending offsets into `data`
   // or into the item child, from 0 to the size of either (empty when `length` is 0).
   std::vector<std::uint64_t> offsets;
   // Strings and binaries: the bytes of every element, one after another.
-  std::vector<std::uint8_t> data;
+  ArrowBytes data;
   // Lists: the one item array; structs: one array per field, each `length` long.
   std::vector<ArrowArray> children;
 

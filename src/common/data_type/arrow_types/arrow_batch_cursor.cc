@@ -143,8 +143,9 @@ TextResult<std::size_t> BatchCursor::next_variadic_count(std::string_view column
   return static_cast<std::size_t>(count);
 }
 
-std::vector<std::uint8_t> BatchCursor::owned(const ReachedBuffer& buffer) {
+ArrowBytes BatchCursor::column_bytes(const ReachedBuffer& buffer) {
   const std::uint64_t size = total_size(buffer.ranges);
+  if (!buffer.compressed && buffer.pieces.size() == 1) return ArrowBytes(file_, buffer.pieces[0]);
   if (buffer.compressed && !buffer.pieces.empty() && !decompressed_.empty() &&
       decompressed_.back().data() == buffer.pieces.front().data() &&
       decompressed_.back().size() == size) {

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_ipc_internal.h"
@@ -40,10 +43,12 @@ enum class CursorMode { Weigh, Read };
 // as the format lays them out.
 class BatchCursor {
  public:
+  // `file` holds the bytes that `buffers` lie in.
   BatchCursor(const arrow_ipc::RecordBatch& batch, const RecordBatchBuffers& buffers,
-              ByteBudget& kept_budget, CursorMode mode)
+              std::shared_ptr<const std::string> file, ByteBudget& kept_budget, CursorMode mode)
       : batch_(batch),
         buffers_(buffers),
+        file_(std::move(file)),
         max_length_(buffers.max_elements()),
         kept_budget_(kept_budget),
         mode_(mode) {}
@@ -74,10 +79,11 @@ class BatchCursor {
   // Lets go of the buffers decompressed so far: the arrays read hold copies.
   void release_decompressed() { decompressed_.clear(); }
 
-  // The kept bytes of `buffer`, one range after the other: the buffer decompressed last when it
-  // is that one, handed over whole, so that a column keeps it instead of a second copy;
-  // otherwise a copy.
-  std::vector<std::uint8_t> owned(const ReachedBuffer& buffer);
+  // The kept bytes of `buffer`, one range after the other, for a column to hold: the buffer
+  // decompressed last when it is that one, handed over whole, so that a column keeps it
+  // instead of a second copy; a view of the file's own bytes when it is stored raw and they
+  // are one range; otherwise a copy.
+  ArrowBytes column_bytes(const ReachedBuffer& buffer);
 
   // What the views of `column` copy out of compressed buffers, taken from the budget of kept
   // bytes: they are held beside the buffers' reach, which the budget has counted.
@@ -93,6 +99,7 @@ class BatchCursor {
  private:
   const arrow_ipc::RecordBatch& batch_;
   const RecordBatchBuffers& buffers_;
+  std::shared_ptr<const std::string> file_;
   std::uint64_t max_length_;
   ByteBudget& kept_budget_;
   CursorMode mode_;

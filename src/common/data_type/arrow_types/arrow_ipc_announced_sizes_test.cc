@@ -31,8 +31,7 @@ constexpr std::int8_t kZstd = 1;
 const std::string kNoFrame = "no frame";
 
 TextResult<ArrowTable> read(const std::string& file, ArrowReadLimits limits = {}) {
-  return read_arrow_ipc_file(
-      std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), limits);
+  return read_arrow_ipc_file(file, limits);
 }
 
 // Plain bytes zero-padded to `size`, the most a buffer may announce for them.

@@ -257,7 +257,7 @@ class BatchReader {
           const ReachedBuffer values,
           cursor_.next_buffer(column, "value", node.length * width, byte_ranges(rows, width)));
       TRY(check_fixed(values.size, node, width, column));
-      if (!cursor_.weighing()) array.values = cursor_.owned(values);
+      if (!cursor_.weighing()) array.values = cursor_.column_bytes(values);
       return {};
     }
     switch (id) {
@@ -292,9 +292,9 @@ class BatchReader {
                cursor_.next_buffer(column, "value", needed, bit_ranges(rows), row_count(rows)));
     if (bits.size < needed) return too_short(column, "value", bits.size, needed);
     if (cursor_.weighing()) return {};
-    array.values.resize(array.length);
-    for_each_row(rows,
-                 [&](std::size_t k, std::size_t row) { array.values[k] = bit_at(bits, row); });
+    std::vector<std::uint8_t> values(array.length);
+    for_each_row(rows, [&](std::size_t k, std::size_t row) { values[k] = bit_at(bits, row); });
+    array.values = std::move(values);
     return {};
   }
 
@@ -349,7 +349,7 @@ class BatchReader {
     TRY_ASSIGN(const ReachedBuffer data,
                cursor_.next_buffer(column, "data", needed, std::move(used)));
     if (cursor_.weighing()) return {};
-    array.data = cursor_.owned(data);
+    array.data = cursor_.column_bytes(data);
     if (is_arrow_string(array.type.id)) TRY(check_utf8(array, column));
     return {};
   }
@@ -402,29 +402,32 @@ class BatchReader {
       return too_short(column, "view", views.size, node.length * kViewBytes);
     }
     if (cursor_.weighing()) return {};
-    TRY(take_view_copies(views, rows, reached, data, data_bytes + node.length * kInlineViewBytes,
-                         column, array));
+    TRY_ASSIGN(const std::uint64_t copies,
+               take_view_copies(views, rows, reached, data,
+                                data_bytes + node.length * kInlineViewBytes, column, array));
+    std::vector<std::uint8_t> copied;
+    copied.reserve(static_cast<std::size_t>(copies));
     array.offsets.assign(array.length == 0 ? 0 : array.length + 1, 0);
-    std::size_t k_end = 0;
-    for_each_row(first_rows(rows, reached), [&](std::size_t k, std::size_t row) {
-      if (!array.is_null(k)) {
+    for_each_row(rows, [&](std::size_t k, std::size_t row) {
+      if (k < reached && !array.is_null(k)) {
         const Bytes bytes = view_bytes(views, row, data).value();
-        array.data.insert(array.data.end(), bytes.begin(), bytes.end());
+        copied.insert(copied.end(), bytes.begin(), bytes.end());
       }
-      array.offsets[k + 1] = array.data.size();
-      k_end = k + 1;
+      array.offsets[k + 1] = copied.size();
     });
-    for (std::size_t k = k_end; k < array.length; ++k) array.offsets[k + 1] = array.data.size();
+    array.data = std::move(copied);
     if (is_arrow_string(array.type.id)) TRY(check_utf8(array, column));
     return {};
   }
 
   // Checks every valid view of the kept rows and what they copy out, at most `copy_limit`
-  // bytes, and reserves room for the copies once.
-  TextResult<void> take_view_copies(const ReachedBuffer& views, const RowRanges& rows,
-                                    std::size_t reached, const std::vector<ReachedBuffer>& data,
-                                    std::uint64_t copy_limit, std::string_view column,
-                                    ArrowArray& array) {
+  // bytes, and takes what they copy out of compressed buffers from the budget. Gives what they
+  // copy in all.
+  TextResult<std::uint64_t> take_view_copies(const ReachedBuffer& views, const RowRanges& rows,
+                                             std::size_t reached,
+                                             const std::vector<ReachedBuffer>& data,
+                                             std::uint64_t copy_limit, std::string_view column,
+                                             ArrowArray& array) {
     std::uint64_t copies = 0;
     std::uint64_t compressed_copies = 0;
     TextResult<void> checked;
@@ -448,8 +451,7 @@ class BatchReader {
     });
     TRY(std::move(checked));
     TRY(cursor_.take_copies(compressed_copies, column));
-    array.data.reserve(static_cast<std::size_t>(copies));
-    return {};
+    return copies;
   }
 
   // The bytes of the view of `row`, or why they cannot be had.
@@ -519,11 +521,11 @@ RowRanges all_rows(std::size_t length) {
 
 }  // namespace
 
-TextResult<std::vector<ArrowArray>> arrays_from_record_batch(const arrow_ipc::RecordBatch& batch,
-                                                             std::span<const ArrowField> fields,
-                                                             const RecordBatchBuffers& buffers,
-                                                             ByteBudget& kept_budget) {
-  BatchCursor cursor(batch, buffers, kept_budget, CursorMode::Read);
+TextResult<std::vector<ArrowArray>> arrays_from_record_batch(
+    const arrow_ipc::RecordBatch& batch, std::span<const ArrowField> fields,
+    const RecordBatchBuffers& buffers, std::shared_ptr<const std::string> file,
+    ByteBudget& kept_budget) {
+  BatchCursor cursor(batch, buffers, std::move(file), kept_budget, CursorMode::Read);
   BatchReader reader(cursor);
   const auto rows = static_cast<std::size_t>(batch.length());
   std::vector<ArrowArray> arrays;
@@ -540,7 +542,7 @@ TextResult<std::vector<ArrowArray>> arrays_from_record_batch(const arrow_ipc::Re
 TextResult<void> weigh_record_batch(const arrow_ipc::RecordBatch& batch,
                                     std::span<const ArrowField> fields,
                                     const RecordBatchBuffers& buffers, ByteBudget& weighed) {
-  BatchCursor cursor(batch, buffers, weighed, CursorMode::Weigh);
+  BatchCursor cursor(batch, buffers, nullptr, weighed, CursorMode::Weigh);
   BatchReader reader(cursor);
   const auto rows = static_cast<std::size_t>(batch.length());
   for (const ArrowField& field : fields) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -169,7 +170,9 @@ TextResult<void> weigh_batches(const std::vector<StoredBatch>& batches,
 
 }  // namespace
 
-TextResult<ArrowTable> read_arrow_ipc_file(Bytes file, ArrowReadLimits limits) {
+TextResult<ArrowTable> read_arrow_ipc_file(std::string bytes, ArrowReadLimits limits) {
+  const auto owner = std::make_shared<const std::string>(std::move(bytes));
+  const Bytes file(reinterpret_cast<const std::uint8_t*>(owner->data()), owner->size());
   TRY_ASSIGN(const Footer footer, read_footer(file));
   TRY_ASSIGN(const std::vector<ArrowField> fields, fields_from_schema(*footer.footer->schema()));
   ByteBudget announced(limits.announced_bytes);
@@ -182,8 +185,9 @@ TextResult<ArrowTable> read_arrow_ipc_file(Bytes file, ArrowReadLimits limits) {
     table.columns.push_back(ArrowColumn{field.name, empty_arrow_array(field.type)});
   }
   for (std::size_t i = 0; i < batches.size(); ++i) {
-    TextResult<std::vector<ArrowArray>> arrays = arrays_from_record_batch(
-        *batches[i].block.message->header_as_RecordBatch(), fields, batches[i].buffers, kept);
+    TextResult<std::vector<ArrowArray>> arrays =
+        arrays_from_record_batch(*batches[i].block.message->header_as_RecordBatch(), fields,
+                                 batches[i].buffers, owner, kept);
     if (!arrays.ok()) return TextFailure::failure("record batch {}: {}", i, arrays.error().text());
     for (std::size_t c = 0; c < arrays->size(); ++c) {
       append_arrow_array(table.columns[c].array, std::move((*arrays)[c]));

@@ -38,8 +38,9 @@ struct ArrowReadLimits {
   std::uint64_t kept_bytes = kMaxKeptFileBytes;
 };
 
-// Reads the whole file. A failure is the reason in words: what was expected, what was found.
-TextResult<ArrowTable> read_arrow_ipc_file(std::span<const std::uint8_t> file,
-                                           ArrowReadLimits limits = {});
+// Reads the whole file. The columns may hold views of its bytes, each with a share of them, so
+// they never outlive what they show. A failure is the reason in words: what was expected,
+// what was found.
+TextResult<ArrowTable> read_arrow_ipc_file(std::string file, ArrowReadLimits limits = {});
 
 }  // namespace velmoran

@@ -20,10 +20,7 @@ using velmoran::testing::hex_bytes;
 using velmoran::testing::patched_le;
 using velmoran::testing::truncated;
 
-TextResult<ArrowTable> read(const std::string& file) {
-  return read_arrow_ipc_file(
-      std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
-}
+TextResult<ArrowTable> read(const std::string& file) { return read_arrow_ipc_file(file); }
 
 const ArrowArray& column(const ArrowTable& table, std::string_view name) {
   for (const ArrowColumn& c : table.columns) {

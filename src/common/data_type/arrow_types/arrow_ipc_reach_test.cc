@@ -31,9 +31,7 @@ constexpr std::int8_t kLz4 = 0;
 constexpr std::int8_t kZstd = 1;
 
 TextResult<ArrowTable> read(const std::string& file, std::uint64_t kept_bytes) {
-  return read_arrow_ipc_file(
-      std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()),
-      ArrowReadLimits{.kept_bytes = kept_bytes});
+  return read_arrow_ipc_file(file, ArrowReadLimits{.kept_bytes = kept_bytes});
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -243,6 +241,30 @@ TEST(ArrowIpcReach, KeepsWhatTheValidRowsReach) {
     EXPECT_EQ(cells(table->columns[0].array), reached.cells) << reached.name;
     EXPECT_TRUE(reached.kept == 0 || !read(file, reached.kept - 1).ok()) << reached.name;
   }
+}
+
+TEST(ArrowIpcReach, BuffersStoredRawAreViewedInPlaceWhereTheirRowsKeepOneRange) {
+  TestRecordBatch stored =
+      batch(3, {FieldNode(3, 0), FieldNode(3, 1)},
+            {"", raw(int64s(3, 7)), raw("\x05"), raw(int32_offsets({0, 2, 5, 7})), raw("abxyzcd")});
+  stored.codec.reset();
+  for (std::string& buffer : stored.buffers) buffer = buffer.empty() ? buffer : buffer.substr(8);
+  ArrowArray numbers;
+  ArrowArray texts;
+  {
+    const auto table = read(
+        arrow_test_file({{"n", TestArrowType::Int64}, {"s", TestArrowType::Utf8}}, {stored}), 0);
+    ASSERT_TRUE(table.ok()) << table.error().text();
+    numbers = table->columns[0].array;
+    texts = table->columns[1].array;
+  }
+  // A copy holds what it views, though the file read is gone.
+  EXPECT_TRUE(numbers.values.is_view());
+  EXPECT_EQ(cells(numbers), "7, 8, 9");
+  // The valid texts lie apart, so their bytes are gathered.
+  EXPECT_FALSE(texts.data.is_view());
+  EXPECT_EQ(std::string(texts.data.begin(), texts.data.end()), "abcd");
+  EXPECT_EQ(cells(texts), "\"ab\", null, \"cd\"");
 }
 
 // Each case: a column whose rows keep only part of a child's buffers, with a fault in the part

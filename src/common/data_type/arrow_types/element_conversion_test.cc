@@ -143,8 +143,8 @@ TEST(ElementConversion, DateItemsOutsideTheMicrosecondRangeFail) {
   items.type = type_of(ArrowTypeId::Date32);
   items.length = 1;
   const std::int32_t days = std::numeric_limits<std::int32_t>::max();
-  items.values.resize(sizeof days);
-  std::memcpy(items.values.data(), &days, sizeof days);
+  items.values.own().resize(sizeof days);
+  std::memcpy(items.values.own().data(), &days, sizeof days);
   EXPECT_EQ(any_value_to_value(items, 0).error().kind(), ErrorKind::ValueTransformError);
 }
 

@@ -14,10 +14,8 @@
 namespace velmoran {
 
 Result<PlDataset> read_pl_dataset(std::string data, std::string meta) {
-  const std::string file = std::move(data);
   const std::string types = std::move(meta);
-  TextResult<ArrowTable> frame = read_arrow_ipc_file(
-      std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+  TextResult<ArrowTable> frame = read_arrow_ipc_file(std::move(data));
   if (!frame.ok()) {
     return fail(ErrorCode::DastrinError("Failed to deserialize PlDataset, because " +
                                         frame.error().text()));

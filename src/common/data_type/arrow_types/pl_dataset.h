@@ -25,7 +25,8 @@ struct PlDataset {
 
 // `data` is an Arrow IPC file, `meta` a MessagePack list of ValueType (bytes that do not
 // decode give no hints). An unreadable file is DastrinError "Failed to deserialize PlDataset,
-// because " and the reader's reason. Both buffers are released on every path.
+// because " and the reader's reason. Both buffers are released on every path: the metadata
+// once decoded, the data once read, or, where the frame's columns view it, with the frame.
 Result<PlDataset> read_pl_dataset(std::string data, std::string meta);
 
 // The length of the first column; 0 without columns.
