@@ -1,10 +1,11 @@
 #!/bin/sh
 # The client's peak memory on single answers whose tables or buffers are far larger than their
 # bytes, printed to the null device: the Arrow files that make_crafted_fixtures.py keeps as
-# regression inputs of the Arrow fuzz target, the four that make_arrow_inputs.py keeps there
-# whose buffers of 1000 MiB no valid row reaches, and 1,000 MessagePack rows of nested schema
-# defaults. Each line gives the figures and whether they are within the case's bound; the
-# script fails when one is not.
+# regression inputs of the Arrow fuzz target, those that make_arrow_inputs.py keeps there (the
+# four whose buffers of 1000 MiB no valid row reaches, the five whose valid rows use only a
+# few bytes far into buffers of hundreds of MiB, and the three refused for what their values
+# would keep), and 1,000 MessagePack rows of nested schema defaults. Each line gives the
+# figures and whether they are within the case's bound; the script fails when one is not.
 #   bench/memory_cases.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -64,6 +65,22 @@ measure_arrow_file "$regressions/shared_views_of_13_bytes_65536"
 report "65,536 views of 13 bytes into 1000 MiB of data (33 KB)" 96 0 5000
 measure_arrow_file "$regressions/null_list_over_1000_mib_of_items"
 report "one null list over 1000 MiB of zstd items (33 KB)" 96 0 5000
+measure_arrow_file "$regressions/null_text_over_900_mib_between_valid_texts"
+report "a valid text after a null one over 900 MiB of zstd data (29 KB)" 96 0 5000
+measure_arrow_file "$regressions/null_texts_over_250_mib_in_4_columns"
+report "4 text columns, each a valid text after a null one over 250 MiB (33 KB)" 96 0 5000
+measure_arrow_file "$regressions/view_of_the_last_13_bytes_of_900_mib"
+report "a view of the last 13 bytes of 900 MiB of zstd data (29 KB)" 96 0 5000
+measure_arrow_file "$regressions/views_of_the_last_13_bytes_of_100_mib_in_10_batches"
+report "10 batches, each a view of the last 13 bytes of 100 MiB (36 KB)" 96 0 5000
+measure_arrow_file "$regressions/null_list_over_900_mib_before_a_valid_list"
+report "a valid list after a null one over 900 MiB of zstd items (29 KB)" 96 0 5000
+measure_arrow_file "$regressions/two_columns_keeping_2_gib"
+report "a refused file whose 2 x 1 GiB of values would all be kept (66 KB)" 64 1 1000
+measure_arrow_file "$regressions/second_batch_past_the_kept_budget"
+report "a refused file of 2 batches of 768 MiB of values to keep (50 KB)" 64 1 1000
+measure_arrow_file "$regressions/third_column_past_the_kept_budget"
+report "a refused file of 3 columns of 384 MiB of values to keep (37 KB)" 64 1 1000
 
 python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/deep_catalog_rows" \
   deep_catalog_rows

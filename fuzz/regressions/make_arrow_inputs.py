@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Writes the Arrow IPC regression inputs of arrow_file_fuzzer whose compressed buffers announce
 hundreds of megabytes in a few kilobytes: zstd frames of runs of one byte, or of one record
-repeated. Two kinds:
+repeated. Three kinds:
 
 - buffers announcing more than the reader takes, which it must refuse before it decompresses
   anything: a validity bitmap or a text column's data announcing more than its rows need, and
   columns or batches that together announce more than a file may (4 GiB) only with their last
   buffer;
 - buffers of 1000 MiB that announce no more than their columns' structure needs but that no
-  valid row reaches, which the reader reads keeping only what the rows reach: `make bench`
-  (bench/memory_cases.sh) prints each to measure the client's peak memory and time.
+  valid row reaches, and buffers of hundreds of megabytes of which valid rows use only a few
+  bytes, far into them (after the bytes of a null row, or at their very end), which the reader
+  reads keeping only what the rows use: `make bench` (bench/memory_cases.sh) prints each to
+  measure the client's peak memory and time;
+- Int64 columns whose values, every row valid, would keep more than the reader may (1 GiB)
+  though they announce less than a file may: together in one batch, or only with a later
+  batch or column, which the reader must refuse from their sizes, before it decompresses
+  anything: `make bench` measures the refusal too.
 
 Run from any directory; it rewrites them. The flatbuffers come from our schema through
 `flatc`, which the build needs anyway."""
@@ -190,6 +196,36 @@ def int64_columns(rows, count, last_values):
     return batch(rows, [(rows, 0)] * count, buffers)
 
 
+def null_field(name):
+    return {"name": name, "nullable": True, "type_type": "Null", "type": {}}
+
+
+def texts_around_a_null(spanned):
+    """The buffers of a Utf8 column of "a", null and "": the null row's offsets span `spanned`
+    bytes of zeros, so the valid row after it ends where the data buffer does."""
+    end = 1 + spanned
+    return [raw(bytes([0b101])), raw(struct.pack("<4i", 0, 1, end, end)),
+            compressed([stored(b"a"), (spanned, runs_of(0))])]
+
+
+def view_at_the_end_of(data_size, text):
+    """A view of the last bytes of a data buffer of `data_size`, zeros before them."""
+    return (view(len(text), 0, data_size - len(text), text[:4]),
+            compressed([(data_size - len(text), runs_of(0)), stored(text)]))
+
+
+def far_view_batch(number, data_size, text):
+    """One row: `number`, then a view of `text` at the end of its batch's data buffer."""
+    views, data = view_at_the_end_of(data_size, text)
+    return batch(1, [(1, 0), (1, 0)], [b"", raw(struct.pack("<q", number)), b"", raw(views),
+                                       data], [1])
+
+
+FAR_VIEW, FAR_DATA = view_at_the_end_of(900 * MIB, REACHED)
+FAR_TEXTS = [b"far end no %02d" % number for number in range(10)]  # 13 bytes each
+LIST_ITEMS = 900 * MIB // 8  # the Int64 items under the null list of 900 MiB
+
+
 INPUTS = {
     # Three rows of Int64 whose validity bitmap, one byte needed, announces 512 MiB.
     "validity_announcing_512_mib": arrow_file([int64_field("a")], [
@@ -229,6 +265,48 @@ INPUTS = {
         batch(1, [(1, 1), (1000 * MIB // 8, 0)], [
             raw(ROW_NULL), raw(struct.pack("<2i", 0, 1000 * MIB // 8)), b"",
             compressed([(1000 * MIB, runs_of(0))])])]),
+    # "a", null, "": the null row spans 900 MiB of the data buffer, so the empty text after it
+    # ends where the buffer does. The texts come second, where the fake server's hints take
+    # them as strings.
+    "null_text_over_900_mib_between_valid_texts": arrow_file(
+        [int64_field("n"), utf8_field("s")], [
+            batch(3, [(3, 0), (3, 1)],
+                  [b"", raw(struct.pack("<3q", 1, 2, 3))] + texts_around_a_null(900 * MIB))]),
+    # Four such text columns in one batch, their null rows over 250 MiB each, 1000 MiB in all.
+    # Of the fake server's hints for the first four columns (int64, string, double, timestamp)
+    # a text takes only the second, and an Int64 or a Null column any: so one text sits second
+    # and the others after the hinted columns.
+    "null_texts_over_250_mib_in_4_columns": arrow_file(
+        [int64_field("n"), utf8_field("s1"), null_field("none3"), null_field("none4"),
+         utf8_field("s5"), utf8_field("s6"), utf8_field("s7")], [
+            batch(3, [(3, 0), (3, 1), (3, 3), (3, 3), (3, 1), (3, 1), (3, 1)],
+                  [b"", raw(struct.pack("<3q", 1, 2, 3))] + texts_around_a_null(250 * MIB)
+                  + [buffer for _ in range(3) for buffer in texts_around_a_null(250 * MIB)])]),
+    # A null view, then a valid one of the last 13 bytes of a data buffer of 900 MiB.
+    "view_of_the_last_13_bytes_of_900_mib": arrow_file(
+        [int64_field("n"), utf8_field("v", "Utf8View")], [
+            batch(2, [(2, 0), (2, 1)], [b"", raw(struct.pack("<2q", 1, 2)), raw(bytes([0b10])),
+                                        raw(inline_view(b"") + FAR_VIEW), FAR_DATA], [1])]),
+    # Ten batches of one view each, of the last 13 bytes of its batch's data buffer of 100 MiB.
+    "views_of_the_last_13_bytes_of_100_mib_in_10_batches": arrow_file(
+        [int64_field("n"), utf8_field("v", "Utf8View")],
+        [far_view_batch(number, 100 * MIB, text) for number, text in enumerate(FAR_TEXTS)]),
+    # A null list whose offsets span 900 MiB of Int64 zeros, then a valid list of the two items
+    # after them, at the end of the items' buffer.
+    "null_list_over_900_mib_before_a_valid_list": arrow_file([int64_list_field("l")], [
+        batch(2, [(2, 1), (LIST_ITEMS + 2, 0)], [
+            raw(bytes([0b10])), raw(struct.pack("<3i", 0, LIST_ITEMS, LIST_ITEMS + 2)), b"",
+            compressed([(LIST_ITEMS * 8, runs_of(0)), stored(struct.pack("<2q", 1, 2))])])]),
+    # Two columns of 128 Mi rows, 1 GiB each of valid Int64: 2 GiB announced, within what a file
+    # may announce, all of it to keep, past what the reader may keep.
+    "two_columns_keeping_2_gib": arrow_file(
+        [int64_field(name) for name in "ab"], [int64_columns(128 * MIB, 2, 1024 * MIB)]),
+    # Two batches of 96 Mi rows, 768 MiB each: the second passes what the reader may keep.
+    "second_batch_past_the_kept_budget": arrow_file([int64_field("a")], [
+        int64_columns(96 * MIB, 1, 768 * MIB), int64_columns(96 * MIB, 1, 768 * MIB)]),
+    # Three columns of 48 Mi rows, 384 MiB each: the third passes what the reader may keep.
+    "third_column_past_the_kept_budget": arrow_file(
+        [int64_field(name) for name in "abc"], [int64_columns(48 * MIB, 3, 384 * MIB)]),
 }
 
 
