@@ -179,15 +179,19 @@ std::string LineDrawing::finish(std::string_view prompt, std::string_view text, 
   return out;
 }
 
-std::string LineDrawing::clear_screen() { return "\x1b[H\x1b[2J" + restart(); }
+std::string LineDrawing::clear_screen() { return restart("\x1b[H\x1b[2J"); }
 
-std::string LineDrawing::start_on_new_row() { return "\r" + restart(); }
+std::string LineDrawing::start_on_new_row() { return restart("\r"); }
 
-std::string LineDrawing::restart() {
+std::string LineDrawing::restart(std::string_view lead) {
   placed_ = false;
   cursor_row_ = 0;
   top_row_ = 0;
-  return before_line_;
+  // Appended rather than added to a literal: GCC 12 takes the insertion at the front that
+  // `literal + string` makes for an overlapping copy and warns (-Wrestrict).
+  std::string bytes(lead);
+  bytes += before_line_;
+  return bytes;
 }
 
 }  // namespace velmoran

@@ -43,8 +43,9 @@ class LineDrawing {
   std::string start_on_new_row();
 
  private:
-  // Forgets where the line was drawn and gives what stands before it, to be written again.
-  std::string restart();
+  // Forgets where the line was drawn and gives `lead`, then what stands before the line, to
+  // be written again.
+  std::string restart(std::string_view lead);
   // Where the line begins, settled at the first drawing at `columns`.
   void place(std::size_t columns, std::string& out);
   // What stands before the line on its first row, drawn again when that row is.
