@@ -302,14 +302,30 @@ class TerminalShell : public TerminalClientFixture {
   // As start(), with `term` as the client's TERM, or without one, and the requests of an
   // earlier start forgotten.
   void start_with_term(const std::string& scenario_file, const std::optional<std::string>& term) {
-    std::filesystem::remove(record());
-    if (term) return start(scenario_file, 80, 24, *term);
-    server_ =
-        std::make_unique<FakeServerProcess>(dir_.write("scenario.txt", scenario_file), record());
-    ASSERT_NE(server_->port(), 0);
+    if (term) {
+      std::filesystem::remove(record());
+      return start(scenario_file, 80, 24, *term);
+    }
+    start_server(scenario_file);
     client_ = std::make_unique<TerminalClient>(e2e::connect_args(server_->endpoint()), home_.path(),
                                                80, 24, std::nullopt);
     ASSERT_TRUE(client_->started());
+  }
+
+  // As start(), with the client's standard output into a pipe, and the requests of an earlier
+  // start forgotten.
+  void start_with_output_piped(const std::string& scenario_file) {
+    start_server(scenario_file);
+    client_ = TerminalClient::output_piped(e2e::connect_args(server_->endpoint()), home_.path());
+    ASSERT_TRUE(client_->started());
+  }
+
+  // The server program on `scenario_file`, the requests of an earlier start forgotten.
+  void start_server(const std::string& scenario_file) {
+    std::filesystem::remove(record());
+    server_ =
+        std::make_unique<FakeServerProcess>(dir_.write("scenario.txt", scenario_file), record());
+    ASSERT_NE(server_->port(), 0);
   }
 
   // Waits for the `count`-th line the editor starts, then types `keys`.
@@ -395,6 +411,42 @@ TEST_F(TerminalShell, InterruptAtThePromptOfEveryTerminalLogsOut) {
     if (!edited) {
       EXPECT_EQ(client_->screen().find('\x1b'), std::string::npos) << name;
     }
+  }
+}
+
+// Typed on a terminal while the output goes into a pipe, as `velmoran-client … | tee log`
+// runs: the terminal's own line mode gives the lines and the prompts go into the pipe alone.
+// The interrupt at the prompt, the key typed or SIGINT sent from outside, logs out all the same.
+TEST_F(TerminalShell, InterruptAtThePromptWithTheOutputPipedLogsOut) {
+  for (const bool from_outside : {false, true}) {
+    const std::string name = from_outside ? "kill -INT" : "Ctrl-C";
+    start_with_output_piped(one_row_scenario_file(1));
+    ASSERT_TRUE(client_->wait_for_output(kShellPrompt)) << name;
+    client_->type("return 1;\r");
+    ASSERT_TRUE(client_->wait_for_output(kShellPrompt, 2))
+        << name << ::testing::PrintToString(client_->output());
+    // No prompt on the terminal tells that the next line is asked for.
+    ASSERT_TRUE(client_->wait_for_caught(SIGINT)) << name;
+    if (from_outside) {
+      client_->send_signal(SIGINT);
+    } else {
+      client_->type("ab\x03");
+    }
+    EXPECT_EQ(client_->finish(), 0) << name << ": status " << client_->wait_status();
+    const Sent requests = sent();
+    EXPECT_THAT(requests.methods,
+                ElementsAre(fake::kLoginMethod, fake::kQueryMethod, fake::kLogoutMethod))
+        << name;
+    EXPECT_THAT(requests.statements, ElementsAre("return 1;")) << name;
+    EXPECT_TRUE(same_modes(client_->modes(), client_->modes_at_start())) << name;
+    const std::string& output = client_->output();
+    EXPECT_TRUE(output.ends_with(std::string(kShellPrompt) + "\n"))
+        << name << ::testing::PrintToString(output);
+    EXPECT_THAT(output, Not(HasSubstr(">> "))) << name;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << name;
+    // The terminal shows its own echo of the keys and nothing of the client's.
+    EXPECT_THAT(client_->screen(), HasSubstr("return 1;\r\n")) << name;
+    EXPECT_THAT(client_->screen(), Not(HasSubstr(kShellPrompt))) << name;
   }
 }
 

@@ -72,7 +72,8 @@ TextResult<LineEditor> LineEditor::create(const MissingStandardStreams& missing)
 }
 
 LineEditor LineEditor::on_descriptors(int input, int output, std::string_view term) {
-  if (isatty(input) != 1 || isatty(output) != 1) return LineEditor(input, output, Mode::Plain);
+  if (isatty(input) != 1) return LineEditor(input, output, Mode::Plain);
+  if (isatty(output) != 1) return LineEditor(input, output, Mode::Unprompted);
   return LineEditor(input, output,
                     knows_no_control_sequence(term) ? Mode::Canonical : Mode::Edited);
 }
@@ -94,6 +95,9 @@ Result<std::string, ReadError> LineEditor::read_line(std::string_view prompt) {
   switch (mode_) {
     case Mode::Plain:
       break;
+    case Mode::Unprompted:
+      // A prompt would go into the output, not before the line on the terminal.
+      return read_canonical_line({});
     case Mode::Canonical:
       return read_canonical_line(prompt);
     case Mode::Edited:
@@ -181,8 +185,8 @@ Result<void, ReadError> LineEditor::wait_for_line_input(const SignalWatch& inter
     TRY_ASSIGN(const Wake wake, wait(-1, interrupts));
     if (wake == Wake::Input) return {};
     if (interrupts.take().has(SIGINT)) {
-      // The terminal has dropped the line typed and echoed the key; the row ends as an edited
-      // line's does.
+      // The terminal has dropped the line typed and echoed the key; the row of the shell's
+      // prompt ends as an edited line's does, in the output too where that is no terminal.
       (void)write_all(output_, "\n");
       return fail(ReadError{ReadErrorKind::Interrupted, {}});
     }

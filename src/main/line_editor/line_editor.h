@@ -1,9 +1,10 @@
 // The line editor of the shell: on a terminal, one line is edited at a time with Emacs-style
 // keys and the history; on a dumb terminal, or one whose type is not told, the terminal's own
-// line mode reads it after a plain prompt; otherwise lines are read plainly, without a prompt.
-// On a terminal, the interrupt signal during a read is the Ctrl-C key; while a line is edited,
-// a stop of job control gives the terminal its modes back first and the line is drawn again
-// once the process goes on.
+// line mode reads it after a plain prompt, and unprompted where only the input is a terminal
+// (the output goes to a pipe or a file); otherwise lines are read plainly, without a prompt.
+// While the input is a terminal, the interrupt signal during a read is the Ctrl-C key; while a
+// line is edited, a stop of job control gives the terminal its modes back first and the line
+// is drawn again once the process goes on.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +42,8 @@ class LineEditor {
   static TextResult<LineEditor> create(const MissingStandardStreams& missing);
 
   // The editor on other descriptors; it edits when both are terminals, unless `term` (the
-  // terminal's type) is "dumb" or empty.
+  // terminal's type) is "dumb" or empty, and leaves a terminal input to its own line mode
+  // otherwise.
   static LineEditor on_descriptors(int input, int output, std::string_view term);
 
   // The caller wrote `text` on the current terminal row just before the next read (the
@@ -50,18 +52,20 @@ class LineEditor {
 
   // Reads one line without its line end. On a terminal `prompt` is shown and the line is
   // edited; on a dumb one `prompt` is written as it is, and the terminal, left in its own
-  // modes, gives the line. Otherwise it is neither shown nor edited. Outside the editing a
-  // line feed with a carriage return before it is removed. On a terminal, SIGINT during the
-  // read ends it with Interrupted, as the Ctrl-C key does; outside a read, and when the input
-  // is no terminal, the signal keeps its default action.
+  // modes, gives the line, as it does unprompted when only the input is a terminal. Otherwise
+  // it is neither shown nor edited. Outside the editing a line feed with a carriage return
+  // before it is removed. When the input is a terminal, SIGINT during the read ends it with
+  // Interrupted, as the Ctrl-C key does, whatever the output is; outside a read, and when the
+  // input is no terminal, the signal keeps its default action.
   Result<std::string, ReadError> read_line(std::string_view prompt);
 
   EditorHistory& history() { return history_; }
 
  private:
-  // How lines are read: plainly from a file or pipe, by the terminal's own line mode after a
-  // prompt that holds no control sequence, or edited by us.
-  enum class Mode { Plain, Canonical, Edited };
+  // How lines are read: plainly from a file or pipe; by the terminal's own line mode, without
+  // a prompt where the output is no terminal, or after a prompt that holds no control
+  // sequence; or edited by us.
+  enum class Mode { Plain, Unprompted, Canonical, Edited };
 
   LineEditor(int input, int output, Mode mode);
 

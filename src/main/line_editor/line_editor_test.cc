@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@ class Descriptors {
     if (write_end_ >= 0) close(write_end_);
   }
   int read_end() const { return read_end_; }
+  int write_end() const { return write_end_; }
   void send_and_close(std::string_view bytes) {
     ASSERT_EQ(write(write_end_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(write_end_);
@@ -84,6 +86,16 @@ TEST(LineEditor, ReadErrorDebugForms) {
   EXPECT_EQ(read_error_debug({ReadErrorKind::Eof, {}}), "Eof");
   EXPECT_EQ(read_error_debug({ReadErrorKind::Io, "Input/output error (os error 5)"}),
             "Io(Input/output error (os error 5))");
+}
+
+// Whether SIGINT gets a handler within a while: a read that watches it has begun.
+bool interrupt_caught_soon() {
+  for (int tries = 0; tries < 20000; ++tries) {
+    struct sigaction now = {};
+    if (sigaction(SIGINT, nullptr, &now) == 0 && now.sa_handler != SIG_DFL) return true;
+    usleep(1000);
+  }
+  return false;
 }
 
 // A pseudo-terminal whose far end the test types on and reads the drawing from.
@@ -232,6 +244,41 @@ TEST_F(Terminal, InterruptSignalDuringAReadIsTheInterruptKey) {
     EXPECT_EQ(after.c_iflag, found.c_iflag) << term;
     EXPECT_EQ(after.c_oflag, found.c_oflag) << term;
   }
+}
+
+// Typed on a terminal whose output is a pipe: the terminal's own line mode gives the lines, no
+// prompt goes into the output, and SIGINT during a read is the interrupt key all the same. No
+// prompt tells when the read has begun, so the signal is sent once the watch has taken it.
+TEST_F(Terminal, TerminalInputWithAPipedOutputReadsUnpromptedAndTakesTheInterrupt) {
+  termios found;
+  ASSERT_EQ(tcgetattr(near_, &found), 0);
+  Descriptors output = piped();
+  LineEditor editor = LineEditor::on_descriptors(near_, output.write_end(), kXterm);
+  type("abx\x7f;\n");
+  EXPECT_EQ(outcome(editor.read_line(">> ")), "line ab;");
+  // Without a watch the end of input ends the read instead, and the test fails.
+  std::thread interrupter([this] {
+    if (interrupt_caught_soon()) {
+      kill(getpid(), SIGINT);
+    } else {
+      type("\x04");
+    }
+  });
+  EXPECT_EQ(outcome(editor.read_line(">> ")), "Interrupted");
+  interrupter.join();
+  struct sigaction now = {};
+  ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  termios after;
+  ASSERT_EQ(tcgetattr(near_, &after), 0);
+  EXPECT_EQ(after.c_lflag, found.c_lflag);
+  EXPECT_EQ(after.c_iflag, found.c_iflag);
+  EXPECT_EQ(after.c_oflag, found.c_oflag);
+  // Only the end of the interrupted row.
+  output.send_and_close("");
+  char buffer[64];
+  const ssize_t got = read(output.read_end(), buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "\n");
 }
 
 }  // namespace
