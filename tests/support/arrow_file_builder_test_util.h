@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmoran::testing {
@@ -32,6 +33,11 @@ enum class TestArrowType {
 };
 
 struct TestArrowField {
+  // Not an aggregate: GCC 12 at -O3 takes the name of a field built in place within a table of
+  // cases for one that the unwinding may destroy unset (-Wmaybe-uninitialized).
+  TestArrowField(std::string field_name, TestArrowType field_type)
+      : name(std::move(field_name)), type(field_type) {}
+
   std::string name;
   TestArrowType type;
 };
