@@ -1,5 +1,6 @@
 // The walk of the IPC reader over the nodes and buffers of one record batch: each buffer
-// weighed against what its column needs and decompressed as far as its column reaches.
+// weighed against what its column needs, and what its column keeps of it weighed against the
+// budget, then decompressed, or, weighing, only counted.
 #pragma once
 
 #include <cstdint>
@@ -86,7 +87,7 @@ class BatchCursor {
   ArrowBytes column_bytes(const ReachedBuffer& buffer);
 
   // What the views of `column` copy out of compressed buffers, taken from the budget of kept
-  // bytes: they are held beside the buffers' reach, which the budget has counted.
+  // bytes: they are held beside the buffers' kept ranges, which the budget has counted.
   TextResult<void> take_copies(std::uint64_t bytes, std::string_view column);
 
   // A buffer that no column took needs nothing, so a compressed one may announce nothing.

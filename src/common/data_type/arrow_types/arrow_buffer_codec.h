@@ -23,8 +23,11 @@ TextResult<ArrowCodec> arrow_codec(int number);
 // decompressed, kept or not, so this bounds the decompressors' work; it is weighed before
 // anything is decompressed.
 inline constexpr std::uint64_t kMaxAnnouncedFileBytes = std::uint64_t{4} << 30;
-// What the reader may keep of the buffers of one file, all together: the bytes their columns'
-// valid rows reach. This bounds the memory; it is weighed before each buffer is decompressed.
+// What the reader may keep of the compressed buffers of one file, all together: the bytes their
+// columns' valid rows use, and what is held beside them (validity and Boolean values a byte a
+// row, offsets widened to 8 bytes, what views copy out). This bounds the memory; what follows
+// from the rows alone is weighed for the whole file before anything else is decompressed, the
+// rest before each buffer is.
 inline constexpr std::uint64_t kMaxKeptFileBytes = std::uint64_t{1} << 30;
 
 // A number of bytes that may be spent only once, in parts, up to its limit.
