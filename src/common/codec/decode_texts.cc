@@ -45,6 +45,16 @@ std::string duplicate_field_text(std::string_view name) {
   return fmt::format("duplicate field `{}`", name);
 }
 
+std::string integer_found_text(std::uint64_t value) { return fmt::format("integer `{}`", value); }
+
+std::string integer_found_text(std::int64_t value) { return fmt::format("integer `{}`", value); }
+
+std::string boolean_found_text(bool value) { return fmt::format("boolean `{}`", value); }
+
+std::string float_found_text(std::string_view form) {
+  return fmt::format("floating point `{}`", form);
+}
+
 std::string record_length_text(std::string_view expected, std::size_t field_count) {
   return fmt::format("{} with {} {}", expected, field_count,
                      field_count == 1 ? "element" : "elements");

@@ -24,4 +24,11 @@ std::string duplicate_field_text(std::string_view name);
 // "{expected} with {K} elements", or " element" for one field.
 std::string record_length_text(std::string_view expected, std::size_t field_count);
 
+// What was found instead: "integer `5`", "integer `-1`", "boolean `true`", and "floating point
+// `{form}`" with the float in the form of the format's own writer.
+std::string integer_found_text(std::uint64_t value);
+std::string integer_found_text(std::int64_t value);
+std::string boolean_found_text(bool value);
+std::string float_found_text(std::string_view form);
+
 }  // namespace velmoran

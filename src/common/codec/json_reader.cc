@@ -1,7 +1,5 @@
 #include "common/codec/json_reader.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -62,16 +60,15 @@ char short_escape_byte(int letter) {
 std::string json_number_found_text(const JsonNumberToken& number) {
   switch (number.kind) {
     case JsonNumberToken::Kind::Unsigned:
-      return fmt::format("integer `{}`", number.unsigned_value);
+      return integer_found_text(number.unsigned_value);
     case JsonNumberToken::Kind::Signed:
-      return fmt::format("integer `{}`", number.signed_value);
+      return integer_found_text(number.signed_value);
     case JsonNumberToken::Kind::Float:
       break;
   }
-  std::string found = "floating point `";
-  append_float_json(found, number.float_value);
-  found.push_back('`');
-  return found;
+  std::string form;
+  append_float_json(form, number.float_value);
+  return float_found_text(form);
 }
 
 int JsonReader::peek_token() {
@@ -381,7 +378,7 @@ JsonError JsonReader::refuse_value(std::string_view expected) {
       const std::string_view literal = c == 'n' ? "null" : c == 't' ? "true" : "false";
       JsonResult<void> read = read_literal(literal);
       if (!read.ok()) return std::move(read).error();
-      found = c == 'n' ? std::string("null") : fmt::format("boolean `{}`", literal);
+      found = c == 'n' ? std::string("null") : boolean_found_text(c == 't');
       break;
     }
     case '"': {

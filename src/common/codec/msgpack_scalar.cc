@@ -1,9 +1,8 @@
 #include "common/codec/msgpack_scalar.h"
 
-#include <fmt/format.h>
-
 #include <type_traits>
 
+#include "common/codec/decode_texts.h"
 #include "common/text/debug_escape.h"
 #include "common/text/float_text.h"
 #include "common/text/utf8.h"
@@ -21,13 +20,13 @@ MpResult<Scalar> read_scalar(MsgpackInput& input, Marker marker) {
 std::string scalar_found_text(const Scalar& scalar) {
   switch (scalar.kind) {
     case Scalar::Kind::Unsigned:
-      return fmt::format("integer `{}`", scalar.unsigned_value);
+      return integer_found_text(scalar.unsigned_value);
     case Scalar::Kind::Signed:
-      return fmt::format("integer `{}`", scalar.signed_value);
+      return integer_found_text(scalar.signed_value);
     case Scalar::Kind::Float:
-      return fmt::format("floating point `{}`", float_debug(scalar.float_value));
+      return float_found_text(float_debug(scalar.float_value));
     case Scalar::Kind::Boolean:
-      return fmt::format("boolean `{}`", scalar.bool_value);
+      return boolean_found_text(scalar.bool_value);
     case Scalar::Kind::Nil:
       return "unit value";
   }
@@ -40,7 +39,7 @@ std::string string_found_text(std::string_view text) {
   return found;
 }
 
-std::string byte_found_text(std::uint8_t byte) { return fmt::format("integer `{}`", byte); }
+std::string byte_found_text(std::uint8_t byte) { return integer_found_text(std::uint64_t{byte}); }
 
 template <typename T>
 std::string_view scalar_name() {

@@ -1,9 +1,8 @@
 #include "common/data_type/msgpack/msgpack_value.h"
 
-#include <fmt/format.h>
-
 #include <optional>
 
+#include "common/codec/decode_texts.h"
 #include "common/codec/msgpack_enum.h"
 #include "common/codec/msgpack_list.h"
 #include "common/codec/msgpack_record.h"
@@ -117,8 +116,8 @@ MpResult<Kind> variant_by_name(std::string_view name, const VariantNameIndex& na
 template <typename Kind>
 MpResult<Kind> variant_by_index(std::uint64_t index, std::span<const std::string_view> names) {
   if (index < names.size()) return static_cast<Kind>(index);
-  return fail(MessagePackError::invalid_value(fmt::format("integer `{}`", index),
-                                              variant_index_text(names.size())));
+  return fail(
+      MessagePackError::invalid_value(integer_found_text(index), variant_index_text(names.size())));
 }
 
 }  // namespace
