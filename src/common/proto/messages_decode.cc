@@ -6,12 +6,7 @@
 
 namespace velmoran {
 
-#define VELMORAN_DEFINE_MERGE(message)                                                             \
-  DecodeResult<void> merge_field(message& msg, ProtobufReader& reader, FieldKey key, int budget) { \
-    return merge_listed_field(msg, reader, key, budget);                                           \
-  }
 VELMORAN_DECODED_MESSAGES(VELMORAN_DEFINE_MERGE)
-#undef VELMORAN_DEFINE_MERGE
 
 DecodeResult<LoginResponse> decode_login_response(std::string_view bytes) {
   return decode_message<LoginResponse>(bytes);

@@ -8,12 +8,7 @@
 
 namespace velmoran {
 
-#define VELMORAN_DEFINE_MERGE(message)                                                             \
-  DecodeResult<void> merge_field(message& msg, ProtobufReader& reader, FieldKey key, int budget) { \
-    return merge_catalog_field(msg, reader, key, budget);                                          \
-  }
 VELMORAN_CATALOG_MESSAGES(VELMORAN_DEFINE_MERGE)
-#undef VELMORAN_DEFINE_MERGE
 
 namespace {
 

@@ -161,7 +161,7 @@ DecodeResult<void> merge_by_row(const Fields& fields, Merge merge, ProtobufReade
 }
 
 template <CatalogMessage M>
-DecodeResult<void> merge_catalog_field(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
+DecodeResult<void> merge_by_field_list(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
   const auto merge = [&](const auto& field) {
     return merge_catalog_value(field, msg, reader, key, budget);
   };
@@ -181,7 +181,7 @@ DecodeResult<void> merge_listed_value(const Field& field, M& msg, ProtobufReader
 }
 
 template <ListedMessage M>
-DecodeResult<void> merge_listed_field(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
+DecodeResult<void> merge_by_field_list(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
   const auto merge = [&](const auto& field) {
     return merge_listed_value(field, msg, reader, key, budget);
   };
@@ -202,3 +202,10 @@ DecodeResult<M> decode_message(std::string_view bytes, int budget = kProtobufNes
 }
 
 }  // namespace velmoran
+
+// The merge of `message` by its field list, defined in the file of the message's group, inside
+// namespace velmoran.
+#define VELMORAN_DEFINE_MERGE(message)                                                             \
+  DecodeResult<void> merge_field(message& msg, ProtobufReader& reader, FieldKey key, int budget) { \
+    return merge_by_field_list(msg, reader, key, budget);                                          \
+  }
