@@ -361,8 +361,8 @@ struct MessageFields<Vid<Id, List>> {
       List == VidList::LabelAsBytes ? TextForm::Bytes : TextForm::Utf8;
   static constexpr std::string_view name = "VidMsg";
   static constexpr std::tuple fields{
-      MessageField<&Message::id_int>{{"id_int", kIdTag}},
-      MessageField<&Message::label, kLabelForm>{{"label", kLabelTag}}};
+      MessageField<&Message::id_int>{{{"id_int"}, kIdTag}},
+      MessageField<&Message::label, kLabelForm>{{{"label"}, kLabelTag}}};
 };
 
 struct VidWithoutLabel {

@@ -23,16 +23,9 @@
 #include "common/data_type/data_set.h"
 #include "common/data_type/geometry.h"
 #include "common/data_type/graph_element.h"
+#include "common/proto/listed_field.h"
 
 namespace velmoran {
-
-template <auto Member>
-struct RecordField {
-  using Record = typename MemberOf<decltype(Member)>::Class;
-  using Type = typename MemberOf<decltype(Member)>::Type;
-  static constexpr auto member = Member;
-  std::string_view name;
-};
 
 enum class RecordForm : std::uint8_t {
   Keyed,       // a map or object keyed by field name, or the fields in order
@@ -68,7 +61,7 @@ typename Format::template Result<W> read_value_wrapper(typename Format::Input& i
 
 // One row; a keyed record's field is named by its member.
 #define VELMORAN_VALUE_FIELD(record, member) \
-  ::velmoran::RecordField<&record::member> { #member }
+  ::velmoran::NamedField<&record::member> { #member }
 
 #define VELMORAN_VALUE_RECORD(record, expected_text, record_form, ...)            \
   struct ValueRecord<record> {                                                    \
@@ -150,8 +143,8 @@ VELMORAN_VALUE_WRAPPER(MultiPolygon, polygons);
 
 // Exactly three coordinates in order.
 template <>
-VELMORAN_VALUE_RECORD(Triangle, "tuple struct Triangle", Positional, RecordField<&Triangle::a>{"0"},
-                      RecordField<&Triangle::b>{"1"}, RecordField<&Triangle::c>{"2"});
+VELMORAN_VALUE_RECORD(Triangle, "tuple struct Triangle", Positional, NamedField<&Triangle::a>{"0"},
+                      NamedField<&Triangle::b>{"1"}, NamedField<&Triangle::c>{"2"});
 
 // Alternatives of Geometry::shape, in variant order.
 inline constexpr std::string_view kGeometryNames[] = {

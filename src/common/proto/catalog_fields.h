@@ -171,7 +171,7 @@ constexpr std::size_t match_catalog_field(std::string_view key) {
 // One row of a list; the field's name is its member's name.
 #define VELMORAN_CATALOG_FIELD(message, member, tag) \
   ::velmoran::CatalogField<&message::member> {       \
-    { #member, tag }                                 \
+    { {#member}, tag }                               \
   }
 
 #define VELMORAN_CATALOG_LIST(message, ...)                   \

@@ -1,6 +1,7 @@
-// A row of a message's field list, as the catalog lists (catalog_fields.h) and the lists of
-// the other messages (messages_fields.h) both write it: the member and its protobuf field
-// number, under the member's name. Each list's own row adds what only its walkers read.
+// A row of a field list, as the catalog lists (catalog_fields.h), the lists of the other
+// messages (messages_fields.h) and those of the value-model records (value_records.h) all write
+// it: the member under its name; a message's row adds the protobuf field number, and each
+// list's own row what only its walkers read.
 #pragma once
 
 #include <concepts>
@@ -14,17 +15,24 @@
 namespace velmoran {
 
 template <auto Member>
-struct ListedField {
-  using Message = typename MemberOf<decltype(Member)>::Class;
+struct NamedField {
+  using Class = typename MemberOf<decltype(Member)>::Class;
   using Type = typename MemberOf<decltype(Member)>::Type;
   static constexpr auto member = Member;
+
+  std::string_view name;
+};
+
+template <auto Member>
+struct ListedField : NamedField<Member> {
+  using Message = typename NamedField<Member>::Class;
+  using Type = typename NamedField<Member>::Type;
 
   constexpr bool has_tag(std::uint32_t wire_tag) const { return wire_tag == tag; }
 
   static Type& of(Message& message) { return message.*Member; }
   static const Type& of(const Message& message) { return message.*Member; }
 
-  std::string_view name;
   std::uint32_t tag;
 };
 

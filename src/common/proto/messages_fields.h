@@ -57,11 +57,11 @@ struct MapEntryTag {
 
 #define VELMORAN_MESSAGE_FIELD(message, member, tag) \
   ::velmoran::MessageField<&message::member> {       \
-    { #member, tag }                                 \
+    { {#member}, tag }                               \
   }
 #define VELMORAN_MESSAGE_BYTES_FIELD(message, member, tag)                  \
   ::velmoran::MessageField<&message::member, ::velmoran::TextForm::Bytes> { \
-    { #member, tag }                                                        \
+    { {#member}, tag }                                                      \
   }
 
 #define VELMORAN_MESSAGE_LIST(message, message_name, ...)         \
