@@ -123,6 +123,12 @@ constexpr JsonField<typename MemberOf<decltype(Member)>::Class> json_field(std::
   return {name, read_json_member<Member, Reader>, optional || kIsJsonOptional<Type>};
 }
 
+// json_field as a class: a function template cannot be a template argument of field_table.
+template <auto Member>
+struct JsonFieldOf {
+  static constexpr auto field = json_field<Member>;
+};
+
 namespace json_detail {
 
 inline constexpr std::size_t kNoField = static_cast<std::size_t>(-1);

@@ -72,6 +72,12 @@ constexpr MsgpackField<typename MemberOf<decltype(Member)>::Class> msgpack_field
   }
 }
 
+// msgpack_field as a class: a function template cannot be a template argument of field_table.
+template <auto Member>
+struct MsgpackFieldOf {
+  static constexpr auto field = msgpack_field<Member>;
+};
+
 using MsgpackFormat = DecodeFormat<MsgpackInput, MessagePackError, MsgpackReadOf>;
 
 }  // namespace velmoran

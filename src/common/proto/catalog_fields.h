@@ -115,6 +115,11 @@ struct CatalogField : ListedField<Member> {
   }
 };
 
+// The rows whose fields the readers' keyed forms may leave out (field_table).
+inline constexpr auto kCatalogRowOptional = [](const auto& row) {
+  return row.presence == Presence::Optional;
+};
+
 // The list of message M: `name` and the tuple `fields`.
 template <typename M>
 struct CatalogFields;

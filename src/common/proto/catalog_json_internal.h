@@ -5,12 +5,9 @@
 // holds ("u32", "a string", a list's text).
 #pragma once
 
-#include <array>
-#include <tuple>
-#include <type_traits>
-
 #include "common/codec/json_list.h"
 #include "common/codec/json_record.h"
+#include "common/codec/record_member.h"
 #include "common/proto/catalog_readers.h"
 
 namespace velmoran {
@@ -18,13 +15,8 @@ namespace catalog_json_detail {
 
 template <CatalogMessage M>
 struct Layout {
-  static constexpr auto kFields = std::apply(
-      [](const auto&... row) {
-        return std::array<JsonField<M>, sizeof...(row)>{
-            json_field<std::remove_cvref_t<decltype(row)>::member>(
-                row.name, row.presence == Presence::Optional)...};
-      },
-      CatalogFields<M>::fields);
+  static constexpr auto kFields =
+      field_table<JsonField<M>, JsonFieldOf>(CatalogFields<M>::fields, kCatalogRowOptional);
   static constexpr JsonRecordLayout<M> kRecord{kCatalogStructText<M>, kFields};
 };
 

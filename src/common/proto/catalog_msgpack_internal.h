@@ -5,14 +5,12 @@
 // refusal names what the member holds ("u32", "a string", "option", a list's text).
 #pragma once
 
-#include <array>
 #include <string_view>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include "common/codec/msgpack_read_of.h"
 #include "common/codec/msgpack_record.h"
+#include "common/codec/record_member.h"
 #include "common/proto/catalog_readers.h"
 
 namespace velmoran {
@@ -42,13 +40,8 @@ namespace catalog_msgpack_detail {
 
 template <CatalogMessage M>
 struct Layout {
-  static constexpr auto kFields = std::apply(
-      [](const auto&... row) {
-        return std::array<MsgpackField<M>, sizeof...(row)>{
-            msgpack_field<std::remove_cvref_t<decltype(row)>::member>(
-                row.name, row.presence == Presence::Optional)...};
-      },
-      CatalogFields<M>::fields);
+  static constexpr auto kFields =
+      field_table<MsgpackField<M>, MsgpackFieldOf>(CatalogFields<M>::fields, kCatalogRowOptional);
   static constexpr MsgpackRecordLayout<M> kRecord{kCatalogStructText<M>, kFields};
 };
 

@@ -2,12 +2,8 @@
 // (value_records.h): a field's reader follows from the member's type (JsonReadOf).
 #pragma once
 
-#include <array>
-#include <tuple>
-#include <type_traits>
-#include <utility>
-
 #include "common/codec/json_record.h"
+#include "common/codec/record_member.h"
 #include "common/data_type/value_records.h"
 
 namespace velmoran {
@@ -15,12 +11,7 @@ namespace velmoran {
 namespace json_detail {
 
 template <ValueRecordType R>
-inline constexpr auto kValueFields = std::apply(
-    [](const auto&... field) {
-      return std::array<JsonField<R>, sizeof...(field)>{
-          json_field<std::remove_cvref_t<decltype(field)>::member>(field.name)...};
-    },
-    ValueRecord<R>::fields);
+inline constexpr auto kValueFields = field_table<JsonField<R>, JsonFieldOf>(ValueRecord<R>::fields);
 
 template <ValueRecordType R>
 inline constexpr JsonRecordLayout<R> kValueRecordLayout{ValueRecord<R>::expected, kValueFields<R>,

@@ -3,16 +3,12 @@
 // member's type (MsgpackReadOf).
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string_view>
-#include <tuple>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "common/codec/msgpack_read_of.h"
 #include "common/codec/msgpack_record.h"
+#include "common/codec/record_member.h"
 #include "common/data_type/msgpack/msgpack_value.h"
 #include "common/data_type/value_records.h"
 
@@ -27,12 +23,8 @@ struct MsgpackReadOf<std::vector<Value>> {
 namespace msgpack_detail {
 
 template <ValueRecordType R>
-inline constexpr auto kValueMsgpackFields = std::apply(
-    [](const auto&... field) {
-      return std::array<MsgpackField<R>, sizeof...(field)>{
-          msgpack_field<std::remove_cvref_t<decltype(field)>::member>(field.name)...};
-    },
-    ValueRecord<R>::fields);
+inline constexpr auto kValueMsgpackFields =
+    field_table<MsgpackField<R>, MsgpackFieldOf>(ValueRecord<R>::fields);
 
 template <ValueRecordType R>
 inline constexpr MsgpackRecordLayout<R> kValueRecordLayout{
