@@ -13,7 +13,7 @@ JsonResult<BlobValue> read_blob_payload(JsonReader& reader, std::size_t variant)
     TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_json_bytes<std::vector<std::uint8_t>>(reader));
     value.blob = InlineBlobValue{std::move(bytes)};
   } else {
-    TRY_ASSIGN(const BlobLocator locator, deserialize_blob_locator_json(reader));
+    TRY_ASSIGN(const BlobLocator locator, JsonReadOf<BlobLocator>::read(reader));
     value.blob = locator;
   }
   return value;
@@ -21,21 +21,9 @@ JsonResult<BlobValue> read_blob_payload(JsonReader& reader, std::size_t variant)
 
 }  // namespace
 
-template <typename T>
-JsonResult<ArrayValue<T>> deserialize_array_value_json(JsonReader& reader) {
-  return read_value_record_json<ArrayValue<T>>(reader);
-}
-template JsonResult<ArrayValue<float>> deserialize_array_value_json(JsonReader&);
-template JsonResult<ArrayValue<std::int32_t>> deserialize_array_value_json(JsonReader&);
-template JsonResult<ArrayValue<std::int64_t>> deserialize_array_value_json(JsonReader&);
-
 JsonResult<StringArrayValue> deserialize_string_array_value_json(JsonReader& reader) {
   TRY_ASSIGN(std::vector<std::string> values, JsonReadOf<std::vector<std::string>>::read(reader));
   return StringArrayValue{std::move(values)};
-}
-
-JsonResult<BlobLocator> deserialize_blob_locator_json(JsonReader& reader) {
-  return read_value_record_json<BlobLocator>(reader);
 }
 
 // Both variants carry data, so a bare name fails; a second member fails after the payload.

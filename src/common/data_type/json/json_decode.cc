@@ -1,7 +1,7 @@
 #include "common/data_type/json/json_decode.h"
 
-#include "common/data_type/json/json_graph_element.h"
 #include "common/data_type/json/json_value_reader.h"
+#include "common/data_type/json/json_value_records_internal.h"
 
 namespace velmoran {
 

@@ -9,12 +9,6 @@
 
 namespace velmoran {
 
-// The shapes that the records below hold as members or list elements.
-VELMORAN_JSON_READ_OF(Coord, read_value_record_json<Coord>);
-VELMORAN_JSON_READ_OF(Point, read_value_wrapper_json<Point>);
-VELMORAN_JSON_READ_OF(LineString, read_value_wrapper_json<LineString>);
-VELMORAN_JSON_READ_OF(Polygon, read_value_record_json<Polygon>);
-
 namespace {
 
 JsonResult<Geometry> read_geometry(JsonReader& reader);
@@ -39,15 +33,15 @@ using ShapeReader = JsonResult<Geometry> (*)(JsonReader&);
 
 constexpr ShapeReader kShapeReaders[] = {
     shape_of<Point, JsonReadOf<Point>::read>,
-    shape_of<Line, read_value_record_json<Line>>,
+    shape_of<Line, JsonReadOf<Line>::read>,
     shape_of<LineString, JsonReadOf<LineString>::read>,
     shape_of<Polygon, JsonReadOf<Polygon>::read>,
-    shape_of<MultiPoint, read_value_wrapper_json<MultiPoint>>,
-    shape_of<MultiLineString, read_value_wrapper_json<MultiLineString>>,
-    shape_of<MultiPolygon, read_value_wrapper_json<MultiPolygon>>,
+    shape_of<MultiPoint, JsonReadOf<MultiPoint>::read>,
+    shape_of<MultiLineString, JsonReadOf<MultiLineString>::read>,
+    shape_of<MultiPolygon, JsonReadOf<MultiPolygon>::read>,
     read_collection,
-    shape_of<Rect, read_value_record_json<Rect>>,
-    shape_of<Triangle, read_value_record_json<Triangle>>,
+    shape_of<Rect, JsonReadOf<Rect>::read>,
+    shape_of<Triangle, JsonReadOf<Triangle>::read>,
 };
 static_assert(std::size(kShapeReaders) == std::size(kGeometryNames));
 

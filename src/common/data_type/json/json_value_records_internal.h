@@ -1,5 +1,6 @@
 // The JSON readers of the value-model records, walking their one field list
-// (value_records.h): a field's reader follows from the member's type (JsonReadOf).
+// (value_records.h): a field's reader follows from the member's type (JsonReadOf), and so does
+// that of every record and wrapper, wherever it stands.
 #pragma once
 
 #include "common/codec/json_record.h"
@@ -20,13 +21,17 @@ inline constexpr JsonRecordLayout<R> kValueRecordLayout{ValueRecord<R>::expected
 }  // namespace json_detail
 
 template <ValueRecordType R>
-JsonResult<R> read_value_record_json(JsonReader& reader) {
-  return read_json_record(reader, json_detail::kValueRecordLayout<R>);
-}
+struct JsonReadOf<R> {
+  static JsonResult<R> read(JsonReader& reader) {
+    return read_json_record(reader, json_detail::kValueRecordLayout<R>);
+  }
+};
 
 template <ValueWrapperType W>
-JsonResult<W> read_value_wrapper_json(JsonReader& reader) {
-  return read_value_wrapper<JsonFormat, W>(reader);
-}
+struct JsonReadOf<W> {
+  static JsonResult<W> read(JsonReader& reader) {
+    return read_value_wrapper<JsonFormat, W>(reader);
+  }
+};
 
 }  // namespace velmoran

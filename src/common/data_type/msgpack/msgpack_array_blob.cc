@@ -21,14 +21,6 @@ UuidValue uuid_from_bytes(std::string_view bytes) {
 
 }  // namespace
 
-template <typename T>
-MpResult<ArrayValue<T>> deserialize_array_value_mp(MsgpackInput& input) {
-  return read_value_record_mp<ArrayValue<T>>(input);
-}
-template MpResult<ArrayValue<float>> deserialize_array_value_mp(MsgpackInput&);
-template MpResult<ArrayValue<std::int32_t>> deserialize_array_value_mp(MsgpackInput&);
-template MpResult<ArrayValue<std::int64_t>> deserialize_array_value_mp(MsgpackInput&);
-
 MpResult<StringArrayValue> deserialize_string_array_value_mp(MsgpackInput& input) {
   TRY_ASSIGN(std::vector<std::string> values, deserialize_string_list_mp(input));
   return StringArrayValue{std::move(values)};
@@ -63,14 +55,10 @@ MpResult<BlobValue> deserialize_blob_value_mp(MsgpackInput& input) {
     TRY_ASSIGN(std::vector<std::uint8_t> bytes, deserialize_byte_list_mp(input));
     return BlobValue{InlineBlobValue{std::move(bytes)}};
   }
-  TRY_ASSIGN(const BlobLocator locator, deserialize_blob_locator_mp(input));
+  TRY_ASSIGN(const BlobLocator locator, MsgpackReadOf<BlobLocator>::read(input));
   BlobValue value;
   value.blob.emplace<BlobLocator>(locator);
   return value;
-}
-
-MpResult<BlobLocator> deserialize_blob_locator_mp(MsgpackInput& input) {
-  return read_value_record_mp<BlobLocator>(input);
 }
 
 MpResult<std::vector<std::uint8_t>> deserialize_byte_list_mp(MsgpackInput& input) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/data_type/msgpack/msgpack_value_records_internal.h"
 #include "support/bytes_test_util.h"
 
 namespace velmoran {
@@ -28,11 +29,11 @@ TEST(MsgpackArrayValue, FormsOfTheOneField) {
   for (const char* hex : {"81 a4 76 61 6c 73 92 01 02", "81 00 92 01 02", "91 92 01 02",
                           "82 a1 78 81 a1 79 80 a4 76 61 6c 73 92 01 02"}) {
     const MpResult<ArrayValue<std::int64_t>> array =
-        read(deserialize_array_value_mp<std::int64_t>, hex);
+        read(MsgpackReadOf<ArrayValue<std::int64_t>>::read, hex);
     ASSERT_TRUE(array.ok()) << hex;
     EXPECT_EQ(array->vals, (std::vector<std::int64_t>{1, 2})) << hex;
   }
-  const auto ints = deserialize_array_value_mp<std::int32_t>;
+  const auto ints = MsgpackReadOf<ArrayValue<std::int32_t>>::read;
   EXPECT_EQ(failure(ints, "90"), "invalid length 0, expected struct ArrayValue with 1 element");
   EXPECT_EQ(failure(ints, "92 91 01 91 02"), "invalid length 1");
   EXPECT_EQ(failure(ints, "82 a4 76 61 6c 73 91 01 a4 76 61 6c 73 91 02"),
@@ -65,12 +66,13 @@ TEST(MsgpackBlobValue, InlineAndLocatorForms) {
   EXPECT_EQ(failure(deserialize_blob_value_mp, "81 02 91 01"),
             "invalid value: integer `2`, expected variant index 0 <= i < 2");
   EXPECT_EQ(failure(deserialize_blob_value_mp, "80"), "invalid length 0");
-  EXPECT_EQ(failure(deserialize_blob_locator_mp, "c4 00"),
+  EXPECT_EQ(failure(MsgpackReadOf<BlobLocator>::read, "c4 00"),
             "invalid length 0, expected struct BlobLocator with 1 element");
-  EXPECT_EQ(failure(deserialize_blob_locator_mp, "81 a4 67 75 69 64 ff"),
+  EXPECT_EQ(failure(MsgpackReadOf<BlobLocator>::read, "81 a4 67 75 69 64 ff"),
             "invalid value: integer `-1`, expected u64");
-  EXPECT_EQ(failure(deserialize_blob_locator_mp, "81 a4 67 75 69 64 cf ff ff ff ff ff ff ff ff"),
-            "ok");
+  EXPECT_EQ(
+      failure(MsgpackReadOf<BlobLocator>::read, "81 a4 67 75 69 64 cf ff ff ff ff ff ff ff ff"),
+      "ok");
 }
 
 TEST(MsgpackUuidValue, TakenFromSixteenBytesOnly) {
