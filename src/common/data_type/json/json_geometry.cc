@@ -1,10 +1,10 @@
 #include "common/data_type/json/json_geometry.h"
 
-#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "common/codec/json_enum.h"
+#include "common/data_type/geometry_shape_table.h"
 #include "common/data_type/json/json_value_records_internal.h"
 
 namespace velmoran {
@@ -13,15 +13,6 @@ namespace {
 
 JsonResult<Geometry> read_geometry(JsonReader& reader);
 
-// One reader per kind, each a function of its own, so that the frame that recurses through
-// nested collections holds only what a collection needs.
-template <typename Shape, auto Reader>
-JsonResult<Geometry> shape_of(JsonReader& reader) {
-  auto shape = Reader(reader);
-  if (!shape.ok()) return json_failed<Geometry>(std::move(shape).error());
-  return Geometry{Shape{std::move(shape).value()}};
-}
-
 // Collections recurse through here, so the frame holds the list alone.
 JsonResult<Geometry> read_collection(JsonReader& reader) {
   JsonResult<std::vector<Geometry>> geometries = read_json_list<Geometry, read_geometry>(reader);
@@ -29,26 +20,12 @@ JsonResult<Geometry> read_collection(JsonReader& reader) {
   return Geometry{GeometryCollection{std::move(geometries).value()}};
 }
 
-using ShapeReader = JsonResult<Geometry> (*)(JsonReader&);
-
-constexpr ShapeReader kShapeReaders[] = {
-    shape_of<Point, JsonReadOf<Point>::read>,
-    shape_of<Line, JsonReadOf<Line>::read>,
-    shape_of<LineString, JsonReadOf<LineString>::read>,
-    shape_of<Polygon, JsonReadOf<Polygon>::read>,
-    shape_of<MultiPoint, JsonReadOf<MultiPoint>::read>,
-    shape_of<MultiLineString, JsonReadOf<MultiLineString>::read>,
-    shape_of<MultiPolygon, JsonReadOf<MultiPolygon>::read>,
-    read_collection,
-    shape_of<Rect, JsonReadOf<Rect>::read>,
-    shape_of<Triangle, JsonReadOf<Triangle>::read>,
-};
-static_assert(std::size(kShapeReaders) == std::size(kGeometryNames));
+using ShapeTable = GeometryShapeTable<JsonFormat, read_collection>;
 
 JsonResult<Geometry> read_geometry(JsonReader& reader) {
   JsonResult<std::size_t> variant = read_json_payload_variant(reader, kGeometryNames);
   if (!variant.ok()) return json_failed<Geometry>(std::move(variant).error());
-  JsonResult<Geometry> geometry = kShapeReaders[*variant](reader);
+  JsonResult<Geometry> geometry = ShapeTable::kReaders[*variant](reader);
   if (!geometry.ok()) return geometry;
   JsonResult<void> closed = close_json_variant(reader, JsonVariantEnd::AtOffendingByte);
   if (!closed.ok()) return json_failed<Geometry>(std::move(closed).error());

@@ -1,6 +1,7 @@
 #include "common/data_type/msgpack/msgpack_geometry.h"
 
 #include "common/codec/msgpack_enum.h"
+#include "common/data_type/geometry_shape_table.h"
 #include "common/data_type/msgpack/msgpack_value_records_internal.h"
 
 namespace velmoran {
@@ -8,15 +9,6 @@ namespace velmoran {
 namespace {
 
 MpResult<Geometry> read_geometry(MsgpackInput& input);
-
-// One reader per variant, each in a function of its own, so that the frame that recurses
-// through nested collections holds only what a collection needs.
-template <typename Shape, auto Reader>
-MpResult<Geometry> shape_of(MsgpackInput& input) {
-  auto shape = Reader(input);
-  if (!shape.ok()) return failed<Geometry>(std::move(shape).error());
-  return Geometry{Shape(std::move(shape).value())};
-}
 
 // Collections recurse through here, so the frame holds the list alone.
 MpResult<Geometry> read_collection(MsgpackInput& input) {
@@ -26,27 +18,13 @@ MpResult<Geometry> read_collection(MsgpackInput& input) {
   return Geometry{GeometryCollection{std::move(geometries).value()}};
 }
 
-using ShapeReader = MpResult<Geometry> (*)(MsgpackInput&);
-
-constexpr ShapeReader kShapeReaders[] = {
-    shape_of<Point, read_value_wrapper_mp<Point>>,
-    shape_of<Line, read_value_record_mp<Line>>,
-    shape_of<LineString, read_value_wrapper_mp<LineString>>,
-    shape_of<Polygon, read_value_record_mp<Polygon>>,
-    shape_of<MultiPoint, read_value_wrapper_mp<MultiPoint>>,
-    shape_of<MultiLineString, read_value_wrapper_mp<MultiLineString>>,
-    shape_of<MultiPolygon, read_value_wrapper_mp<MultiPolygon>>,
-    read_collection,
-    shape_of<Rect, read_value_record_mp<Rect>>,
-    shape_of<Triangle, read_value_record_mp<Triangle>>,
-};
-static_assert(std::size(kShapeReaders) == std::size(kGeometryNames));
+using ShapeTable = GeometryShapeTable<MsgpackFormat, read_collection>;
 
 // A collection nests geometries through arrays, each taking a level of the nesting budget.
 MpResult<Geometry> read_geometry(MsgpackInput& input) {
   MpResult<std::size_t> variant = read_payload_variant(input, kGeometryNames);
   if (!variant.ok()) return failed<Geometry>(std::move(variant).error());
-  return kShapeReaders[*variant](input);
+  return ShapeTable::kReaders[*variant](input);
 }
 
 }  // namespace
