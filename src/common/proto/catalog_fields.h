@@ -19,28 +19,35 @@
 #include <variant>
 #include <vector>
 
+#include "common/codec/record_member.h"
 #include "common/proto/listed_field.h"
 #include "common/proto/messages_common.h"
 
+// The values and the graph elements they may hold, then the schemas, each message once as
+// X(message): the readers of each group are compiled in files of their own.
+#define VELMORAN_CATALOG_VALUE_MESSAGES(X) \
+  X(ValueMsg)                              \
+  X(ArrayMsg)                              \
+  X(VidMsg)                                \
+  X(EidMsg)                                \
+  X(VertexMsg)                             \
+  X(EdgeMsg)                               \
+  X(SubPathMsg)                            \
+  X(PathMsg)                               \
+  X(PathWithProMsg)
+#define VELMORAN_CATALOG_SCHEMA_MESSAGES(X) \
+  X(GraphMsg)                               \
+  X(PropertyMsg)                            \
+  X(IndexPropertyMsg)                       \
+  X(VertexSchemaMsg)                        \
+  X(EdgeSchemaMsg)                          \
+  X(IndexSchemaMsg)                         \
+  X(VertexTypePairMsg)                      \
+  X(PartitionSchemaMsg)
+
 // Every catalog message once, as X(message); the order carries no meaning.
 #define VELMORAN_CATALOG_MESSAGES(X) \
-  X(ValueMsg)                        \
-  X(ArrayMsg)                        \
-  X(VidMsg)                          \
-  X(EidMsg)                          \
-  X(VertexMsg)                       \
-  X(EdgeMsg)                         \
-  X(SubPathMsg)                      \
-  X(PathMsg)                         \
-  X(PathWithProMsg)                  \
-  X(GraphMsg)                        \
-  X(PropertyMsg)                     \
-  X(IndexPropertyMsg)                \
-  X(VertexSchemaMsg)                 \
-  X(EdgeSchemaMsg)                   \
-  X(IndexSchemaMsg)                  \
-  X(VertexTypePairMsg)               \
-  X(PartitionSchemaMsg)
+  VELMORAN_CATALOG_VALUE_MESSAGES(X) VELMORAN_CATALOG_SCHEMA_MESSAGES(X)
 
 namespace velmoran {
 
@@ -115,11 +122,6 @@ struct CatalogField : ListedField<Member> {
   }
 };
 
-// The rows whose fields the readers' keyed forms may leave out (field_table).
-inline constexpr auto kCatalogRowOptional = [](const auto& row) {
-  return row.presence == Presence::Optional;
-};
-
 // The list of message M: `name` and the tuple `fields`.
 template <typename M>
 struct CatalogFields;
@@ -151,6 +153,17 @@ struct StructText {
 template <CatalogMessage M>
 inline constexpr std::string_view kCatalogStructText{catalog_detail::StructText<M>::kChars.data(),
                                                      catalog_detail::StructText<M>::kChars.size()};
+
+// The record layout of message M in one format (JsonRecordLayout, MsgpackRecordLayout): what
+// its readers expect where it stands, and the table of its fields, each made by the format's
+// FieldOf (field_table); the keyed forms may leave out the fields that may be unset.
+template <CatalogMessage M, template <typename> class RecordLayout, template <auto> class FieldOf>
+struct CatalogLayout {
+  using Field = std::remove_const_t<typename decltype(RecordLayout<M>::fields)::element_type>;
+  static constexpr auto kFields = field_table<Field, FieldOf>(
+      CatalogFields<M>::fields, [](const auto& row) { return row.presence == Presence::Optional; });
+  static constexpr RecordLayout<M> kRecord{kCatalogStructText<M>, kFields};
+};
 
 // Calls `visit(field)` for each field in declaration order.
 template <CatalogMessage M, typename Visit>

@@ -11,12 +11,8 @@
 namespace velmoran {
 namespace {
 
-// The catalog's readers beside the format, for the oneof's payload table.
+// The catalog's own reader beside the format, for the oneof's payload table.
 struct CatalogJson : JsonFormat {
-  template <CatalogMessage M>
-  static JsonResult<M> read_message(JsonReader& reader) {
-    return deserialize_catalog_json<M>(reader);
-  }
   static JsonResult<std::string> read_text_bytes(JsonReader& reader) {
     return read_json_bytes<std::string>(reader);
   }
@@ -24,15 +20,7 @@ struct CatalogJson : JsonFormat {
 
 }  // namespace
 
-VELMORAN_INSTANTIATE_JSON_READER(ValueMsg)
-VELMORAN_INSTANTIATE_JSON_READER(ArrayMsg)
-VELMORAN_INSTANTIATE_JSON_READER(VidMsg)
-VELMORAN_INSTANTIATE_JSON_READER(EidMsg)
-VELMORAN_INSTANTIATE_JSON_READER(VertexMsg)
-VELMORAN_INSTANTIATE_JSON_READER(EdgeMsg)
-VELMORAN_INSTANTIATE_JSON_READER(SubPathMsg)
-VELMORAN_INSTANTIATE_JSON_READER(PathMsg)
-VELMORAN_INSTANTIATE_JSON_READER(PathWithProMsg)
+VELMORAN_CATALOG_VALUE_MESSAGES(VELMORAN_INSTANTIATE_JSON_READER)
 
 JsonResult<Object> deserialize_value_object_json(JsonReader& reader) {
   JsonResult<std::size_t> index = read_json_payload_variant(reader, object_variant_names());

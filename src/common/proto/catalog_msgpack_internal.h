@@ -10,7 +10,6 @@
 
 #include "common/codec/msgpack_read_of.h"
 #include "common/codec/msgpack_record.h"
-#include "common/codec/record_member.h"
 #include "common/proto/catalog_readers.h"
 
 namespace velmoran {
@@ -36,31 +35,9 @@ struct MsgpackReadOf<Object> {
   }
 };
 
-namespace catalog_msgpack_detail {
-
-template <CatalogMessage M>
-struct Layout {
-  static constexpr auto kFields =
-      field_table<MsgpackField<M>, MsgpackFieldOf>(CatalogFields<M>::fields, kCatalogRowOptional);
-  static constexpr MsgpackRecordLayout<M> kRecord{kCatalogStructText<M>, kFields};
-};
-
-}  // namespace catalog_msgpack_detail
-
 template <CatalogMessage M>
 MpResult<M> deserialize_catalog_mp(MsgpackInput& input) {
-  return read_record(input, catalog_msgpack_detail::Layout<M>::kRecord);
+  return read_record(input, CatalogLayout<M, MsgpackRecordLayout, MsgpackFieldOf>::kRecord);
 }
 
-// Each message's reader is instantiated once, in the file of its group; the readers of the
-// others are called, not compiled again.
-#define VELMORAN_DECLARE_MP_READER(message) \
-  extern template MpResult<message> deserialize_catalog_mp<message>(MsgpackInput&);
-VELMORAN_CATALOG_MESSAGES(VELMORAN_DECLARE_MP_READER)
-#undef VELMORAN_DECLARE_MP_READER
-
 }  // namespace velmoran
-
-// The instantiation of a message's reader, in its group's file, inside namespace velmoran.
-#define VELMORAN_INSTANTIATE_MP_READER(message) \
-  template MpResult<message> deserialize_catalog_mp<message>(MsgpackInput&);

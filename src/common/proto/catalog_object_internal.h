@@ -1,7 +1,6 @@
 // The payload readers of the oneof of ValueMsg, written once over both formats: one reader
 // per variant, indexed by tag - 1. `Catalog` is the format (MsgpackFormat, JsonFormat) with
-// the catalog's own readers beside it: `read_message<M>` and `read_text_bytes`, which reads
-// the bytes of a ValueStr.
+// the catalog's own reader beside it: `read_text_bytes`, which reads the bytes of a ValueStr.
 #pragma once
 
 #include <array>
@@ -40,7 +39,7 @@ struct ObjectPayloadTable {
       return object_of<Tag, std::string>(Catalog::read_text_bytes(input));
     } else if constexpr (kIsBox<Payload>) {
       using Message = std::remove_cvref_t<decltype(*std::declval<Payload&>())>;
-      Result<Message> message = Catalog::template read_message<Message>(input);
+      Result<Message> message = Catalog::template ReadOf<Message>::read(input);
       if (!message.ok()) return Catalog::template failed<Object>(std::move(message).error());
       return Object(std::in_place_index<Tag>, Payload(std::move(message).value()));
     } else {

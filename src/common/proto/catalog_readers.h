@@ -35,6 +35,15 @@ JsonResult<M> deserialize_catalog_json(JsonReader& reader);
 // variant name is refused as a unit variant, without a position of its own.
 JsonResult<Object> deserialize_value_object_json(JsonReader& reader);
 
+// Each message's readers are instantiated once, in the files of its group, where the templates
+// of catalog_*_internal.h are defined, by the two macros below; the readers of the others are
+// called, not compiled again.
+#define VELMORAN_DECLARE_CATALOG_READERS(message)                                   \
+  extern template MpResult<message> deserialize_catalog_mp<message>(MsgpackInput&); \
+  extern template JsonResult<message> deserialize_catalog_json<message>(JsonReader&);
+VELMORAN_CATALOG_MESSAGES(VELMORAN_DECLARE_CATALOG_READERS)
+#undef VELMORAN_DECLARE_CATALOG_READERS
+
 // The JSON record engine's readers of the catalog types: a message in its two forms, and the
 // oneof as a field ("null" leaves it unset).
 template <CatalogMessage M>
@@ -52,3 +61,9 @@ struct JsonReadOf<Object> {
 };
 
 }  // namespace velmoran
+
+// The instantiations of a message's readers, inside namespace velmoran.
+#define VELMORAN_INSTANTIATE_MP_READER(message) \
+  template MpResult<message> deserialize_catalog_mp<message>(MsgpackInput&);
+#define VELMORAN_INSTANTIATE_JSON_READER(message) \
+  template JsonResult<message> deserialize_catalog_json<message>(JsonReader&);
