@@ -99,19 +99,13 @@ void append_arrow_array(ArrowArray& head, ArrowArray&& tail) {
     return;
   }
   append_validity(head, tail);
-  if (!tail.values.empty()) {
-    std::vector<std::uint8_t>& values = head.values.own();
-    values.insert(values.end(), tail.values.begin(), tail.values.end());
-  }
+  if (!tail.values.empty()) head.values.append(tail.values);
   if (has_offsets(head.type.id)) {
     const std::uint64_t shift =
         is_arrow_list(head.type.id) ? head.children[0].length : head.data.size();
     append_offsets(head, tail, shift);
   }
-  if (!tail.data.empty()) {
-    std::vector<std::uint8_t>& data = head.data.own();
-    data.insert(data.end(), tail.data.begin(), tail.data.end());
-  }
+  if (!tail.data.empty()) head.data.append(tail.data);
   for (std::size_t i = 0; i < head.children.size(); ++i) {
     append_arrow_array(head.children[i], std::move(tail.children[i]));
   }

@@ -23,26 +23,39 @@ namespace velmoran {
 class ArrowBytes {
  public:
   ArrowBytes() = default;
-  ArrowBytes(std::vector<std::uint8_t> bytes) : own_(std::move(bytes)) {}  // NOLINT: implicit
+  ArrowBytes(std::vector<std::uint8_t> bytes)  // NOLINT: implicit, as a vector of bytes is one
+      : own_(std::move(bytes)), bytes_(own_) {}
   ArrowBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> bytes)
-      : owner_(std::move(owner)), view_(bytes) {}
+      : owner_(std::move(owner)), bytes_(bytes) {}
+  ArrowBytes(const ArrowBytes& other) : own_(other.own_), owner_(other.owner_) { show(other); }
+  ArrowBytes(ArrowBytes&& other) noexcept
+      : own_(std::move(other.own_)), owner_(std::move(other.owner_)) {
+    show(other);
+    other.bytes_ = {};
+  }
+  ArrowBytes& operator=(ArrowBytes other) noexcept {
+    own_ = std::move(other.own_);
+    owner_ = std::move(other.owner_);
+    show(other);
+    return *this;
+  }
 
-  const std::uint8_t* data() const { return owner_ ? view_.data() : own_.data(); }
-  std::size_t size() const { return owner_ ? view_.size() : own_.size(); }
-  bool empty() const { return size() == 0; }
+  const std::uint8_t* data() const { return bytes_.data(); }
+  std::size_t size() const { return bytes_.size(); }
+  bool empty() const { return bytes_.empty(); }
   bool is_view() const { return owner_ != nullptr; }
-  std::uint8_t operator[](std::size_t i) const { return data()[i]; }
+  std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
   const std::uint8_t* begin() const { return data(); }
   const std::uint8_t* end() const { return data() + size(); }
 
-  // The bytes as its own, to be changed: a view is copied first.
-  std::vector<std::uint8_t>& own() {
+  // Appends `more`, the bytes of a view copied first.
+  void append(std::span<const std::uint8_t> more) {
     if (owner_) {
-      own_.assign(view_.begin(), view_.end());
+      own_.assign(bytes_.begin(), bytes_.end());
       owner_.reset();
-      view_ = {};
     }
-    return own_;
+    own_.insert(own_.end(), more.begin(), more.end());
+    bytes_ = own_;
   }
 
   friend bool operator==(const ArrowBytes& a, const ArrowBytes& b) {
@@ -50,9 +63,14 @@ class ArrowBytes {
   }
 
  private:
+  // Shows the view of `other`, or, when it owns its bytes, the bytes just taken from it.
+  void show(const ArrowBytes& other) {
+    bytes_ = owner_ ? other.bytes_ : std::span<const std::uint8_t>(own_);
+  }
+
   std::vector<std::uint8_t> own_;
-  std::shared_ptr<const void> owner_;  // set for a view
-  std::span<const std::uint8_t> view_;
+  std::shared_ptr<const void> owner_;    // set for a view
+  std::span<const std::uint8_t> bytes_;  // what it shows: the view, or its own bytes
 };
 
 struct ArrowArray {

@@ -44,19 +44,6 @@ ReachedBuffer reached_in_place(const PrefixedArrowBuffer& buffer, std::vector<By
 
 }  // namespace
 
-Bytes ReachedBuffer::at(std::uint64_t position, std::size_t count) const {
-  if (count == 0) return {};
-  std::size_t index = 0;
-  // Most buffers keep one range; a search is for those that keep several.
-  if (ranges.size() > 1) {
-    const auto after =
-        std::upper_bound(ranges.begin(), ranges.end(), position,
-                         [](std::uint64_t p, const ByteRange& r) { return p < r.begin; });
-    index = static_cast<std::size_t>(after - ranges.begin()) - 1;
-  }
-  return pieces[index].subspan(static_cast<std::size_t>(position - ranges[index].begin), count);
-}
-
 TextResult<ArrowNode> BatchCursor::next_node(std::string_view column) {
   const auto* nodes = batch_.nodes();
   if (nodes == nullptr || next_node_ >= nodes->size()) {

@@ -3,6 +3,7 @@
 // budget, then decompressed, or, weighing, only counted.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,7 +33,18 @@ struct ReachedBuffer {
   bool compressed = false;
 
   // The kept bytes [position, position + count), which lie within one range.
-  std::span<const std::uint8_t> at(std::uint64_t position, std::size_t count) const;
+  std::span<const std::uint8_t> at(std::uint64_t position, std::size_t count) const {
+    if (count == 0) return {};
+    std::size_t index = 0;
+    // Most buffers keep one range; a search is for those that keep several.
+    if (ranges.size() > 1) {
+      const auto after =
+          std::upper_bound(ranges.begin(), ranges.end(), position,
+                           [](std::uint64_t p, const ByteRange& r) { return p < r.begin; });
+      index = static_cast<std::size_t>(after - ranges.begin()) - 1;
+    }
+    return pieces[index].subspan(static_cast<std::size_t>(position - ranges[index].begin), count);
+  }
 };
 
 // What a pass over a record batch does with its buffers: weigh what the rows that are known

@@ -19,8 +19,19 @@ using Bytes = std::span<const std::uint8_t>;
 constexpr std::size_t kViewBytes = 16;
 constexpr std::size_t kInlineViewBytes = 12;
 
-std::uint8_t bit_at(const ReachedBuffer& bitmap, std::size_t row) {
-  return static_cast<std::uint8_t>((bitmap.at(row / 8, 1)[0] >> (row % 8)) & 1);
+// The bits of the kept rows of a bitmap, a byte each: the bytes of one range of rows lie in
+// one kept range of the bitmap.
+std::vector<std::uint8_t> unpacked_bits(const ReachedBuffer& bitmap, const RowRanges& rows) {
+  std::vector<std::uint8_t> bits(row_count(rows));
+  std::size_t k = 0;
+  for (const RowRange& range : rows) {
+    const std::uint64_t first = range.begin / 8;
+    const Bytes bytes = bitmap.at(first, static_cast<std::size_t>(bitmap_bytes(range.end) - first));
+    for (std::uint64_t row = range.begin; row < range.end; ++row) {
+      bits[k++] = static_cast<std::uint8_t>((bytes[row / 8 - first] >> (row % 8)) & 1);
+    }
+  }
+  return bits;
 }
 
 Failure<TextFailure> too_short(std::string_view column, std::string_view what, std::uint64_t size,
@@ -153,12 +164,9 @@ class BatchReader {
                                   *node.null_count, watch.nulls());
     }
     if (cursor_.weighing()) return watch.last_valid() ? *watch.last_valid() + 1 : 0;
-    array.valid.resize(count);
-    std::size_t reached = 0;
-    for_each_row(rows, [&](std::size_t k, std::size_t row) {
-      array.valid[k] = bit_at(bitmap, row);
-      if (array.valid[k] != 0) reached = k + 1;
-    });
+    array.valid = unpacked_bits(bitmap, rows);
+    const auto last = std::find(array.valid.rbegin(), array.valid.rend(), 1);
+    const auto reached = static_cast<std::size_t>(array.valid.rend() - last);
     if (std::find(array.valid.begin(), array.valid.end(), 0) == array.valid.end()) {
       array.valid.clear();
     }
@@ -210,9 +218,7 @@ class BatchReader {
                cursor_.next_buffer(column, "value", needed, bit_ranges(rows), row_count(rows)));
     if (bits.size < needed) return too_short(column, "value", bits.size, needed);
     if (cursor_.weighing()) return {};
-    std::vector<std::uint8_t> values(array.length);
-    for_each_row(rows, [&](std::size_t k, std::size_t row) { values[k] = bit_at(bits, row); });
-    array.values = std::move(values);
+    array.values = unpacked_bits(bits, rows);
     return {};
   }
 
@@ -223,12 +229,14 @@ class BatchReader {
   struct ReadOffsets {
     ReachedBuffer buffer;
     std::uint64_t last = 0;  // what the data or items need: up to the last offset
-
-    std::uint64_t at(std::size_t row) const {
-      return static_cast<std::uint64_t>(
-          load_little_endian<Offset>(buffer.at(row * sizeof(Offset), sizeof(Offset)).data()));
-    }
   };
+
+  // Offset `i` of `offsets`, which the watch has checked: none is negative.
+  template <typename Offset>
+  static std::uint64_t offset_at(Bytes offsets, std::size_t i) {
+    return static_cast<std::uint64_t>(
+        load_little_endian<Offset>(offsets.data() + i * sizeof(Offset)));
+  }
 
   template <typename Offset>
   TextResult<ReadOffsets<Offset>> read_offsets(std::string_view column, const ArrowNode& node,
@@ -282,15 +290,39 @@ class BatchReader {
     std::vector<ByteRange> spans;
     if (array.length == 0) return spans;
     array.offsets.assign(array.length + 1, 0);
-    for_each_row(rows, [&](std::size_t k, std::size_t row) {
-      std::uint64_t size = 0;
-      if (k < reached && (null_rows == NullRowItems::Kept || !array.is_null(k))) {
-        const ByteRange span{offsets.at(row), offsets.at(row + 1)};
-        add_range(spans, span);
-        size = span.size();
+    std::size_t k = 0;
+    for (const RowRange& range : rows) {
+      // The offsets of the range's rows before `reached`, and the one after them, lie in one
+      // kept range of the buffer.
+      const auto count = static_cast<std::size_t>(range.size());
+      const std::size_t with_offsets = std::min(count, reached - std::min(reached, k));
+      const Bytes kept =
+          offsets.buffer.at(range.begin * sizeof(Offset),
+                            with_offsets == 0 ? 0 : (with_offsets + 1) * sizeof(Offset));
+      if (null_rows == NullRowItems::Kept || array.valid.empty()) {
+        // Every row keeps its span, so the range keeps one span.
+        const std::uint64_t first = with_offsets == 0 ? 0 : offset_at<Offset>(kept, 0);
+        const std::uint64_t base = array.offsets[k];
+        for (std::size_t i = 0; i < with_offsets; ++i) {
+          array.offsets[k + i + 1] = base + offset_at<Offset>(kept, i + 1) - first;
+        }
+        for (std::size_t i = with_offsets; i < count; ++i) {
+          array.offsets[k + i + 1] = array.offsets[k + i];
+        }
+        if (with_offsets > 0) add_range(spans, {first, offset_at<Offset>(kept, with_offsets)});
+        k += count;
+        continue;
       }
-      array.offsets[k + 1] = array.offsets[k] + size;
-    });
+      for (std::size_t i = 0; i < count; ++i, ++k) {
+        std::uint64_t size = 0;
+        if (i < with_offsets && !array.is_null(k)) {
+          const ByteRange span{offset_at<Offset>(kept, i), offset_at<Offset>(kept, i + 1)};
+          add_range(spans, span);
+          size = span.size();
+        }
+        array.offsets[k + 1] = array.offsets[k] + size;
+      }
+    }
     return spans;
   }
 

@@ -143,8 +143,9 @@ TEST(ElementConversion, DateItemsOutsideTheMicrosecondRangeFail) {
   items.type = type_of(ArrowTypeId::Date32);
   items.length = 1;
   const std::int32_t days = std::numeric_limits<std::int32_t>::max();
-  items.values.own().resize(sizeof days);
-  std::memcpy(items.values.own().data(), &days, sizeof days);
+  std::vector<std::uint8_t> bytes(sizeof days);
+  std::memcpy(bytes.data(), &days, sizeof days);
+  items.values = std::move(bytes);
   EXPECT_EQ(any_value_to_value(items, 0).error().kind(), ErrorKind::ValueTransformError);
 }
 
