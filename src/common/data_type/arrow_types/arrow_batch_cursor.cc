@@ -135,8 +135,8 @@ TextResult<std::size_t> BatchCursor::next_variadic_count(std::string_view column
 }
 
 ArrowBytes BatchCursor::column_bytes(const ReachedBuffer& buffer) {
-  const std::uint64_t size = total_size(buffer.ranges);
   if (!buffer.compressed && buffer.pieces.size() == 1) return ArrowBytes(file_, buffer.pieces[0]);
+  const std::uint64_t size = total_size(buffer.ranges);
   if (buffer.compressed && !buffer.pieces.empty() && !decompressed_.empty() &&
       decompressed_.back().data() == buffer.pieces.front().data() &&
       decompressed_.back().size() == size) {

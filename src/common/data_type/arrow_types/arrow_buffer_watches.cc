@@ -10,28 +10,22 @@ namespace velmoran {
 void ValidityWatch::see(std::span<const std::uint8_t> bytes) {
   std::size_t i = 0;
   // Whole words within the length, counted at once.
-  while (i + 8 <= bytes.size() && seen_ + 64 <= length_) {
-    const auto word = load_little_endian<std::uint64_t>(bytes.data() + i);
-    valid_ += static_cast<std::size_t>(std::popcount(word));
-    const std::size_t before_bound = bound_ > seen_ ? std::min<std::size_t>(64, bound_ - seen_) : 0;
-    const std::uint64_t counted =
-        before_bound == 64 ? word : word & ((std::uint64_t{1} << before_bound) - 1);
-    if (counted != 0) {
-      last_valid_ = seen_ + 63 - static_cast<std::size_t>(std::countl_zero(counted));
-    }
-    seen_ += 64;
-    i += 8;
+  for (; i + 8 <= bytes.size() && seen_ + 64 <= length_; i += 8) {
+    see_bits(load_little_endian<std::uint64_t>(bytes.data() + i), 64);
   }
-  for (; i < bytes.size() && seen_ < length_; ++i) see_byte(bytes[i]);
+  for (; i < bytes.size() && seen_ < length_; ++i) {
+    see_bits(bytes[i], std::min<std::size_t>(8, length_ - seen_));
+  }
 }
 
-void ValidityWatch::see_byte(std::uint8_t byte) {
-  const std::size_t bits = std::min<std::size_t>(8, length_ - seen_);
-  const auto in_length = static_cast<std::uint8_t>(byte & ((1u << bits) - 1));
+void ValidityWatch::see_bits(std::uint64_t word, std::size_t bits) {
+  const auto below = [](std::size_t n) {
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  };
+  const std::uint64_t in_length = word & below(bits);
   valid_ += static_cast<std::size_t>(std::popcount(in_length));
-  const std::size_t before_bound = bound_ > seen_ ? std::min<std::size_t>(8, bound_ - seen_) : 0;
-  const auto counted = static_cast<std::uint8_t>(in_length & ((1u << before_bound) - 1));
-  if (counted != 0) last_valid_ = seen_ + 7 - static_cast<std::size_t>(std::countl_zero(counted));
+  const std::uint64_t counted = in_length & below(bound_ > seen_ ? bound_ - seen_ : 0);
+  if (counted != 0) last_valid_ = seen_ + 63 - static_cast<std::size_t>(std::countl_zero(counted));
   seen_ += bits;
 }
 

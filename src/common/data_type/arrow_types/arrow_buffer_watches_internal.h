@@ -26,7 +26,8 @@ class ValidityWatch final : public BufferWatch {
   std::optional<std::size_t> last_valid() const { return last_valid_; }
 
  private:
-  void see_byte(std::uint8_t byte);
+  // Counts the first `bits` (at most 64) of `word`, the next bits of the bitmap.
+  void see_bits(std::uint64_t word, std::size_t bits);
 
   std::size_t length_;
   std::size_t bound_;

@@ -225,11 +225,15 @@ class BatchReader {
   // The offsets of a node, checked as the whole buffer streams through: none negative, none
   // below the one before, none past `limit` (what the data or items hold). Of the kept rows,
   // those of the first `reached` are kept, which is as far as their data or items are read.
-  template <typename Offset>
   struct ReadOffsets {
     ReachedBuffer buffer;
     std::uint64_t last = 0;  // what the data or items need: up to the last offset
   };
+
+  // What the offsets of the kept rows hold, widened to 8 bytes.
+  static std::uint64_t widened_offsets_bytes(const RowRanges& rows) {
+    return rows.empty() ? 0 : (row_count(rows) + 1) * sizeof(std::uint64_t);
+  }
 
   // Offset `i` of `offsets`, which the watch has checked: none is negative.
   template <typename Offset>
@@ -239,22 +243,21 @@ class BatchReader {
   }
 
   template <typename Offset>
-  TextResult<ReadOffsets<Offset>> read_offsets(std::string_view column, const ArrowNode& node,
-                                               const RowRanges& rows, std::size_t reached,
-                                               std::optional<std::uint64_t> limit) {
+  TextResult<ReadOffsets> read_offsets(std::string_view column, const ArrowNode& node,
+                                       const RowRanges& rows, std::size_t reached,
+                                       std::optional<std::uint64_t> limit) {
     const std::uint64_t needed = (node.length + 1) * sizeof(Offset);
-    const std::uint64_t held = rows.empty() ? 0 : (row_count(rows) + 1) * sizeof(std::uint64_t);
     OffsetsWatch<Offset> watch(node.length == 0 ? 0 : node.length + 1, limit.value_or(UINT64_MAX));
     TRY_ASSIGN(
         ReachedBuffer buffer,
         cursor_.next_buffer(column, "offset", needed,
                             byte_ranges(first_rows(rows, reached), sizeof(Offset), sizeof(Offset)),
-                            held, cursor_.weighing() ? nullptr : &watch));
+                            widened_offsets_bytes(rows), cursor_.weighing() ? nullptr : &watch));
     if (node.length > 0 && buffer.size < needed) {
       return too_short(column, "offset", buffer.size, needed);
     }
     TRY(watch.result(column));
-    return ReadOffsets<Offset>{std::move(buffer), watch.last()};
+    return ReadOffsets{std::move(buffer), watch.last()};
   }
 
   // The data of the valid rows alone, one after the other: a null row keeps none of the bytes
@@ -263,11 +266,11 @@ class BatchReader {
   TextResult<void> read_offset_bytes(std::string_view column, const ArrowNode& node,
                                      const RowRanges& rows, std::size_t reached,
                                      ArrowArray& array) {
-    TRY_ASSIGN(const ReadOffsets<Offset> offsets,
+    TRY_ASSIGN(const ReadOffsets offsets,
                read_offsets<Offset>(column, node, rows, reached, cursor_.next_buffer_size(1)));
     std::vector<ByteRange> used;
     if (!cursor_.weighing()) {
-      used = kept_spans(offsets, rows, reached, NullRowItems::Dropped, array);
+      used = kept_spans<Offset>(offsets, rows, reached, NullRowItems::Dropped, array);
     }
     // Weighing, the last offset is not known, nor is the data weighed yet.
     const std::optional<std::uint64_t> needed =
@@ -284,7 +287,7 @@ class BatchReader {
   // first `reached` rows that keep theirs (the valid ones, or all when `null_rows` says so),
   // joined. Sets the array's offsets to where each row's span now starts.
   template <typename Offset>
-  std::vector<ByteRange> kept_spans(const ReadOffsets<Offset>& offsets, const RowRanges& rows,
+  std::vector<ByteRange> kept_spans(const ReadOffsets& offsets, const RowRanges& rows,
                                     std::size_t reached, NullRowItems null_rows,
                                     ArrowArray& array) {
     std::vector<ByteRange> spans;
@@ -332,10 +335,10 @@ class BatchReader {
   // data buffer, the bytes that valid views use are kept.
   TextResult<void> read_views(std::string_view column, const ArrowNode& node, const RowRanges& rows,
                               std::size_t reached, ArrowArray& array) {
-    const std::uint64_t held = rows.empty() ? 0 : (row_count(rows) + 1) * sizeof(std::uint64_t);
     TRY_ASSIGN(const ReachedBuffer views,
                cursor_.next_buffer(column, "view", node.length * kViewBytes,
-                                   byte_ranges(first_rows(rows, reached), kViewBytes), held));
+                                   byte_ranges(first_rows(rows, reached), kViewBytes),
+                                   widened_offsets_bytes(rows)));
     TRY_ASSIGN(const std::size_t count, cursor_.next_variadic_count(column));
     std::vector<std::vector<ByteRange>> used(count);
     if (!cursor_.weighing()) used = view_data_ranges(views, rows, reached, array, count);
@@ -428,10 +431,10 @@ class BatchReader {
   TextResult<void> read_list(const ArrowField& field, const ArrowNode& node, const RowRanges& rows,
                              std::size_t reached, NullRowItems null_rows, ArrowArray& array) {
     if (null_rows == NullRowItems::Kept) reached = array.length;
-    TRY_ASSIGN(const ReadOffsets<Offset> offsets,
+    TRY_ASSIGN(const ReadOffsets offsets,
                read_offsets<Offset>(field.name, node, rows, reached, cursor_.next_node_length()));
     RowRanges items;
-    if (!cursor_.weighing()) items = kept_spans(offsets, rows, reached, null_rows, array);
+    if (!cursor_.weighing()) items = kept_spans<Offset>(offsets, rows, reached, null_rows, array);
     TRY_ASSIGN(NodeArray read_items, read(field.type.children[0], std::nullopt, std::move(items)));
     array.children.push_back(std::move(read_items.array));
     return {};
