@@ -20,7 +20,7 @@
 namespace velmoran::testing {
 
 // Int64ListList: List<List<Int64>>; Int64AndList: Struct{k: Int64, l: List<Int64>};
-// NoInt64s: FixedSizeList<Int64> of 0 items.
+// NoInt64s: FixedSizeList<Int64> of 0 items; NullList: List<Null>.
 enum class TestArrowType {
   Int64,
   Boolean,
@@ -29,7 +29,9 @@ enum class TestArrowType {
   Int64List,
   Int64ListList,
   Int64AndList,
-  NoInt64s
+  NoInt64s,
+  Null,
+  NullList
 };
 
 struct TestArrowField {
@@ -165,6 +167,10 @@ inline flatbuffers::Offset<fb::Field> field(flatbuffers::FlatBufferBuilder& buil
       return list(builder, name, {"item", TestArrowType::Int64});
     case TestArrowType::Int64ListList:
       return list(builder, name, {"item", TestArrowType::Int64List});
+    case TestArrowType::Null:
+      return fb::CreateField(builder, name, true, fb::Type::Null, fb::CreateNull(builder).Union());
+    case TestArrowType::NullList:
+      return list(builder, name, {"item", TestArrowType::Null});
     case TestArrowType::Int64AndList: {
       const std::vector<flatbuffers::Offset<fb::Field>> children = {
           detail::field(builder, {"k", TestArrowType::Int64}),

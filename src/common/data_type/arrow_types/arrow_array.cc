@@ -13,6 +13,14 @@ ArrowArray::ItemRange ArrowArray::items_at(std::size_t row) const {
   return {static_cast<std::size_t>(offsets[row]), static_cast<std::size_t>(offsets[row + 1])};
 }
 
+std::size_t ArrowArray::node_row(std::size_t row) const {
+  for (const RowRange& range : node_rows) {
+    if (row < range.size()) return range.begin + row;
+    row -= range.size();
+  }
+  return row;
+}
+
 ArrowArray empty_arrow_array(const ArrowType& type) {
   ArrowArray array;
   array.type = type;
@@ -34,6 +42,36 @@ void append_validity(ArrowArray& head, const ArrowArray& tail) {
     head.valid.insert(head.valid.end(), tail.length, 1);
   } else {
     head.valid.insert(head.valid.end(), tail.valid.begin(), tail.valid.end());
+  }
+}
+
+// Numbers the elements of `array` after the `skipped` items of the nodes before it.
+void shift_node_rows(ArrowArray& array, std::size_t skipped) {
+  if (skipped == 0) return;
+  if (array.node_rows.empty() && array.length > 0) array.node_rows.push_back({0, array.length});
+  for (RowRange& range : array.node_rows) range = {range.begin + skipped, range.end + skipped};
+  array.node_length = skipped + array.node_items();
+}
+
+// The node rows of `tail` follow the items of the nodes of `head`.
+void append_node_rows(ArrowArray& head, ArrowArray& tail) {
+  if (head.node_rows.empty() && tail.node_rows.empty()) {
+    head.node_length = head.node_length == 0 ? 0 : head.node_length + tail.node_items();
+    return;
+  }
+  const std::size_t shift = head.node_items();
+  shift_node_rows(tail, shift);
+  if (head.node_rows.empty()) head.node_rows.push_back({0, head.length});
+  head.node_rows.insert(head.node_rows.end(), tail.node_rows.begin(), tail.node_rows.end());
+  head.node_length = tail.node_length;
+}
+
+// Numbers the elements of `array` and of its children after the items of the nodes of
+// `before`, which holds no element.
+void number_after(ArrowArray& array, const ArrowArray& before) {
+  shift_node_rows(array, before.node_items());
+  for (std::size_t i = 0; i < array.children.size() && i < before.children.size(); ++i) {
+    number_after(array.children[i], before.children[i]);
   }
 }
 
@@ -95,10 +133,12 @@ ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::si
 // elements holds nothing (its children likewise), so the first batch is taken whole.
 void append_arrow_array(ArrowArray& head, ArrowArray&& tail) {
   if (head.length == 0) {
+    number_after(tail, head);
     head = std::move(tail);
     return;
   }
   append_validity(head, tail);
+  append_node_rows(head, tail);
   if (!tail.values.empty()) head.values.append(tail.values);
   if (has_offsets(head.type.id)) {
     const std::uint64_t shift =

@@ -73,6 +73,15 @@ class ArrowBytes {
   std::span<const std::uint8_t> bytes_;  // what it shows: the view, or its own bytes
 };
 
+// Rows [begin, end) of a node.
+struct RowRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+
+  std::size_t size() const { return end - begin; }
+  friend bool operator==(const RowRange&, const RowRange&) = default;
+};
+
 struct ArrowArray {
   ArrowType type;
   std::size_t length = 0;
@@ -87,6 +96,12 @@ struct ArrowArray {
   ArrowBytes data;
   // Lists: the one item array; structs: one array per field, each `length` long.
   std::vector<ArrowArray> children;
+  // The items of a list, where its null rows left some out: the ranges of the file's item
+  // nodes (their record batches joined) that the elements are, ascending, one after the other;
+  // empty when the elements are the nodes' first items. `node_length` counts the items of
+  // those nodes, kept or not; 0 where nothing was left out.
+  std::vector<RowRange> node_rows;
+  std::size_t node_length = 0;
 
   bool is_null(std::size_t row) const { return !valid.empty() && valid[row] == 0; }
 
@@ -108,6 +123,11 @@ struct ArrowArray {
     std::size_t end = 0;
   };
   ItemRange items_at(std::size_t row) const;
+
+  // Where element `row` stands in the file's nodes, as failures name it.
+  std::size_t node_row(std::size_t row) const;
+  // The elements of the file's nodes, kept or not.
+  std::size_t node_items() const { return std::max(node_length, length); }
 
   friend bool operator==(const ArrowArray&, const ArrowArray&) = default;
 };

@@ -16,32 +16,6 @@ std::uint64_t padded(std::uint64_t needed) {
   return (needed + kBufferPadding - 1) / kBufferPadding * kBufferPadding;
 }
 
-// The ranges cut to a buffer of `size` bytes, the empty ones dropped.
-std::vector<ByteRange> cut_to_size(std::vector<ByteRange> ranges, std::uint64_t size) {
-  std::erase_if(ranges, [&](ByteRange& range) {
-    range.end = std::min(range.end, size);
-    range.begin = std::min(range.begin, range.end);
-    return range.size() == 0;
-  });
-  return ranges;
-}
-
-std::uint64_t total_size(const std::vector<ByteRange>& ranges) {
-  std::uint64_t total = 0;
-  for (const ByteRange& range : ranges) total += range.size();
-  return total;
-}
-
-// A buffer stored raw, its kept ranges in place: nothing copied.
-ReachedBuffer reached_in_place(const PrefixedArrowBuffer& buffer, std::vector<ByteRange> ranges) {
-  ReachedBuffer reached{std::move(ranges), {}, buffer.uncompressed_size, false};
-  for (const ByteRange& range : reached.ranges) {
-    reached.pieces.push_back(buffer.bytes.subspan(static_cast<std::size_t>(range.begin),
-                                                  static_cast<std::size_t>(range.size())));
-  }
-  return reached;
-}
-
 }  // namespace
 
 TextResult<ArrowNode> BatchCursor::next_node(std::string_view column) {
@@ -78,10 +52,10 @@ std::optional<std::uint64_t> BatchCursor::next_buffer_size(std::size_t ahead) co
   return buffers_.buffers[next_buffer_ + ahead].uncompressed_size;
 }
 
-TextResult<ReachedBuffer> BatchCursor::next_buffer(std::string_view column, std::string_view role,
-                                                   std::optional<std::uint64_t> needed,
-                                                   std::vector<ByteRange> keep, std::uint64_t held,
-                                                   BufferWatch* watch) {
+TextResult<KeptBuffer> BatchCursor::next_buffer(std::string_view column, std::string_view role,
+                                                std::optional<std::uint64_t> needed,
+                                                KeptRanges keep, std::uint64_t held,
+                                                BufferWatch* watch) {
   if (next_buffer_ >= buffers_.buffers.size()) {
     return TextFailure::failure("the record batch has no buffer left for column {}", column);
   }
@@ -92,32 +66,30 @@ TextResult<ReachedBuffer> BatchCursor::next_buffer(std::string_view column, std:
         "the {} buffer of column {} announces {} uncompressed bytes, at most {} are needed", role,
         column, buffer.uncompressed_size, padded(*needed));
   }
-  keep = cut_to_size(std::move(keep), buffer.uncompressed_size);
-  const std::uint64_t kept = total_size(keep) + held;
-  kept_bytes_ += kept;
+  KeptBuffer kept{keep, buffer.bytes, buffer.uncompressed_size, buffer.compressed,
+                  keep.extent(buffer.uncompressed_size)};
+  const std::uint64_t taken = kept.kept.bytes + held;
+  kept_bytes_ += taken;
   if (buffer.compressed) {
-    if (TextResult<void> taken = kept_budget_.take(kept); !taken.ok()) {
+    if (TextResult<void> left = kept_budget_.take(taken); !left.ok()) {
       return TextFailure::failure("the {} buffer of column {} keeps {} bytes, {}", role, column,
-                                  kept, taken.error().text());
+                                  taken, left.error().text());
     }
   }
-  if (weighing()) keep.clear();
+  if (weighing())
+    kept = KeptBuffer{KeptRanges::none(), {}, buffer.uncompressed_size, buffer.compressed, {}};
   if (!buffer.compressed) {
     if (watch != nullptr) watch->see(buffer.bytes);
-    return reached_in_place(buffer, std::move(keep));
+    return kept;
   }
-  if (weighing() && watch == nullptr) return ReachedBuffer{{}, {}, buffer.uncompressed_size, true};
+  if (weighing() && watch == nullptr) return kept;
+  KeptRanges::Cursor ranges(kept.ranges, kept.size);
   TextResult<std::vector<std::uint8_t>> plain =
-      decompress_arrow_buffer(buffers_.codec, buffer, keep, watch);
+      decompress_arrow_buffer(buffers_.codec, buffer, ranges, kept.kept.bytes, watch);
   if (!plain.ok()) return TextFailure::failure("buffer {}: {}", index, plain.error().text());
   decompressed_.push_back(std::move(plain).value());
-  ReachedBuffer reached{std::move(keep), {}, buffer.uncompressed_size, true};
-  Bytes rest(decompressed_.back());
-  for (const ByteRange& range : reached.ranges) {
-    reached.pieces.push_back(rest.first(static_cast<std::size_t>(range.size())));
-    rest = rest.subspan(reached.pieces.back().size());
-  }
-  return reached;
+  kept.bytes = decompressed_.back();
+  return kept;
 }
 
 TextResult<std::size_t> BatchCursor::next_variadic_count(std::string_view column) {
@@ -134,29 +106,49 @@ TextResult<std::size_t> BatchCursor::next_variadic_count(std::string_view column
   return static_cast<std::size_t>(count);
 }
 
-ArrowBytes BatchCursor::column_bytes(const ReachedBuffer& buffer) {
-  if (!buffer.compressed && buffer.pieces.size() == 1) return ArrowBytes(file_, buffer.pieces[0]);
-  const std::uint64_t size = total_size(buffer.ranges);
-  if (buffer.compressed && !buffer.pieces.empty() && !decompressed_.empty() &&
-      decompressed_.back().data() == buffer.pieces.front().data() &&
-      decompressed_.back().size() == size) {
-    std::vector<std::uint8_t> bytes = std::move(decompressed_.back());
-    decompressed_.pop_back();
-    return bytes;
+void BatchCursor::release(const KeptBuffer& buffer) {
+  std::erase_if(decompressed_, [&](const std::vector<std::uint8_t>& bytes) {
+    return !bytes.empty() && bytes.data() == buffer.bytes.data();
+  });
+}
+
+ArrowBytes BatchCursor::column_bytes(const KeptBuffer& buffer) {
+  if (buffer.compressed) {
+    if (!decompressed_.empty() && !buffer.bytes.empty() &&
+        decompressed_.back().data() == buffer.bytes.data()) {
+      std::vector<std::uint8_t> bytes = std::move(decompressed_.back());
+      decompressed_.pop_back();
+      return bytes;
+    }
+    return std::vector<std::uint8_t>(buffer.bytes.begin(), buffer.bytes.end());
+  }
+  KeptRanges::Cursor ranges(buffer.ranges, buffer.size);
+  if (buffer.kept.ranges == 1) {
+    const ByteRange range = ranges.next().value();
+    return ArrowBytes(file_, buffer.bytes.subspan(static_cast<std::size_t>(range.begin),
+                                                  static_cast<std::size_t>(range.size())));
   }
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(size));
-  for (const Bytes piece : buffer.pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  bytes.reserve(static_cast<std::size_t>(buffer.kept.bytes));
+  while (const std::optional<ByteRange> range = ranges.next()) {
+    const Bytes piece = buffer.bytes.subspan(static_cast<std::size_t>(range->begin),
+                                             static_cast<std::size_t>(range->size()));
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+  }
   return bytes;
 }
 
-TextResult<void> BatchCursor::take_copies(std::uint64_t bytes, std::string_view column) {
-  if (TextResult<void> taken = kept_budget_.take(bytes); !taken.ok()) {
-    return TextFailure::failure(
-        "the views of column {} copy {} bytes out of compressed buffers, {}", column, bytes,
-        taken.error().text());
+TextResult<void> BatchCursor::take_held(std::uint64_t bytes, std::string_view what) {
+  if (TextResult<void> left = kept_budget_.take(bytes); !left.ok()) {
+    return TextFailure::failure("{} {} bytes, {}", what, bytes, left.error().text());
   }
   return {};
+}
+
+void BatchCursor::note_rows(std::size_t rows, std::string_view column) {
+  if (rows <= most_rows_) return;
+  most_rows_ = rows;
+  most_rows_column_ = column;
 }
 
 TextResult<void> BatchCursor::check_untaken_buffers() const {
@@ -172,10 +164,17 @@ TextResult<void> BatchCursor::check_untaken_buffers() const {
 }
 
 TextResult<void> BatchCursor::check_rows_kept(std::uint64_t rows) const {
-  if (rows > kept_bytes_ * 8 + kRowsWithoutBodyBytes) {
+  const std::uint64_t most = kept_bytes_ * 8 + kRowsWithoutBodyBytes;
+  if (rows > most) {
     return TextFailure::failure(
         "a record batch announces {} rows, more than the {} bytes its buffers keep can hold", rows,
         kept_bytes_);
+  }
+  if (most_rows_ > most) {
+    return TextFailure::failure(
+        "column {} keeps {} elements, more than the {} bytes the buffers of its record batch "
+        "keep can hold",
+        most_rows_column_, most_rows_, kept_bytes_);
   }
   return {};
 }

@@ -3,7 +3,6 @@
 // budget, then decompressed, or, weighing, only counted.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_ipc_internal.h"
+#include "common/data_type/arrow_types/arrow_kept_ranges_internal.h"
 
 namespace velmoran {
 
@@ -24,27 +24,32 @@ struct ArrowNode {
   std::optional<std::size_t> null_count;
 };
 
-// A buffer as its column reached it: the bytes of the ranges it keeps, ascending and apart, and
-// what the whole buffer holds, which the column's checks weigh.
-struct ReachedBuffer {
-  std::vector<ByteRange> ranges;
-  std::vector<std::span<const std::uint8_t>> pieces;  // one per range
-  std::uint64_t size = 0;
+// A buffer as its column kept it: the ranges it keeps and their bytes, one range after the
+// other where it was decompressed, the whole buffer in place where it is stored raw.
+struct KeptBuffer {
+  KeptRanges ranges = KeptRanges::none();
+  std::span<const std::uint8_t> bytes;
+  std::uint64_t size = 0;  // what the whole buffer holds, which the column's checks weigh
   bool compressed = false;
+  KeptRanges::Extent kept;
+};
 
-  // The kept bytes [position, position + count), which lie within one range.
-  std::span<const std::uint8_t> at(std::uint64_t position, std::size_t count) const {
+// Reads the kept bytes of a buffer at positions that never go back.
+class KeptReader {
+ public:
+  explicit KeptReader(const KeptBuffer& buffer)
+      : buffer_(buffer), walk_(buffer.ranges, buffer.size) {}
+
+  // The kept bytes [position, position + count), which lie within one kept range.
+  std::span<const std::uint8_t> at(std::uint64_t position, std::size_t count) {
     if (count == 0) return {};
-    std::size_t index = 0;
-    // Most buffers keep one range; a search is for those that keep several.
-    if (ranges.size() > 1) {
-      const auto after =
-          std::upper_bound(ranges.begin(), ranges.end(), position,
-                           [](std::uint64_t p, const ByteRange& r) { return p < r.begin; });
-      index = static_cast<std::size_t>(after - ranges.begin()) - 1;
-    }
-    return pieces[index].subspan(static_cast<std::size_t>(position - ranges[index].begin), count);
+    const std::uint64_t at = buffer_.compressed ? walk_.kept_at(position) : position;
+    return buffer_.bytes.subspan(static_cast<std::size_t>(at), count);
   }
+
+ private:
+  const KeptBuffer& buffer_;
+  KeptWalk walk_;
 };
 
 // What a pass over a record batch does with its buffers: weigh what the rows that are known
@@ -76,37 +81,41 @@ class BatchCursor {
 
   // The next buffer, for the `role` buffer of `column`, which needs `needed` bytes (views'
   // data buffers need no size: their views need not refer to all of them), its `keep` ranges
-  // (ascending and apart) kept, `held` bytes held beside them (validity and Boolean values a
-  // byte a row, offsets widened). A compressed one that announces more than needed, past the
-  // padding to 64 bytes, is refused before it is decompressed; so is one whose kept and held
-  // bytes pass what is left of the budget. `watch` sees the whole buffer. Weighing, nothing is
-  // kept, and only a buffer that is watched is decompressed.
-  TextResult<ReachedBuffer> next_buffer(std::string_view column, std::string_view role,
-                                        std::optional<std::uint64_t> needed,
-                                        std::vector<ByteRange> keep, std::uint64_t held = 0,
-                                        BufferWatch* watch = nullptr);
+  // kept, `held` bytes held beside them (validity and Boolean values a byte a row, offsets
+  // widened). A compressed one that announces more than needed, past the padding to 64 bytes,
+  // is refused before it is decompressed; so is one whose kept and held bytes pass what is
+  // left of the budget. `watch` sees the whole buffer. Weighing, nothing is kept, and only a
+  // buffer that is watched is decompressed.
+  TextResult<KeptBuffer> next_buffer(std::string_view column, std::string_view role,
+                                     std::optional<std::uint64_t> needed, KeptRanges keep,
+                                     std::uint64_t held = 0, BufferWatch* watch = nullptr);
 
   // The next variadic buffer count (views), in the order of the view fields.
   TextResult<std::size_t> next_variadic_count(std::string_view column);
 
-  // Lets go of the buffers decompressed so far: the arrays read hold copies.
+  // Lets go of `buffer`, or of every buffer decompressed so far, once what a column holds of
+  // them is taken or copied.
+  void release(const KeptBuffer& buffer);
   void release_decompressed() { decompressed_.clear(); }
 
   // The kept bytes of `buffer`, one range after the other, for a column to hold: the buffer
   // decompressed last when it is that one, handed over whole, so that a column keeps it
   // instead of a second copy; a view of the file's own bytes when it is stored raw and they
   // are one range; otherwise a copy.
-  ArrowBytes column_bytes(const ReachedBuffer& buffer);
+  ArrowBytes column_bytes(const KeptBuffer& buffer);
 
-  // What the views of `column` copy out of compressed buffers, taken from the budget of kept
-  // bytes: they are held beside the buffers' kept ranges, which the budget has counted.
-  TextResult<void> take_copies(std::uint64_t bytes, std::string_view column);
+  // Takes `bytes` that a column holds beside the kept bytes of its buffers (what views copy,
+  // the ranges of items kept apart) from the budget; `what` names them for the refusal.
+  TextResult<void> take_held(std::uint64_t bytes, std::string_view what);
+
+  // A node read keeps `rows` of its elements, which the conversion may make values of.
+  void note_rows(std::size_t rows, std::string_view column);
 
   // A buffer that no column took needs nothing, so a compressed one may announce nothing.
   TextResult<void> check_untaken_buffers() const;
 
-  // What the buffers taken so far keep, compressed or not, bounds the rows that are real, as
-  // what they announce does before anything is read.
+  // What the buffers taken so far keep, compressed or not, bounds the rows of the batch and
+  // the elements that each node keeps, as what they announce does before anything is read.
   TextResult<void> check_rows_kept(std::uint64_t rows) const;
 
  private:
@@ -117,6 +126,8 @@ class BatchCursor {
   ByteBudget& kept_budget_;
   CursorMode mode_;
   std::uint64_t kept_bytes_ = 0;
+  std::size_t most_rows_ = 0;
+  std::string most_rows_column_;
   flatbuffers::uoffset_t next_node_ = 0;
   std::size_t next_buffer_ = 0;
   flatbuffers::uoffset_t next_variadic_ = 0;

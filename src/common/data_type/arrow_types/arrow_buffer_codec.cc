@@ -39,48 +39,42 @@ constexpr std::uint64_t kKeptStep = 1 << 20;
 // reserved once for all of them, and passes the rest through a window.
 class KeptOutput {
  public:
-  KeptOutput(std::uint64_t announced, std::span<const ByteRange> keep)
-      : announced_(announced), keep_(keep) {
-    std::uint64_t total = 0;
-    for (const ByteRange& range : keep) total += range.size();
-    kept_.reserve(static_cast<std::size_t>(total));
-    pass_finished_ranges();
+  KeptOutput(std::uint64_t announced, RangeSource& keep, std::uint64_t kept_bytes)
+      : announced_(announced), keep_(keep), range_(keep.next()) {
+    kept_.reserve(static_cast<std::size_t>(kept_bytes));
+    produced(0);
   }
 
   // Room for the next piece of output; empty when the announced length is reached.
   std::span<std::uint8_t> room() {
-    if (next_ < keep_.size() && produced_ >= keep_[next_].begin) {
-      const auto at = static_cast<std::size_t>(kept_before_ + produced_ - keep_[next_].begin);
+    if (range_ && produced_ >= range_->begin) {
+      const auto at = static_cast<std::size_t>(kept_before_ + produced_ - range_->begin);
       if (at == kept_.size()) {
         // Within the capacity reserved: the spans handed out before stay valid.
-        kept_.resize(at + std::min(kKeptStep, keep_[next_].end - produced_));
+        kept_.resize(at + std::min(kKeptStep, range_->end - produced_));
       }
       return std::span(kept_).subspan(at);
     }
-    const std::uint64_t until = next_ < keep_.size() ? keep_[next_].begin : announced_;
+    const std::uint64_t until = range_ ? range_->begin : announced_;
     if (until == produced_) return {};
     if (window_.empty()) window_.resize(kWindowBytes);
     return std::span(window_).first(std::min<std::uint64_t>(kWindowBytes, until - produced_));
   }
   void produced(std::size_t count) {
     produced_ += count;
-    pass_finished_ranges();
+    while (range_ && produced_ >= range_->end) {
+      kept_before_ += range_->size();
+      range_ = keep_.next();
+    }
   }
   std::uint64_t produced() const { return produced_; }
   std::vector<std::uint8_t> take() && { return std::move(kept_); }
 
  private:
-  void pass_finished_ranges() {
-    while (next_ < keep_.size() && produced_ >= keep_[next_].end) {
-      kept_before_ += keep_[next_].size();
-      ++next_;
-    }
-  }
-
   std::uint64_t announced_;
-  std::span<const ByteRange> keep_;
-  std::size_t next_ = 0;           // the first range not produced to its end
-  std::uint64_t kept_before_ = 0;  // the kept bytes of the ranges before it
+  RangeSource& keep_;
+  std::optional<ByteRange> range_;  // the first range not produced to its end
+  std::uint64_t kept_before_ = 0;   // the kept bytes of the ranges before it
   std::uint64_t produced_ = 0;
   std::vector<std::uint8_t> kept_;
   std::vector<std::uint8_t> window_;
@@ -124,10 +118,10 @@ TextResult<Step> zstd_step(ZSTD_DStream* stream, std::span<const std::uint8_t> i
 template <typename StepFn>
 TextResult<std::vector<std::uint8_t>> run_decompressor(StepFn step,
                                                        std::span<const std::uint8_t> input,
-                                                       std::uint64_t announced,
-                                                       std::span<const ByteRange> keep,
+                                                       std::uint64_t announced, RangeSource& keep,
+                                                       std::uint64_t kept_bytes,
                                                        BufferWatch* watch) {
-  KeptOutput output(announced, keep);
+  KeptOutput output(announced, keep, kept_bytes);
   bool frame_done = false;
   while (!input.empty() || !frame_done) {
     std::span<std::uint8_t> room = output.room();
@@ -154,9 +148,8 @@ TextResult<std::vector<std::uint8_t>> run_decompressor(StepFn step,
 
 TextResult<std::vector<std::uint8_t>> decompress(ArrowCodec codec,
                                                  std::span<const std::uint8_t> input,
-                                                 std::uint64_t announced,
-                                                 std::span<const ByteRange> keep,
-                                                 BufferWatch* watch) {
+                                                 std::uint64_t announced, RangeSource& keep,
+                                                 std::uint64_t kept_bytes, BufferWatch* watch) {
   if (codec == ArrowCodec::Lz4Frame) {
     LZ4F_dctx* raw = nullptr;
     if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) {
@@ -164,14 +157,14 @@ TextResult<std::vector<std::uint8_t>> decompress(ArrowCodec codec,
     }
     const std::unique_ptr<LZ4F_dctx, Lz4Deleter> context(raw);
     return run_decompressor([&](auto in, auto out) { return lz4_step(context.get(), in, out); },
-                            input, announced, keep, watch);
+                            input, announced, keep, kept_bytes, watch);
   }
   const std::unique_ptr<ZSTD_DStream, ZstdDeleter> stream(ZSTD_createDStream());
   if (!stream || ZSTD_isError(ZSTD_initDStream(stream.get()))) {
     return TextFailure::failure("zstd: no decompression stream");
   }
   return run_decompressor([&](auto in, auto out) { return zstd_step(stream.get(), in, out); },
-                          input, announced, keep, watch);
+                          input, announced, keep, kept_bytes, watch);
 }
 
 }  // namespace
@@ -194,9 +187,10 @@ TextResult<PrefixedArrowBuffer> read_arrow_buffer_prefix(std::span<const std::ui
 
 TextResult<std::vector<std::uint8_t>> decompress_arrow_buffer(ArrowCodec codec,
                                                               const PrefixedArrowBuffer& buffer,
-                                                              std::span<const ByteRange> keep,
+                                                              RangeSource& keep,
+                                                              std::uint64_t kept_bytes,
                                                               BufferWatch* watch) {
-  return decompress(codec, buffer.bytes, buffer.uncompressed_size, keep, watch);
+  return decompress(codec, buffer.bytes, buffer.uncompressed_size, keep, kept_bytes, watch);
 }
 
 }  // namespace velmoran

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,9 +26,9 @@ TextResult<ArrowCodec> arrow_codec(int number);
 inline constexpr std::uint64_t kMaxAnnouncedFileBytes = std::uint64_t{4} << 30;
 // What the reader may keep of the compressed buffers of one file, all together: the bytes their
 // columns' valid rows use, and what is held beside them (validity and Boolean values a byte a
-// row, offsets widened to 8 bytes, what views copy out). This bounds the memory; what follows
-// from the rows alone is weighed for the whole file before anything else is decompressed, the
-// rest before each buffer is.
+// row, offsets widened to 8 bytes, the ranges of list items kept apart), and what views copy
+// out of any buffer. What follows from the rows alone is weighed for the whole file before
+// anything else is decompressed, the rest before each buffer is.
 inline constexpr std::uint64_t kMaxKeptFileBytes = std::uint64_t{1} << 30;
 
 // A number of bytes that may be spent only once, in parts, up to its limit.
@@ -74,15 +75,25 @@ struct ByteRange {
   std::uint64_t size() const { return end - begin; }
 };
 
-// The bytes of `keep` out of a compressed buffer, one range after the other: ascending ranges
-// that do not overlap, within the announced length. The data is decompressed to its end all
-// the same, what lies outside `keep` into a small window that is dropped, so that data that
-// does not decompress, or not to the announced length, fails alike wherever the fault lies.
-// The output is allocated once, for the kept bytes, and filled only as far as the data really
-// produces them. `watch`, when given, sees all of the output.
+// Ranges of a buffer, ascending and apart, handed out one at a time: a buffer may keep
+// millions, which a list would hold twice.
+class RangeSource {
+ public:
+  virtual ~RangeSource() = default;
+  // The next range, or none after the last.
+  virtual std::optional<ByteRange> next() = 0;
+};
+
+// The `kept_bytes` of the ranges of `keep` out of a compressed buffer, one range after the
+// other: ranges within the announced length. The data is decompressed to its end all the same,
+// what lies outside `keep` into a small window that is dropped, so that data that does not
+// decompress, or not to the announced length, fails alike wherever the fault lies. The output
+// is allocated once, for the kept bytes, and filled only as far as the data really produces
+// them. `watch`, when given, sees all of the output.
 TextResult<std::vector<std::uint8_t>> decompress_arrow_buffer(ArrowCodec codec,
                                                               const PrefixedArrowBuffer& buffer,
-                                                              std::span<const ByteRange> keep,
+                                                              RangeSource& keep,
+                                                              std::uint64_t kept_bytes,
                                                               BufferWatch* watch = nullptr);
 
 }  // namespace velmoran

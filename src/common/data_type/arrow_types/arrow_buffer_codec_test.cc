@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/data_type/arrow_types/arrow_kept_ranges_internal.h"
 #include "support/arrow_file_builder_test_util.h"
 
 namespace velmoran {
@@ -62,7 +63,10 @@ TEST(ArrowBufferCodec, KeepsTheRangesAskedForAndDecompressesTheRest) {
       std::string expected;
       for (const ByteRange& range : kept.keep) expected += plain.substr(range.begin, range.size());
       SeenBytes watch;
-      const auto bytes = decompress_arrow_buffer(codec, *buffer, kept.keep, &watch);
+      const KeptRanges ranges = KeptRanges::listed(kept.keep);
+      KeptRanges::Cursor cursor(ranges, buffer->uncompressed_size);
+      const auto bytes = decompress_arrow_buffer(
+          codec, *buffer, cursor, ranges.extent(buffer->uncompressed_size).bytes, &watch);
       ASSERT_TRUE(bytes.ok()) << kept.name << ": " << bytes.error().text();
       EXPECT_EQ(std::string(bytes->begin(), bytes->end()), expected) << kept.name;
       EXPECT_TRUE(watch.seen == plain) << kept.name << ": the watch sees all of the output";

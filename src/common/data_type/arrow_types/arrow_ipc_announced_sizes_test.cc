@@ -172,6 +172,29 @@ TestRecordBatch no_items_batch(std::int64_t rows) {
   return batch;
 }
 
+// Views of all 64 KiB of one raw data buffer, `rows` of them, beside a data buffer that no
+// view refers to, announcing 64 MiB, and holding no frame.
+TestRecordBatch views_of_one_raw_buffer(std::int64_t rows) {
+  std::string views;
+  for (std::int64_t i = 0; i < rows; ++i) views += view(64 << 10, 0, 0);
+  TestRecordBatch batch =
+      int64_batch(rows, {"", prefixed(-1, views), prefixed(-1, std::string(64 << 10, 'v')),
+                         prefixed(64 << 20, kNoFrame)});
+  batch.variadic_counts = {2};
+  return batch;
+}
+
+// One list of `items` nulls, beside a view column whose one data buffer holds 32 MiB that no
+// view refers to: enough, announced, for the items.
+TestRecordBatch null_items_beside_unused_data(std::int64_t items) {
+  TestRecordBatch batch =
+      int64_batch(1, {"", prefixed(-1, int32_offsets({0, static_cast<std::uint32_t>(items)})), "",
+                      prefixed(-1, view("a")), zstd_buffer(std::string(32 << 20, '\0'))});
+  batch.nodes = {FieldNode(1, 0), FieldNode(items, items), FieldNode(1, 0)};
+  batch.variadic_counts = {1};
+  return batch;
+}
+
 std::vector<Refusal> refusals() {
   constexpr std::int64_t kMiB = std::int64_t{1} << 20;
   TestRecordBatch untaken = int64_batch(3, {"", zstd_buffer(int64s(3, 1)), prefixed(64, kNoFrame)});
@@ -212,6 +235,16 @@ std::vector<Refusal> refusals() {
        "record batch 0: the offset buffer of column a keeps 1258291212 bytes, more than the "
        "1073741824 bytes left of the limit of 1073741824",
        {{"a", TestArrowType::Utf8}}},
+      {"views copying more than the budget out of a raw buffer, refused before any data",
+       {views_of_one_raw_buffer(16385)},
+       "record batch 0: the views of column v copy 1073807360 bytes, more than the 1073741824 "
+       "bytes left of the limit of 1073741824",
+       {{"v", TestArrowType::Utf8View}}},
+      {"items of no bytes that the kept bytes cannot hold, though an unused buffer announces them",
+       {null_items_beside_unused_data(std::int64_t{1} << 28)},
+       "record batch 0: column item keeps 268435456 elements, more than the 56 bytes the "
+       "buffers of its record batch keep can hold",
+       {{"l", TestArrowType::NullList}, {"v", TestArrowType::Utf8View}}},
       {"rows that the kept bytes cannot hold, though the announced ones could",
        {no_items_batch(kRowsWithoutBodyBytes + 1)},
        "record batch 0: a record batch announces 65537 rows, more than the 0 bytes its buffers "

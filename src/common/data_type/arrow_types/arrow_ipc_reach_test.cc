@@ -1,8 +1,10 @@
 // What the reader keeps of a compressed buffer: only the bytes that the valid rows of its
 // column use, the rest decompressed all the same and dropped, and what it holds beside them.
 // Each batch below stores every buffer raw but the one whose kept bytes it shows, so the budget
-// counts that one alone: at a budget of 0 the reader names them in the refusal, and at exactly
-// what the file keeps it reads the file (at one byte less it does not).
+// counts that one alone, beside what the column holds wherever its bytes come from (the bytes
+// views copy and the places they list, the ranges of list items kept apart): at a budget of 0
+// the reader names the first in the refusal, and at exactly what the file keeps it reads the
+// file (at one byte less it does not).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -128,6 +130,17 @@ TestRecordBatch views_of_two_buffers(std::size_t compressed) {
       {2});
 }
 
+// Lists of lists, valid, null, valid, null: [[1], [2, 3]], null over two inner lists,
+// [[7], [null, 9]], null over one. The valid rows keep inner lists apart (0 to 2, 4 to 6) and
+// those items apart (0 to 3, 6 to 9); every buffer is compressed.
+TestRecordBatch lists_of_lists_apart() {
+  std::string items = int64s(11, 1);
+  return batch(4, {FieldNode(4, 2), FieldNode(7, 0), FieldNode(11, 1)},
+               {zstd_buffer("\x05"), zstd_buffer(int32_offsets({0, 2, 4, 6, 7})), "",
+                zstd_buffer(int32_offsets({0, 1, 3, 5, 6, 7, 9, 11})), zstd_buffer("\x7f\x07"),
+                zstd_buffer(items)});
+}
+
 std::vector<Reached> reached_cases() {
   const std::string views =
       '"' + std::string(20, 'a') + "\", \"" + std::string(13, 'b') + "\", null, \"short\"";
@@ -169,8 +182,8 @@ std::vector<Reached> reached_cases() {
       {"list: the items of the valid lists alone",
        {"l", TestArrowType::Int64List},
        lists_under_trailing_nulls(zstd_buffer(int64s(7, 1))),
-       "the value buffer of column item keeps 24 bytes",
-       24,
+       "the item ranges of column l take 32 bytes",
+       2 * 16 + 24,  // the items of the two valid lists lie apart
        "[1, 2], null, [4], null"},
       {"list of lists: the items of the valid inner lists of the valid outer ones",
        {"ll", TestArrowType::Int64ListList},
@@ -192,11 +205,27 @@ std::vector<Reached> reached_cases() {
        "the value buffer of column item keeps 32 bytes",
        32,
        "{1, [1, 2]}, {2, null[3, 4]}"},
+      {"list of lists: rows kept apart at every level, each found where it was kept",
+       {"ll", TestArrowType::Int64ListList},
+       lists_of_lists_apart(),
+       "the validity buffer of column ll keeps 5 bytes",
+       // validity, offsets and inner offsets with what they hold, the ranges of both levels'
+       // items (two each), the items' validity and values
+       5 + (16 + 40) + (24 + 40) + 2 * 32 + (2 + 6) + 48,
+       "[[1], [2, 3]], null, [[7], [null, 9]], null"},
+      {"list in a null struct row: nothing of its items, as the row is None before them",
+       {"p", TestArrowType::Int64AndList},
+       batch(2, {FieldNode(2, 1), FieldNode(2, 0), FieldNode(2, 0), FieldNode(4, 0)},
+             {raw("\x01"), "", raw(int64s(2, 1)), "", raw(int32_offsets({0, 2, 4})), "",
+              zstd_buffer(int64s(4, 1))}),
+       "the value buffer of column item keeps 16 bytes",
+       16,
+       "{1, [1, 2]}, {2, []}"},
       {"views: of a data buffer, the bytes its valid views use",
        {"v", TestArrowType::Utf8View},
        views_of_two_buffers(0),
-       "the data buffer of column v keeps 20 bytes",
-       20 + 20,  // and the 20 bytes its view copies out of it
+       "the views of column v copy 38 bytes",
+       38 + 2 * 24 + 20,  // the bytes of the three valid views, the places of two, the data
        views},
       {"views: one at the far end of a data buffer keeps its own bytes",
        {"v", TestArrowType::Utf8View},
@@ -204,22 +233,22 @@ std::vector<Reached> reached_cases() {
              {raw("\x02"), raw(view(0, 0, 0) + view(13, 0, 4083)),
               zstd_buffer(std::string(4083, 'c') + "thirteen more")},
              {1}),
-       "the data buffer of column v keeps 13 bytes",
-       13 + 13,
+       "the views of column v copy 13 bytes",
+       13 + 24 + 13,
        "null, \"thirteen more\""},
       {"views: each data buffer, the bytes of its own views",
        {"v", TestArrowType::Utf8View},
        views_of_two_buffers(1),
-       "the data buffer of column v keeps 13 bytes",
-       13 + 13,
+       "the views of column v copy 38 bytes",
+       38 + 2 * 24 + 13,
        views},
       {"views: nothing of a data buffer that no valid view refers to",
        {"v", TestArrowType::Utf8View},
        batch(2, {FieldNode(2, 1)},
              {raw("\x02"), raw(view(20, 0, 0) + view("short")), zstd_buffer(std::string(99, 'c'))},
              {1}),
-       nullptr,
-       0,
+       "the views of column v copy 5 bytes",
+       5,  // what the inline view copies
        "null, \"short\""},
   };
 }
@@ -308,6 +337,10 @@ std::vector<UnkeptFault> unkept_faults() {
              {raw("\x01"), raw(int32_offsets({0, 1, 3})), "",
               raw(int32_offsets({0, 1, 0xffffffff, 3})), "", raw(int64s(3, 1))}),
        "record batch 0: offset 2 of column item is -1, outside 1 to 3"},
+      {"a bitmap too short for its rows, the null count unknown",
+       {"n", TestArrowType::Int64},
+       batch(16, {FieldNode(16, -1)}, {raw("\x01"), raw(int64s(16, 0))}),
+       "record batch 0: the validity buffer of column n holds 1 bytes, 2 are needed"},
   };
 }
 
@@ -317,6 +350,22 @@ TEST(ArrowIpcReach, WhatRowsDoNotKeepIsCheckedAsItStreamsThrough) {
     ASSERT_FALSE(table.ok()) << fault.name << ": " << cells(table->columns[0].array);
     EXPECT_EQ(table.error().text(), fault.reason) << fault.name;
   }
+}
+
+TEST(ArrowIpcReach, ItemsKeptApartAreNumberedAsTheFileNumbersThem) {
+  const std::string file = arrow_test_file({{"ll", TestArrowType::Int64ListList}},
+                                           {lists_of_lists_apart(), lists_of_lists_apart()});
+  const auto table = read(file, kMaxKeptFileBytes);
+  ASSERT_TRUE(table.ok()) << table.error().text();
+  const ArrowArray& inner = table->columns[0].array.children[0];
+  const ArrowArray& items = inner.children[0];
+  // Each batch keeps inner lists 0, 1, 4, 5 of its 7, and items 0 to 2 and 6 to 8 of its 11.
+  std::vector<std::size_t> inner_rows;
+  for (std::size_t i = 0; i < inner.length; ++i) inner_rows.push_back(inner.node_row(i));
+  EXPECT_EQ(inner_rows, (std::vector<std::size_t>{0, 1, 4, 5, 7, 8, 11, 12}));
+  std::vector<std::size_t> item_rows;
+  for (std::size_t i = 0; i < items.length; ++i) item_rows.push_back(items.node_row(i));
+  EXPECT_EQ(item_rows, (std::vector<std::size_t>{0, 1, 2, 6, 7, 8, 11, 12, 13, 17, 18, 19}));
 }
 
 // Each case: a text column of "ab" and a null row over 64 KiB, its data in one frame whose

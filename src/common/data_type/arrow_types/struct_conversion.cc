@@ -20,9 +20,10 @@ ErrorCode shape_error(const ArrowArray& array, const ValueType& hint) {
                                    " as " + std::string(value_type_kind_name(hint.kind())));
 }
 
+// Names the row as the file numbers it, whatever the reader left out before it.
 ErrorCode null_field(const ArrowArray& array, std::size_t field, std::size_t row) {
   return ErrorCode::ValueTransformError("field " + array.type.children[field].name + " of row " +
-                                        std::to_string(row) + " is null");
+                                        std::to_string(array.node_row(row)) + " is null");
 }
 
 // The struct has at least `count` fields and field i is of `ids[i]`.

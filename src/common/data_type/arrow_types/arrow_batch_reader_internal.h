@@ -1,0 +1,117 @@
+// The reader of one record batch's columns, over the walk of its nodes and buffers: each node
+// keeps some of its rows (all rows of a column or of a struct's field; of a list's items those
+// of the rows that use their items), and of its buffers only the bytes that those rows use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "common/data_type/arrow_types/arrow_array.h"
+#include "common/data_type/arrow_types/arrow_batch_cursor_internal.h"
+
+namespace velmoran {
+
+using Bytes = std::span<const std::uint8_t>;
+
+Failure<TextFailure> too_short(std::string_view column, std::string_view what, std::uint64_t size,
+                               std::uint64_t needed);
+
+// The texts of the array's valid elements are UTF-8.
+TextResult<void> check_utf8(const ArrowArray& array, std::string_view column);
+
+// Which of a node's kept rows use the bytes they point at (their data, their view's bytes or
+// their items): the valid ones, or all of a struct's list field, as a path takes its steps
+// from the items of its row whatever that row's null flag; and of those only the rows that
+// every struct around the node leaves valid, as a null struct element is None before its
+// fields are looked at.
+struct RowUse {
+  std::span<const std::uint8_t> own;  // empty: every row
+  std::span<const std::span<const std::uint8_t>> enclosing;
+
+  bool uses(std::size_t k) const {
+    if (!own.empty() && own[k] == 0) return false;
+    for (const std::span<const std::uint8_t> valid : enclosing) {
+      if (!valid.empty() && valid[k] == 0) return false;
+    }
+    return true;
+  }
+  bool every_row() const {
+    if (!own.empty()) return false;
+    for (const std::span<const std::uint8_t> valid : enclosing) {
+      if (!valid.empty()) return false;
+    }
+    return true;
+  }
+};
+
+class BatchReader {
+ public:
+  explicit BatchReader(BatchCursor& cursor) : cursor_(cursor) {}
+
+  // One node read, with the length it has in the file.
+  struct NodeArray {
+    ArrowArray array;
+    std::size_t node_length = 0;
+  };
+
+  // The rows `rows` of the next node, cut to its length. Recursion follows the field tree,
+  // whose depth the schema reader bounds. Columns and struct fields have the length of their
+  // batch or struct; list items any.
+  TextResult<NodeArray> read(const ArrowField& field, std::optional<std::size_t> expected_length,
+                             RowRanges& rows);
+
+ private:
+  TextResult<std::size_t> read_validity(std::string_view column, const ArrowNode& node,
+                                        const RowRanges& rows, ArrowArray& array);
+  TextResult<void> read_contents(const ArrowField& field, const ArrowNode& node, RowRanges& rows,
+                                 std::size_t reached, ArrowArray& array);
+  TextResult<void> read_bits(std::string_view column, const ArrowNode& node, const RowRanges& rows,
+                             ArrowArray& array);
+
+  // The offsets of a node, checked as the whole buffer streams through: none negative, none
+  // below the one before, none past `limit` (what the data or items hold). Of the kept rows,
+  // those of the first `reached` keep their offsets, which is as far as their data or items
+  // are read.
+  struct ReadOffsets {
+    KeptBuffer buffer;
+    std::uint64_t last = 0;  // what the data or items need: up to the last offset
+  };
+  template <typename Offset>
+  TextResult<ReadOffsets> read_offsets(std::string_view column, const ArrowNode& node,
+                                       const RowRanges& rows, std::size_t reached,
+                                       std::optional<std::uint64_t> limit);
+  template <typename Offset>
+  TextResult<void> read_offset_bytes(std::string_view column, const ArrowNode& node,
+                                     const RowRanges& rows, std::size_t reached, ArrowArray& array);
+
+  TextResult<void> read_views(std::string_view column, const ArrowNode& node, const RowRanges& rows,
+                              std::size_t reached, ArrowArray& array);
+
+  template <typename Offset>
+  TextResult<void> read_list(const ArrowField& field, const ArrowNode& node, const RowRanges& rows,
+                             std::size_t reached, ArrowArray& array);
+  TextResult<void> read_fixed_size_list(const ArrowField& field, const ArrowNode& node,
+                                        const RowRanges& rows, ArrowArray& array);
+  TextResult<void> read_struct(const ArrowField& field, const ArrowNode& node, RowRanges& rows,
+                               ArrowArray& array);
+  // Reads the items of a list as rows of their own, outside the structs around the list.
+  TextResult<NodeArray> read_items(const ArrowField& field, RowRanges& rows);
+
+  // Which kept rows of `array` use their bytes, for a node that lies in the structs read now.
+  RowUse row_use(const ArrowArray& array, bool every_own_row = false) const {
+    return RowUse{every_own_row ? std::span<const std::uint8_t>() : array.valid, enclosing_};
+  }
+
+  BatchCursor& cursor_;
+  std::size_t depth_ = 0;
+  // The validity of the structs around the node read now, up to the nearest list, outermost
+  // first; `in_struct` when there is any.
+  std::vector<std::span<const std::uint8_t>> enclosing_;
+  bool in_struct_ = false;
+};
+
+}  // namespace velmoran
