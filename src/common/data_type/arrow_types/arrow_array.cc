@@ -1,6 +1,8 @@
 #include "common/data_type/arrow_types/arrow_array.h"
 
+#include <algorithm>
 #include <iterator>
+#include <span>
 #include <utility>
 
 namespace velmoran {
@@ -35,53 +37,77 @@ bool has_offsets(ArrowTypeId id) {
   return is_arrow_string(id) || is_arrow_binary(id) || is_arrow_list(id);
 }
 
-void append_validity(ArrowArray& head, const ArrowArray& tail) {
-  if (head.valid.empty() && tail.valid.empty()) return;
-  if (head.valid.empty()) head.valid.assign(head.length, 1);
-  if (tail.valid.empty()) {
-    head.valid.insert(head.valid.end(), tail.length, 1);
-  } else {
-    head.valid.insert(head.valid.end(), tail.valid.begin(), tail.valid.end());
+// The validity of all parts, one byte a row; none when no part has a null.
+std::vector<std::uint8_t> joined_validity(std::span<ArrowArray> parts, std::size_t length) {
+  const bool any =
+      std::any_of(parts.begin(), parts.end(), [](const ArrowArray& p) { return !p.valid.empty(); });
+  std::vector<std::uint8_t> valid;
+  if (!any) return valid;
+  valid.reserve(length);
+  for (ArrowArray& part : parts) {
+    if (part.valid.empty()) {
+      valid.insert(valid.end(), part.length, 1);
+    } else {
+      valid.insert(valid.end(), part.valid.begin(), part.valid.end());
+    }
+    part.valid = {};
   }
+  return valid;
 }
 
-// Numbers the elements of `array` after the `skipped` items of the nodes before it.
-void shift_node_rows(ArrowArray& array, std::size_t skipped) {
-  if (skipped == 0) return;
-  if (array.node_rows.empty() && array.length > 0) array.node_rows.push_back({0, array.length});
-  for (RowRange& range : array.node_rows) range = {range.begin + skipped, range.end + skipped};
-  array.node_length = skipped + array.node_items();
-}
-
-// The node rows of `tail` follow the items of the nodes of `head`.
-void append_node_rows(ArrowArray& head, ArrowArray& tail) {
-  if (head.node_rows.empty() && tail.node_rows.empty()) {
-    head.node_length = head.node_length == 0 ? 0 : head.node_length + tail.node_items();
-    return;
+// The bytes of all parts, one after the other, each part's let go once copied: what the join
+// holds beside the parts is the one buffer it makes. A single part is taken as it stands.
+ArrowBytes joined_bytes(std::span<ArrowArray> parts, ArrowBytes ArrowArray::*member) {
+  std::size_t size = 0;
+  for (const ArrowArray& part : parts) size += (part.*member).size();
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(size);
+  for (ArrowArray& part : parts) {
+    bytes.insert(bytes.end(), (part.*member).begin(), (part.*member).end());
+    part.*member = ArrowBytes();
   }
-  const std::size_t shift = head.node_items();
-  shift_node_rows(tail, shift);
-  if (head.node_rows.empty()) head.node_rows.push_back({0, head.length});
-  head.node_rows.insert(head.node_rows.end(), tail.node_rows.begin(), tail.node_rows.end());
-  head.node_length = tail.node_length;
+  return bytes;
 }
 
-// Numbers the elements of `array` and of its children after the items of the nodes of
-// `before`, which holds no element.
-void number_after(ArrowArray& array, const ArrowArray& before) {
-  shift_node_rows(array, before.node_items());
-  for (std::size_t i = 0; i < array.children.size() && i < before.children.size(); ++i) {
-    number_after(array.children[i], before.children[i]);
+// The offsets of all parts, each part's moved past the data or items of the parts before it.
+std::vector<std::uint64_t> joined_offsets(std::span<ArrowArray> parts, std::size_t length,
+                                          bool list) {
+  std::vector<std::uint64_t> offsets;
+  if (length == 0) return offsets;
+  offsets.reserve(length + 1);
+  offsets.push_back(0);
+  std::uint64_t shift = 0;
+  for (ArrowArray& part : parts) {
+    for (std::size_t i = 1; i < part.offsets.size(); ++i)
+      offsets.push_back(part.offsets[i] + shift);
+    shift += list ? part.children[0].length : part.data.size();
+    part.offsets = {};
   }
+  return offsets;
 }
 
-// Offsets of `tail` point into its own data or item child, which lands after `shift` units:
-// where the offsets of `head` end.
-void append_offsets(ArrowArray& head, const ArrowArray& tail, std::uint64_t shift) {
-  if (tail.length == 0) return;
-  if (head.offsets.empty()) head.offsets.push_back(shift);
-  for (std::size_t i = 1; i < tail.offsets.size(); ++i)
-    head.offsets.push_back(tail.offsets[i] + shift);
+// Where the elements of all parts stand in the file's nodes: each part's after the items of
+// the nodes of the parts before it.
+void join_node_rows(std::span<const ArrowArray> parts, ArrowArray& joined) {
+  bool numbered = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    numbered = numbered || !parts[i].node_rows.empty() ||
+               (!last && parts[i].node_items() != parts[i].length);
+  }
+  std::size_t shift = 0;
+  for (const ArrowArray& part : parts) {
+    if (numbered && part.node_rows.empty() && part.length > 0) {
+      joined.node_rows.push_back({shift, shift + part.length});
+    }
+    if (numbered) {
+      for (const RowRange& range : part.node_rows) {
+        joined.node_rows.push_back({range.begin + shift, range.end + shift});
+      }
+    }
+    shift += part.node_items();
+  }
+  joined.node_length = numbered || shift != joined.length ? shift : 0;
 }
 
 }  // namespace
@@ -129,27 +155,27 @@ ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::si
   return slice;
 }
 
-// Recurses once per nesting level of the type, which the reader bounds. An array without
-// elements holds nothing (its children likewise), so the first batch is taken whole.
-void append_arrow_array(ArrowArray& head, ArrowArray&& tail) {
-  if (head.length == 0) {
-    number_after(tail, head);
-    head = std::move(tail);
-    return;
+// Recurses once per nesting level of the type, which the reader bounds.
+ArrowArray join_arrow_arrays(const ArrowType& type, std::vector<ArrowArray> parts) {
+  if (parts.empty()) return empty_arrow_array(type);
+  if (parts.size() == 1) return std::move(parts.front());
+  ArrowArray joined;
+  joined.type = type;
+  for (const ArrowArray& part : parts) joined.length += part.length;
+  join_node_rows(parts, joined);
+  joined.valid = joined_validity(parts, joined.length);
+  joined.values = joined_bytes(parts, &ArrowArray::values);
+  if (has_offsets(type.id)) {
+    joined.offsets = joined_offsets(parts, joined.length, is_arrow_list(type.id));
   }
-  append_validity(head, tail);
-  append_node_rows(head, tail);
-  if (!tail.values.empty()) head.values.append(tail.values);
-  if (has_offsets(head.type.id)) {
-    const std::uint64_t shift =
-        is_arrow_list(head.type.id) ? head.children[0].length : head.data.size();
-    append_offsets(head, tail, shift);
+  joined.data = joined_bytes(parts, &ArrowArray::data);
+  for (std::size_t i = 0; i < type.children.size(); ++i) {
+    std::vector<ArrowArray> children;
+    children.reserve(parts.size());
+    for (ArrowArray& part : parts) children.push_back(std::move(part.children[i]));
+    joined.children.push_back(join_arrow_arrays(type.children[i].type, std::move(children)));
   }
-  if (!tail.data.empty()) head.data.append(tail.data);
-  for (std::size_t i = 0; i < head.children.size(); ++i) {
-    append_arrow_array(head.children[i], std::move(tail.children[i]));
-  }
-  head.length += tail.length;
+  return joined;
 }
 
 }  // namespace velmoran

@@ -48,16 +48,6 @@ class ArrowBytes {
   const std::uint8_t* begin() const { return data(); }
   const std::uint8_t* end() const { return data() + size(); }
 
-  // Appends `more`, the bytes of a view copied first.
-  void append(std::span<const std::uint8_t> more) {
-    if (owner_) {
-      own_.assign(bytes_.begin(), bytes_.end());
-      owner_.reset();
-    }
-    own_.insert(own_.end(), more.begin(), more.end());
-    bytes_ = own_;
-  }
-
   friend bool operator==(const ArrowBytes& a, const ArrowBytes& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
@@ -138,7 +128,9 @@ ArrowArray empty_arrow_array(const ArrowType& type);
 // Elements [begin, end) of `array` as an array of their own.
 ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::size_t end);
 
-// Appends the elements of `tail` (of the same type) to `head`, shifting its offsets.
-void append_arrow_array(ArrowArray& head, ArrowArray&& tail);
+// The elements of `parts` (each of `type`, one per record batch) as one array, their offsets
+// shifted. Each buffer is made once, at its joined size, and the parts' own let go as they
+// are copied, so that the join holds beside the parts no more than the buffer it makes.
+ArrowArray join_arrow_arrays(const ArrowType& type, std::vector<ArrowArray> parts);
 
 }  // namespace velmoran

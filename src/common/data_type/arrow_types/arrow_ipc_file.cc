@@ -180,18 +180,18 @@ TextResult<ArrowTable> read_arrow_ipc_file(std::string bytes, ArrowReadLimits li
              stored_batches(file, *footer.footer, announced));
   TRY(weigh_batches(batches, fields, limits.kept_bytes));
   ByteBudget kept(limits.kept_bytes);
-  ArrowTable table;
-  for (const ArrowField& field : fields) {
-    table.columns.push_back(ArrowColumn{field.name, empty_arrow_array(field.type)});
-  }
+  std::vector<std::vector<ArrowArray>> columns(fields.size());
   for (std::size_t i = 0; i < batches.size(); ++i) {
     TextResult<std::vector<ArrowArray>> arrays =
         arrays_from_record_batch(*batches[i].block.message->header_as_RecordBatch(), fields,
                                  batches[i].buffers, owner, kept);
     if (!arrays.ok()) return TextFailure::failure("record batch {}: {}", i, arrays.error().text());
-    for (std::size_t c = 0; c < arrays->size(); ++c) {
-      append_arrow_array(table.columns[c].array, std::move((*arrays)[c]));
-    }
+    for (std::size_t c = 0; c < arrays->size(); ++c) columns[c].push_back(std::move((*arrays)[c]));
+  }
+  ArrowTable table;
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    table.columns.push_back(
+        ArrowColumn{fields[c].name, join_arrow_arrays(fields[c].type, std::move(columns[c]))});
   }
   return table;
 }

@@ -40,12 +40,10 @@ struct View {
   }
 };
 
-// What a column's views use: the bytes they copy in all, and of each data buffer the ranges
-// they refer to, sorted and joined.
-struct ViewUse {
+// What a column's views use: the bytes they copy in all, and how many refer to a data buffer.
+struct ViewWeight {
   std::uint64_t copies = 0;
   std::uint64_t referring = 0;
-  std::vector<std::vector<ByteRange>> ranges;
 };
 
 // One data buffer as the views find their bytes in it.
@@ -82,12 +80,12 @@ void for_each_view(const KeptBuffer& views, const RowRanges& rows, std::size_t r
   }
 }
 
-// Checks each view in use against the data buffers' `sizes` and works out what it uses.
-TextResult<ViewUse> view_use(const KeptBuffer& views, const RowRanges& rows, std::size_t reached,
-                             const RowUse& use, const std::vector<std::uint64_t>& sizes,
-                             std::string_view column) {
-  ViewUse found;
-  found.ranges.resize(sizes.size());
+// Checks each view in use against the data buffers' `sizes` and weighs what they use.
+TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& rows,
+                                   std::size_t reached, const RowUse& use,
+                                   const std::vector<std::uint64_t>& sizes,
+                                   std::string_view column) {
+  ViewWeight weight;
   TextResult<void> checked;
   for_each_view(views, rows, reached, use, [&](std::size_t, const View& view, Bytes) {
     if (!checked.ok()) return;
@@ -95,7 +93,7 @@ TextResult<ViewUse> view_use(const KeptBuffer& views, const RowRanges& rows, std
       checked = TextFailure::failure("a view of column {} has a negative length", column);
       return;
     }
-    found.copies += static_cast<std::uint64_t>(view.length);
+    weight.copies += static_cast<std::uint64_t>(view.length);
     if (view.is_inline()) return;
     const auto index = static_cast<std::size_t>(view.buffer);
     if (view.buffer < 0 || index >= sizes.size() || view.offset < 0 ||
@@ -103,18 +101,29 @@ TextResult<ViewUse> view_use(const KeptBuffer& views, const RowRanges& rows, std
       checked = TextFailure::failure("a view of column {} lies outside its data buffers", column);
       return;
     }
-    found.ranges[index].push_back(view.range());
-    ++found.referring;
+    ++weight.referring;
   });
   TRY(std::move(checked));
-  for (std::vector<ByteRange>& ranges : found.ranges) {
+  return weight;
+}
+
+// Of each of `count` data buffers, the ranges that the views in use refer to, sorted and
+// joined; the views are checked.
+std::vector<std::vector<ByteRange>> referred_ranges(const KeptBuffer& views, const RowRanges& rows,
+                                                    std::size_t reached, const RowUse& use,
+                                                    std::size_t count) {
+  std::vector<std::vector<ByteRange>> referred(count);
+  for_each_view(views, rows, reached, use, [&](std::size_t, const View& view, Bytes) {
+    if (!view.is_inline()) referred[static_cast<std::size_t>(view.buffer)].push_back(view.range());
+  });
+  for (std::vector<ByteRange>& ranges : referred) {
     std::sort(ranges.begin(), ranges.end(),
               [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
     std::vector<ByteRange> joined;
     for (const ByteRange& range : ranges) add_range(joined, range);
     ranges = std::move(joined);
   }
-  return found;
+  return referred;
 }
 
 std::vector<std::uint64_t> range_starts(const std::vector<ByteRange>& ranges) {
@@ -150,28 +159,30 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
   std::vector<std::uint64_t> sizes;
   for (std::size_t i = 0; i < count; ++i) sizes.push_back(cursor_.next_buffer_size(i).value());
   const RowUse use = row_use(array);
-  TRY_ASSIGN(const ViewUse used, view_use(views, rows, reached, use, sizes, column));
-  TRY(cursor_.take_held(used.copies, fmt::format("the views of column {} copy", column)));
-  TRY(cursor_.take_held(used.referring * kViewRangeBytes,
+  TRY_ASSIGN(const ViewWeight weight, weigh_views(views, rows, reached, use, sizes, column));
+  TRY(cursor_.take_held(weight.copies, fmt::format("the views of column {} copy", column)));
+  TRY(cursor_.take_held(weight.referring * kViewRangeBytes,
                         fmt::format("the views of column {} list", column)));
+  const std::vector<std::vector<ByteRange>> referred =
+      referred_ranges(views, rows, reached, use, count);
   std::vector<ViewData> data;
   data.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    TRY_ASSIGN(KeptBuffer buffer, cursor_.next_buffer(column, "data", std::nullopt,
-                                                      KeptRanges::listed(used.ranges[i])));
+    TRY_ASSIGN(KeptBuffer buffer,
+               cursor_.next_buffer(column, "data", std::nullopt, KeptRanges::listed(referred[i])));
     std::vector<std::uint64_t> starts;
-    if (buffer.compressed) starts = range_starts(used.ranges[i]);
+    if (buffer.compressed) starts = range_starts(referred[i]);
     data.push_back(ViewData{std::move(buffer), std::move(starts)});
   }
   std::vector<std::uint8_t> copied;
-  copied.reserve(static_cast<std::size_t>(used.copies));
+  copied.reserve(static_cast<std::size_t>(weight.copies));
   array.offsets.assign(array.length == 0 ? 0 : array.length + 1, 0);
   std::size_t filled = 0;  // the offsets after rows [0, filled) are set
   for_each_view(views, rows, reached, use, [&](std::size_t k, const View& view, Bytes at) {
     for (; filled < k; ++filled) array.offsets[filled + 1] = copied.size();
     const auto index = static_cast<std::size_t>(view.buffer);
     const Bytes bytes = view.is_inline() ? at.subspan(4, static_cast<std::size_t>(view.length))
-                                         : data[index].at(used.ranges[index], view.range());
+                                         : data[index].at(referred[index], view.range());
     copied.insert(copied.end(), bytes.begin(), bytes.end());
     array.offsets[k + 1] = copied.size();
     filled = k + 1;
