@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -68,13 +70,12 @@ TextResult<KeptBuffer> BatchCursor::next_buffer(std::string_view column, std::st
   }
   KeptBuffer kept{keep, buffer.bytes, buffer.uncompressed_size, buffer.compressed,
                   keep.extent(buffer.uncompressed_size)};
-  const std::uint64_t taken = kept.kept.bytes + held;
-  kept_bytes_ += taken;
-  if (buffer.compressed) {
-    if (TextResult<void> left = kept_budget_.take(taken); !left.ok()) {
-      return TextFailure::failure("the {} buffer of column {} keeps {} bytes, {}", role, column,
-                                  taken, left.error().text());
-    }
+  kept_bytes_ += kept.kept.bytes + held;
+  // What a raw buffer keeps stays in the answer, read in place; what is held beside it counts.
+  const std::uint64_t taken = (buffer.compressed ? kept.kept.bytes : 0) + held;
+  if (TextResult<void> left = kept_budget_.take(taken); !left.ok()) {
+    return TextFailure::failure("the {} buffer of column {} keeps {} bytes, {}", role, column,
+                                taken, left.error().text());
   }
   if (weighing())
     kept = KeptBuffer{KeptRanges::none(), {}, buffer.uncompressed_size, buffer.compressed, {}};
@@ -112,15 +113,16 @@ void BatchCursor::release(const KeptBuffer& buffer) {
   });
 }
 
-ArrowBytes BatchCursor::column_bytes(const KeptBuffer& buffer) {
+TextResult<ArrowBytes> BatchCursor::column_bytes(const KeptBuffer& buffer,
+                                                 std::string_view column) {
   if (buffer.compressed) {
     if (!decompressed_.empty() && !buffer.bytes.empty() &&
         decompressed_.back().data() == buffer.bytes.data()) {
       std::vector<std::uint8_t> bytes = std::move(decompressed_.back());
       decompressed_.pop_back();
-      return bytes;
+      return ArrowBytes(std::move(bytes));
     }
-    return std::vector<std::uint8_t>(buffer.bytes.begin(), buffer.bytes.end());
+    return ArrowBytes(std::vector<std::uint8_t>(buffer.bytes.begin(), buffer.bytes.end()));
   }
   KeptRanges::Cursor ranges(buffer.ranges, buffer.size);
   if (buffer.kept.ranges == 1) {
@@ -128,6 +130,7 @@ ArrowBytes BatchCursor::column_bytes(const KeptBuffer& buffer) {
     return ArrowBytes(file_, buffer.bytes.subspan(static_cast<std::size_t>(range.begin),
                                                   static_cast<std::size_t>(range.size())));
   }
+  TRY(take_held(buffer.kept.bytes, fmt::format("the bytes gathered for column {} take", column)));
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(buffer.kept.bytes));
   while (const std::optional<ByteRange> range = ranges.next()) {
@@ -135,7 +138,7 @@ ArrowBytes BatchCursor::column_bytes(const KeptBuffer& buffer) {
                                              static_cast<std::size_t>(range->size()));
     bytes.insert(bytes.end(), piece.begin(), piece.end());
   }
-  return bytes;
+  return ArrowBytes(std::move(bytes));
 }
 
 TextResult<void> BatchCursor::take_held(std::uint64_t bytes, std::string_view what) {

@@ -83,9 +83,9 @@ class BatchCursor {
   // data buffers need no size: their views need not refer to all of them), its `keep` ranges
   // kept, `held` bytes held beside them (validity and Boolean values a byte a row, offsets
   // widened). A compressed one that announces more than needed, past the padding to 64 bytes,
-  // is refused before it is decompressed; so is one whose kept and held bytes pass what is
-  // left of the budget. `watch` sees the whole buffer. Weighing, nothing is kept, and only a
-  // buffer that is watched is decompressed.
+  // is refused before it is decompressed; so is one whose kept bytes (read in place, for a
+  // buffer stored raw) and held bytes pass what is left of the budget. `watch` sees the whole
+  // buffer. Weighing, nothing is kept, and only a buffer that is watched is decompressed.
   TextResult<KeptBuffer> next_buffer(std::string_view column, std::string_view role,
                                      std::optional<std::uint64_t> needed, KeptRanges keep,
                                      std::uint64_t held = 0, BufferWatch* watch = nullptr);
@@ -98,11 +98,11 @@ class BatchCursor {
   void release(const KeptBuffer& buffer);
   void release_decompressed() { decompressed_.clear(); }
 
-  // The kept bytes of `buffer`, one range after the other, for a column to hold: the buffer
+  // The kept bytes of `buffer`, one range after the other, for `column` to hold: the buffer
   // decompressed last when it is that one, handed over whole, so that a column keeps it
   // instead of a second copy; a view of the file's own bytes when it is stored raw and they
-  // are one range; otherwise a copy.
-  ArrowBytes column_bytes(const KeptBuffer& buffer);
+  // are one range; otherwise a copy, which the raw ranges it gathers take from the budget.
+  TextResult<ArrowBytes> column_bytes(const KeptBuffer& buffer, std::string_view column);
 
   // Takes `bytes` that a column holds beside the kept bytes of its buffers (what views copy,
   // the ranges of items kept apart) from the budget; `what` names them for the refusal.

@@ -114,7 +114,8 @@ TextResult<void> BatchReader::read_contents(const ArrowField& field, const Arrow
     TRY_ASSIGN(const KeptBuffer values, cursor_.next_buffer(column, "value", node.length * width,
                                                             KeptRanges::of_rows(rows, width)));
     TRY(check_fixed(values.size, node, width, column));
-    if (!cursor_.weighing()) array.values = cursor_.column_bytes(values);
+    if (cursor_.weighing()) return {};
+    TRY_ASSIGN(array.values, cursor_.column_bytes(values, column));
     return {};
   }
   switch (id) {

@@ -237,8 +237,8 @@ std::vector<Refusal> refusals() {
        {{"a", TestArrowType::Utf8}}},
       {"views copying more than the budget out of a raw buffer, refused before any data",
        {views_of_one_raw_buffer(16385)},
-       "record batch 0: the views of column v copy 1073807360 bytes, more than the 1073741824 "
-       "bytes left of the limit of 1073741824",
+       "record batch 0: the views of column v copy 1073807360 bytes, more than the 1073610736 "
+       "bytes left of the limit of 1073741824",  // after the offsets they hold
        {{"v", TestArrowType::Utf8View}}},
       {"items of no bytes that the kept bytes cannot hold, though an unused buffer announces them",
        {null_items_beside_unused_data(std::int64_t{1} << 28)},

@@ -1,10 +1,11 @@
 // What the reader keeps of a compressed buffer: only the bytes that the valid rows of its
 // column use, the rest decompressed all the same and dropped, and what it holds beside them.
 // Each batch below stores every buffer raw but the one whose kept bytes it shows, so the budget
-// counts that one alone, beside what the column holds wherever its bytes come from (the bytes
-// views copy and the places they list, the ranges of list items kept apart): at a budget of 0
-// the reader names the first in the refusal, and at exactly what the file keeps it reads the
-// file (at one byte less it does not).
+// counts of the others only what the column holds beside the answer's bytes (validity a byte a
+// row, offsets widened, the bytes views copy and the places they list, the ranges of list items
+// kept apart): at exactly what the file keeps and holds the reader reads it, and at one byte
+// less it refuses it, naming what it took last.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -82,13 +83,13 @@ TestRecordBatch batch(std::int64_t rows, std::vector<FieldNode> nodes,
   return batch;
 }
 
-// Each case: one column; the refusal at a budget of 0 that names the reach of its one
-// compressed buffer (none when it reaches nothing); the bytes the file keeps; what it reads.
+// Each case: one column; what the reader takes last, which one byte less refuses; the bytes
+// the file keeps and holds; what it reads.
 struct Reached {
   const char* name;
   TestArrowField field;
   TestRecordBatch batch;
-  const char* reach;
+  const char* last;
   std::uint64_t kept;
   std::string cells;
 };
@@ -149,7 +150,7 @@ std::vector<Reached> reached_cases() {
        {"s", TestArrowType::Utf8},
        texts_under_trailing_nulls(),
        "the data buffer of column s keeps 5 bytes",
-       5,
+       4 + 5 * 8 + 5,
        "\"ab\", null, \"cde\", null"},
       {"text: a valid row after a null one over many bytes keeps its own",
        {"s", TestArrowType::Utf8},
@@ -157,14 +158,14 @@ std::vector<Reached> reached_cases() {
              {raw("\x05"), raw(int32_offsets({0, 1, 4097, 4097})),
               zstd_buffer("a" + std::string(4096, 'n'))}),
        "the data buffer of column s keeps 1 bytes",
-       1,
+       3 + 4 * 8 + 1,
        "\"a\", null, \"\""},
       {"text: its offsets as far as the last valid row, and 8 bytes a row held",
        {"s", TestArrowType::Utf8},
        batch(3, {FieldNode(3, 2)},
              {raw("\x01"), zstd_buffer(int32_offsets({0, 1, 2, 3})), raw("abc")}),
        "the offset buffer of column s keeps 40 bytes",
-       2 * 4 + 4 * 8,
+       3 + 2 * 4 + 4 * 8,
        "\"a\", null, null"},
       {"validity: its bits, and a byte a row held",
        {"n", TestArrowType::Int64},
@@ -176,26 +177,26 @@ std::vector<Reached> reached_cases() {
        {"s", TestArrowType::Utf8},
        batch(2, {FieldNode(2, 2)},
              {raw(std::string(1, '\0')), raw(int32_offsets({0, 3, 7})), zstd_buffer("abcdefg")}),
-       nullptr,
-       0,
+       "the offset buffer of column s keeps 24 bytes",
+       2 + 3 * 8,
        "null, null"},
       {"list: the items of the valid lists alone",
        {"l", TestArrowType::Int64List},
        lists_under_trailing_nulls(zstd_buffer(int64s(7, 1))),
-       "the item ranges of column l take 32 bytes",
-       2 * 16 + 24,  // the items of the two valid lists lie apart
+       "the value buffer of column item keeps 24 bytes",
+       4 + 5 * 8 + 2 * 16 + 24,  // the items of the two valid lists lie apart
        "[1, 2], null, [4], null"},
       {"list of lists: the items of the valid inner lists of the valid outer ones",
        {"ll", TestArrowType::Int64ListList},
        lists_of_lists(false),
        "the value buffer of column item keeps 24 bytes",
-       24,
+       85,
        "[[1], [2, 3], null], null"},
       {"list of lists: the inner offsets of the valid outer rows, as far as their last valid one",
        {"ll", TestArrowType::Int64ListList},
        lists_of_lists(true),
        "the offset buffer of column item keeps 44 bytes",
-       3 * 4 + 4 * 8,
+       73,
        "[[1], [2, 3], null], null"},
       {"list in a struct: the items of its null rows too, which a path reads",
        {"p", TestArrowType::Int64AndList},
@@ -203,12 +204,12 @@ std::vector<Reached> reached_cases() {
              {"", "", raw(int64s(2, 1)), raw("\x01"), raw(int32_offsets({0, 2, 4})), "",
               zstd_buffer(int64s(4, 1))}),
        "the value buffer of column item keeps 32 bytes",
-       32,
+       58,
        "{1, [1, 2]}, {2, null[3, 4]}"},
       {"list of lists: rows kept apart at every level, each found where it was kept",
        {"ll", TestArrowType::Int64ListList},
        lists_of_lists_apart(),
-       "the validity buffer of column ll keeps 5 bytes",
+       "the value buffer of column item keeps 48 bytes",
        // validity, offsets and inner offsets with what they hold, the ranges of both levels'
        // items (two each), the items' validity and values
        5 + (16 + 40) + (24 + 40) + 2 * 32 + (2 + 6) + 48,
@@ -219,13 +220,13 @@ std::vector<Reached> reached_cases() {
              {raw("\x01"), "", raw(int64s(2, 1)), "", raw(int32_offsets({0, 2, 4})), "",
               zstd_buffer(int64s(4, 1))}),
        "the value buffer of column item keeps 16 bytes",
-       16,
+       42,
        "{1, [1, 2]}, {2, []}"},
       {"views: of a data buffer, the bytes its valid views use",
        {"v", TestArrowType::Utf8View},
        views_of_two_buffers(0),
-       "the views of column v copy 38 bytes",
-       38 + 2 * 24 + 20,  // the bytes of the three valid views, the places of two, the data
+       "the data buffer of column v keeps 20 bytes",
+       4 + 5 * 8 + 38 + 2 * 24 + 20,  // the bytes the views copy, the places of two
        views},
       {"views: one at the far end of a data buffer keeps its own bytes",
        {"v", TestArrowType::Utf8View},
@@ -233,14 +234,14 @@ std::vector<Reached> reached_cases() {
              {raw("\x02"), raw(view(0, 0, 0) + view(13, 0, 4083)),
               zstd_buffer(std::string(4083, 'c') + "thirteen more")},
              {1}),
-       "the views of column v copy 13 bytes",
-       13 + 24 + 13,
+       "the data buffer of column v keeps 13 bytes",
+       2 + 3 * 8 + 13 + 24 + 13,
        "null, \"thirteen more\""},
       {"views: each data buffer, the bytes of its own views",
        {"v", TestArrowType::Utf8View},
        views_of_two_buffers(1),
-       "the views of column v copy 38 bytes",
-       38 + 2 * 24 + 13,
+       "the data buffer of column v keeps 13 bytes",
+       4 + 5 * 8 + 38 + 2 * 24 + 13,
        views},
       {"views: nothing of a data buffer that no valid view refers to",
        {"v", TestArrowType::Utf8View},
@@ -248,7 +249,7 @@ std::vector<Reached> reached_cases() {
              {raw("\x02"), raw(view(20, 0, 0) + view("short")), zstd_buffer(std::string(99, 'c'))},
              {1}),
        "the views of column v copy 5 bytes",
-       5,  // what the inline view copies
+       2 + 3 * 8 + 5,  // what the inline view copies
        "null, \"short\""},
   };
 }
@@ -256,19 +257,12 @@ std::vector<Reached> reached_cases() {
 TEST(ArrowIpcReach, KeepsWhatTheValidRowsReach) {
   for (Reached& reached : reached_cases()) {
     const std::string file = arrow_test_file({reached.field}, {reached.batch});
-    const auto none = read(file, 0);
-    if (reached.reach == nullptr) {
-      EXPECT_TRUE(none.ok()) << reached.name << ": " << none.error().text();
-    } else {
-      ASSERT_FALSE(none.ok()) << reached.name;
-      EXPECT_EQ(none.error().text(), "record batch 0: " + std::string(reached.reach) +
-                                         ", more than the 0 bytes left of the limit of 0")
-          << reached.name;
-    }
     const auto table = read(file, reached.kept);
     ASSERT_TRUE(table.ok()) << reached.name << ": " << table.error().text();
     EXPECT_EQ(cells(table->columns[0].array), reached.cells) << reached.name;
-    EXPECT_TRUE(reached.kept == 0 || !read(file, reached.kept - 1).ok()) << reached.name;
+    const auto refused = read(file, reached.kept - 1);
+    ASSERT_FALSE(refused.ok()) << reached.name;
+    EXPECT_THAT(refused.error().text(), ::testing::HasSubstr(reached.last)) << reached.name;
   }
 }
 
@@ -281,8 +275,9 @@ TEST(ArrowIpcReach, BuffersStoredRawAreViewedInPlaceWhereTheirRowsKeepOneRange) 
   ArrowArray numbers;
   ArrowArray texts;
   {
-    const auto table = read(
-        arrow_test_file({{"n", TestArrowType::Int64}, {"s", TestArrowType::Utf8}}, {stored}), 0);
+    const auto table =
+        read(arrow_test_file({{"n", TestArrowType::Int64}, {"s", TestArrowType::Utf8}}, {stored}),
+             kMaxKeptFileBytes);
     ASSERT_TRUE(table.ok()) << table.error().text();
     numbers = table->columns[0].array;
     texts = table->columns[1].array;
@@ -403,7 +398,8 @@ std::string text_over_a_tail(std::int8_t codec, std::size_t cut, bool damaged) {
 
 TEST(ArrowIpcReach, ADamagedFrameFailsTheFileThoughItsTailIsNotReached) {
   for (const DamagedTail& tail : kDamagedTails) {
-    const auto whole = read(text_over_a_tail(tail.codec, tail.cut, false), 2);
+    // What the reader keeps and holds: a byte a row of validity, offsets widened, "ab".
+    const auto whole = read(text_over_a_tail(tail.codec, tail.cut, false), 2 + 3 * 8 + 2);
     ASSERT_TRUE(whole.ok()) << tail.name << ": " << whole.error().text();
     EXPECT_EQ(cells(whole->columns[0].array), "\"ab\", null") << tail.name;
     const auto damaged = read(text_over_a_tail(tail.codec, tail.cut, true), kMaxKeptFileBytes);

@@ -180,7 +180,7 @@ TextResult<void> BatchReader::read_offset_bytes(std::string_view column, const A
   const UsedSpans<Offset> spans(offsets.buffer, rows, reached, use);
   TRY_ASSIGN(const KeptBuffer data,
              cursor_.next_buffer(column, "data", offsets.last, KeptRanges::made_by(spans)));
-  array.data = cursor_.column_bytes(data);
+  TRY_ASSIGN(array.data, cursor_.column_bytes(data, column));
   if (is_arrow_string(array.type.id)) TRY(check_utf8(array, column));
   return {};
 }
