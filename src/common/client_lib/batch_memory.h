@@ -3,10 +3,10 @@
 // batch with an error, not the process.
 #pragma once
 
-#include <new>
-#include <stdexcept>
+#include <utility>
 
 #include "common/error/error_code.h"
+#include "common/text/allocation_failure.h"
 #include "common/text/result.h"
 
 namespace velmoran {
@@ -20,13 +20,7 @@ inline ErrorCode batch_memory_error() {
 // unwinding before the error is returned.
 template <typename Step>
 auto within_batch_memory(Step&& step) -> decltype(step()) {
-  try {
-    return step();
-  } catch (const std::bad_alloc&) {
-    return fail(batch_memory_error());
-  } catch (const std::length_error&) {
-    return fail(batch_memory_error());
-  }
+  return on_allocation_failure(std::forward<Step>(step), [] { return fail(batch_memory_error()); });
 }
 
 }  // namespace velmoran
