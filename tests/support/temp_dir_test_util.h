@@ -1,6 +1,7 @@
 // A private folder for one test, removed with everything in it when the test ends.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,14 @@ class TempDir {
     std::filesystem::create_directories(written.parent_path());
     std::ofstream(written, std::ios::binary) << content;
     return written;
+  }
+  // Makes `name` a file of `size` zero bytes that takes no room on the disk and gives its full
+  // path: an input larger than the memory a test leaves to the reader.
+  std::filesystem::path sparse(std::string_view name, std::uintmax_t size) const {
+    const std::filesystem::path made = path_ / name;
+    std::ofstream(made, std::ios::binary).flush();
+    std::filesystem::resize_file(made, size);
+    return made;
   }
 
  private:
