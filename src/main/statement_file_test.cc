@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/allocation_cap_test_util.h"
 #include "support/temp_dir_test_util.h"
 
 namespace velmoran {
@@ -38,6 +39,15 @@ TEST_F(StatementFile, FailuresSayWhy) {
   TextResult<std::string> binary = read_statement_file(write("a;\xff;"));
   ASSERT_FALSE(binary.ok());
   EXPECT_EQ(binary.error().text(), "stream did not contain valid UTF-8");
+}
+
+TEST_F(StatementFile, FileLargerThanTheMemoryLeftCannotBeRead) {
+  const std::string path =
+      temp_.sparse("huge.gql", ::velmoran::testing::kPastAllocationCapBytes).string();
+  const ::velmoran::testing::AllocationCap cap(::velmoran::testing::kAllocationCapBytes);
+  const TextResult<std::string> text = read_statement_file(path);
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error().text(), "Cannot allocate memory (os error 12)");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/client_lib/toml_nesting.h"
 #include "common/client_lib/whole_file.h"
 #include "common/error/immediate_stop.h"
+#include "common/text/allocation_failure.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {
@@ -70,6 +71,17 @@ Result<ClientConfig, Unreadable> config_from_table(const toml::table& table) {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+Result<ClientConfig> parsed_config(std::string_view text) {
+  try {
+    toml::table table = toml::parse(text);
+    Result<ClientConfig, Unreadable> config = config_from_table(table);
+    if (!config.ok()) return fail(config_file_error());
+    return std::move(config).value();
+  } catch (const toml::parse_error&) {
+    return fail(config_file_error());
+  }
+}
+
 bool given_user_password_endpoint(const ClientArgs& args) {
   return args.user && args.password && args.endpoint;
 }
@@ -93,14 +105,10 @@ Result<ClientConfig> read_config_text(std::string_view text) {
   if (!is_valid_utf8(text)) return fail(config_file_error());
   // The parser would follow a deeper document down until the stack ran out.
   if (!toml_nests_within(text, kTomlNestingLimit)) return fail(config_file_error());
-  try {
-    toml::table table = toml::parse(text);
-    Result<ClientConfig, Unreadable> config = config_from_table(table);
-    if (!config.ok()) return fail(config_file_error());
-    return std::move(config).value();
-  } catch (const toml::parse_error&) {
-    return fail(config_file_error());
-  }
+  // The values of a huge file can outgrow the memory left: it is then as unreadable as a
+  // broken one.
+  return on_allocation_failure([text] { return parsed_config(text); },
+                               [] { return fail(config_file_error()); });
 }
 
 Result<ClientConfig> load_config(std::optional<std::string_view> path) {

@@ -25,8 +25,8 @@ bool has_toml_extension(std::string_view path);
 
 // Reads a configuration from TOML text (a leading byte-order mark is skipped). Keys are read
 // at the top level only, with exact types; unknown keys and tables are ignored. Any failure,
-// a text nesting deeper than kTomlNestingLimit included, gives
-// ConfigFileError("Failed to read configuration file").
+// a text nesting deeper than kTomlNestingLimit and values that outgrow the memory left
+// included, gives ConfigFileError("Failed to read configuration file").
 Result<ClientConfig> read_config_text(std::string_view text);
 
 // Reads the file at `path`, or at kDefaultConfigPath when no path is given. A path that fails

@@ -9,10 +9,15 @@
 
 #include "common/client_lib/toml_nesting.h"
 #include "common/error/immediate_stop.h"
+#include "support/allocation_cap_test_util.h"
 #include "support/temp_dir_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::AllocationCap;
+using ::velmoran::testing::kAllocationCapBytes;
+using ::velmoran::testing::kPastAllocationCapBytes;
 
 constexpr std::string_view kMinimal =
     "user = \"root\"\npassword = \"pw\"\nendpoint = \"127.0.0.1:9\"\nbatch_size = 100\n";
@@ -86,6 +91,15 @@ TEST(ConfigFile, UnreadableTexts) {
     ASSERT_FALSE(config.ok()) << text;
     EXPECT_EQ(config.error(), ErrorCode::ConfigFileError("Failed to read configuration file"));
   }
+}
+
+TEST(ConfigFile, ValueThatOutgrowsTheMemoryLeftMakesTheTextUnreadable) {
+  const std::string text =
+      minimal_with("graph_name = \"" + std::string(kPastAllocationCapBytes, 'g') + "\"\n");
+  const AllocationCap cap(kAllocationCapBytes);
+  const Result<ClientConfig> config = read_config_text(text);
+  ASSERT_FALSE(config.ok());
+  EXPECT_EQ(config.error(), ErrorCode::ConfigFileError("Failed to read configuration file"));
 }
 
 TEST(ConfigFile, NestingUpToTheLimitIsRead) {
@@ -174,6 +188,25 @@ TEST_F(ConfigFileOnDisk, UnreadableFileWithoutMinimumSetStops) {
   ClientArgs args = user_password_endpoint();
   args.endpoint.reset();
   args.config_path = (directory_ / "missing.toml").string();
+  try {
+    (void)merged_config(args);
+    FAIL() << "no stop";
+  } catch (const ImmediateStop& stop) {
+    EXPECT_EQ(stop.message(), kMinimumRunnableSetMessage);
+  }
+}
+
+TEST_F(ConfigFileOnDisk, FileLargerThanTheMemoryLeftIsPassedOverOrStopsTheRun) {
+  ClientArgs args = user_password_endpoint();
+  args.config_path = temp_.sparse("huge.toml", kPastAllocationCapBytes).string();
+  const AllocationCap cap(kAllocationCapBytes);
+  const Result<ClientConfig> loaded = load_config(args.config_path);
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error(), ErrorCode::ConfigFileError("Failed to read configuration file"));
+  const Result<ClientConfig, ValidationError> merged = merged_config(args);
+  ASSERT_TRUE(merged.ok());
+  EXPECT_EQ(merged->batch_size, 32);
+  args.endpoint.reset();
   try {
     (void)merged_config(args);
     FAIL() << "no stop";

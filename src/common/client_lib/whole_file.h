@@ -8,7 +8,7 @@
 namespace velmoran {
 
 // The bytes of the file at `path`, or the errno value of the failed open or read (a folder
-// opens but fails to read).
+// opens but fails to read); ENOMEM when the bytes do not fit in the memory left.
 Result<std::string, int> read_whole_file(const std::string& path);
 
 }  // namespace velmoran
