@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/text/allocation_failure.h"
 #include "common/text/utf8.h"
 #include "main/line_editor/line_editor_terminal.h"
 
@@ -77,8 +78,10 @@ class FileDescriptor {
   int fd_;
 };
 
-Failure<TextFailure> path_failure(std::string_view what, const std::string& path) {
-  return TextFailure::failure("{} {}: {}", what, path, os_error_text(errno));
+// `error` is the errno value of the failure; by default the value errno holds at the call.
+Failure<TextFailure> path_failure(std::string_view what, const std::string& path,
+                                  int error = errno) {
+  return TextFailure::failure("{} {}: {}", what, path, os_error_text(error));
 }
 
 // Waits until the lock on the first byte is granted.
@@ -108,7 +111,7 @@ TextResult<FileDescriptor> open_regular_file(const std::string& path, int flags)
   return file;
 }
 
-TextResult<void> read_all(int fd, std::string& text) {
+Result<void, int> append_rest(int fd, std::string& text) {
   char buffer[65536];
   while (true) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -116,9 +119,39 @@ TextResult<void> read_all(int fd, std::string& text) {
     if (got > 0) {
       text.append(buffer, static_cast<std::size_t>(got));
     } else if (errno != EINTR) {
-      return fail(os_error_text(errno));
+      return fail(errno);
     }
   }
+}
+
+// Appends the rest of the file to `text`; on a failure, the errno value, with the bytes read
+// before it kept. Bytes that outgrow the memory left are all dropped (ENOMEM): a history too
+// large to be read counts as empty.
+Result<void, int> read_all(int fd, std::string& text) {
+  return on_allocation_failure([fd, &text] { return append_rest(fd, text); },
+                               [&text] {
+                                 text = std::string();
+                                 return fail(ENOMEM);
+                               });
+}
+
+// Adds the entries of the file to `history`; the errno value of a failed read.
+Result<void, int> read_entries(int fd, EditorHistory& history) {
+  std::string text;
+  const Result<void, int> read = read_all(fd, text);
+  read_history_text(text, history);
+  return read;
+}
+
+// The text a save writes: the file's entries merged with this shell's. A file too large to be
+// read is taken as empty, as at the load, and then the history in memory is written whole.
+TextResult<std::string> text_to_save(int fd, const std::string& path,
+                                     const EditorHistory& history) {
+  std::string on_disk;
+  const Result<void, int> read = read_all(fd, on_disk);
+  if (read.ok()) return history_text(merged_history(on_disk, history));
+  if (read.error() == ENOMEM) return history_text(history);
+  return path_failure("cannot read", path, read.error());
 }
 
 }  // namespace
@@ -156,11 +189,11 @@ std::string history_text(const EditorHistory& history) {
 TextResult<void> load_history_file(const std::string& path, EditorHistory& history) {
   TRY_ASSIGN(const FileDescriptor file, open_regular_file(path, O_RDONLY));
   if (!lock_first_byte(file.get(), F_RDLCK)) return path_failure("cannot lock", path);
-  std::string text;
-  TextResult<void> read = read_all(file.get(), text);
-  read_history_text(text, history);
+  // Entries that outgrow the memory left end the reading, as a bad line does.
+  const Result<void, int> read = on_allocation_failure(
+      [&] { return read_entries(file.get(), history); }, [] { return fail(ENOMEM); });
   history.mark_synced();
-  if (!read.ok()) return TextFailure::failure("cannot read {}: {}", path, read.error().text());
+  if (!read.ok()) return path_failure("cannot read", path, read.error());
   return {};
 }
 
@@ -178,11 +211,9 @@ TextResult<void> save_history_file(const std::string& path, EditorHistory& histo
   // Not O_TRUNC: the file is emptied only under the lock, or a reader could see it empty.
   TRY_ASSIGN(const FileDescriptor file, open_regular_file(path, O_RDWR | O_CREAT));
   if (!lock_first_byte(file.get(), F_WRLCK)) return path_failure("cannot lock", path);
-  std::string on_disk;
-  if (TextResult<void> read = read_all(file.get(), on_disk); !read.ok()) {
-    return TextFailure::failure("cannot read {}: {}", path, read.error().text());
-  }
-  const std::string text = history_text(merged_history(on_disk, history));
+  TRY_ASSIGN(const std::string text,
+             on_allocation_failure([&] { return text_to_save(file.get(), path, history); },
+                                   [&path] { return path_failure("cannot write", path, ENOMEM); }));
   if (ftruncate(file.get(), 0) != 0 || lseek(file.get(), 0, SEEK_SET) != 0) {
     return path_failure("cannot empty", path);
   }

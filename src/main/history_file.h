@@ -21,8 +21,9 @@ void read_history_text(std::string_view text, EditorHistory& history);
 std::string history_text(const EditorHistory& history);
 
 // Reads the file at `path` under a shared lock on its first byte into `history`, then marks
-// the history synced. On a failure the entries read before it stay; the text says why. A path
-// that is not a regular file (a FIFO, a device) is a failure and is not read.
+// the history synced. On a failure the entries read before it stay; the text says why. A file
+// whose bytes outgrow the memory left adds no entry. A path that is not a regular file (a
+// FIFO, a device) is a failure and is not read.
 TextResult<void> load_history_file(const std::string& path, EditorHistory& history);
 
 // The history to write when `file_text` is what the file holds now: its entries, then the
@@ -34,7 +35,9 @@ EditorHistory merged_history(std::string_view file_text, const EditorHistory& hi
 // since the last load or save; otherwise leaves the file alone. The file is created with mode
 // 0600 (it holds statements, which may carry passwords), read and emptied only once the
 // exclusive lock on its first byte is held, so a concurrent load never sees it half written
-// and a concurrent save is never lost. A path that is not a regular file is a failure.
+// and a concurrent save is never lost. A file too large to be read is taken as empty, as at
+// the load: `history` is then written whole. A path that is not a regular file is a failure,
+// and so is a text to write that outgrows the memory left.
 TextResult<void> save_history_file(const std::string& path, EditorHistory& history);
 
 }  // namespace velmoran

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/allocation_cap_test_util.h"
 #include "support/temp_dir_test_util.h"
 
 namespace velmoran {
@@ -19,6 +20,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::velmoran::testing::AllocationCap;
+using ::velmoran::testing::kAllocationCapBytes;
+using ::velmoran::testing::kPastAllocationCapBytes;
 
 std::vector<std::string> entries_of(std::string_view text) {
   EditorHistory history;
@@ -138,6 +142,33 @@ TEST_F(HistoryFile, KeepsTheNewestHundredAndReadsBackWhatItWrote) {
   EXPECT_THAT(loaded.entries(), ElementsAreArray(history.entries()));
   EXPECT_EQ(loaded.entries().front(), "entry 1\\\n;");
   EXPECT_EQ(content().substr(0, 16), "#V2\nentry 1\\\\\\n;");
+}
+
+TEST_F(HistoryFile, FileLargerThanTheMemoryLeftLoadsNoEntry) {
+  temp_.sparse(".velmoran.history", kPastAllocationCapBytes);
+  EditorHistory history;
+  history.add("a;");
+  const AllocationCap cap(kAllocationCapBytes);
+  const TextResult<void> loaded = load_history_file(path_, history);
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error().text(),
+            "cannot read " + path_ + ": Cannot allocate memory (os error 12)");
+  EXPECT_THAT(history.entries(), ElementsAre("a;"));
+  EXPECT_EQ(history.added_since_sync(), 0u);
+}
+
+TEST_F(HistoryFile, FileLargerThanTheMemoryLeftIsReplacedByTheWholeHistory) {
+  EditorHistory history;
+  history.add("loaded;");
+  history.mark_synced();
+  history.add("added;");
+  temp_.sparse(".velmoran.history", kPastAllocationCapBytes);
+  {
+    const AllocationCap cap(kAllocationCapBytes);
+    ASSERT_TRUE(save_history_file(path_, history).ok());
+  }
+  EXPECT_EQ(content(), "#V2\nloaded;\nadded;\n");
+  EXPECT_EQ(history.added_since_sync(), 0u);
 }
 
 TEST_F(HistoryFile, UnwritablePlaceFailsTheSave) {
