@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/text/allocation_failure.h"
 #include "common/text/utf8.h"
 #include "main/line_editor/line_editor_drawing.h"
 #include "main/line_editor/line_editor_keys.h"
@@ -91,7 +92,19 @@ void LineEditor::written_before_line(std::string_view text) {
   }
 }
 
+ReadError memory_read_error() { return io_error(os_error_text(ENOMEM)); }
+
 Result<std::string, ReadError> LineEditor::read_line(std::string_view prompt) {
+  // A line that outgrows the memory left (a huge piped line) is a failed read, and what was
+  // read of it goes with its memory.
+  return on_allocation_failure([this, prompt] { return read_line_in_mode(prompt); },
+                               [this] {
+                                 unread_ = std::string();
+                                 return fail(memory_read_error());
+                               });
+}
+
+Result<std::string, ReadError> LineEditor::read_line_in_mode(std::string_view prompt) {
   switch (mode_) {
     case Mode::Plain:
       break;
@@ -144,8 +157,12 @@ Result<std::string, ReadError> LineEditor::read_plain_line(const SignalWatch* in
     break;
   }
   const bool has_line_feed = end < unread_.size();
-  std::string line = unread_.substr(0, end);
-  unread_.erase(0, has_line_feed ? end + 1 : end);
+  // The line leaves with the buffer it was read into, and only what follows it, at most one
+  // read's worth, is copied: a long line is not held twice.
+  std::string rest = unread_.substr(has_line_feed ? end + 1 : end);
+  std::string line = std::move(unread_);
+  line.resize(end);
+  unread_ = std::move(rest);
   if (has_line_feed && line.ends_with('\r')) line.pop_back();
   if (!is_valid_utf8(line)) {
     return fail(ReadError{ReadErrorKind::Decode, std::string(kInvalidLineText)});

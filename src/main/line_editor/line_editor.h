@@ -34,6 +34,9 @@ struct ReadError {
 // "Interrupted", "Eof", "Io({cause})" or "Decode({cause})".
 std::string read_error_debug(const ReadError& error);
 
+// The Io error of a read whose line outgrew the memory left: the system's text for ENOMEM.
+ReadError memory_read_error();
+
 class LineEditor {
  public:
   // Fails with the message of the immediate stop when the standard input or output was
@@ -56,7 +59,8 @@ class LineEditor {
   // it is neither shown nor edited. Outside the editing a line feed with a carriage return
   // before it is removed. When the input is a terminal, SIGINT during the read ends it with
   // Interrupted, as the Ctrl-C key does, whatever the output is; outside a read, and when the
-  // input is no terminal, the signal keeps its default action.
+  // input is no terminal, the signal keeps its default action. A line that outgrows the
+  // memory left is memory_read_error(), and its bytes read so far are dropped.
   Result<std::string, ReadError> read_line(std::string_view prompt);
 
   EditorHistory& history() { return history_; }
@@ -74,6 +78,7 @@ class LineEditor {
   // The line being edited and how it is drawn.
   struct Edit;
 
+  Result<std::string, ReadError> read_line_in_mode(std::string_view prompt);
   // Appends what the input holds to unread_; false at its end.
   Result<bool, ReadError> read_more();
   // With `interrupts`, SIGINT ends the read with Interrupted.

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/allocation_cap_test_util.h"
+
 namespace velmoran {
 namespace {
 
@@ -81,6 +83,26 @@ TEST(LineEditor, PlainLineThatIsNotUtf8IsADecodeError) {
   EXPECT_EQ(outcome(editor.read_line(">> ")), "line c");
 }
 
+TEST(LineEditor, PipedLineThatOutgrowsTheMemoryLeftIsAnIoError) {
+  Descriptors pipe = piped();
+  const std::string lines =
+      "before\n" + std::string(::velmoran::testing::kPastAllocationCapBytes, 'x') + "\n";
+  std::thread writer([&pipe, &lines] { pipe.send_and_close(lines); });
+  LineEditor editor = LineEditor::on_descriptors(pipe.read_end(), STDOUT_FILENO, kXterm);
+  EXPECT_EQ(outcome(editor.read_line(">> ")), "line before");
+  {
+    const ::velmoran::testing::AllocationCap cap(::velmoran::testing::kAllocationCapBytes);
+    EXPECT_EQ(outcome(editor.read_line(">> ")), "Io(Cannot allocate memory (os error 12))");
+  }
+  EXPECT_EQ(memory_read_error(),
+            (ReadError{ReadErrorKind::Io, "Cannot allocate memory (os error 12)"}));
+  // The writer ends once the rest of the line is taken off the pipe.
+  char rest[65536];
+  while (read(pipe.read_end(), rest, sizeof rest) > 0) {
+  }
+  writer.join();
+}
+
 TEST(LineEditor, ReadErrorDebugForms) {
   EXPECT_EQ(read_error_debug({ReadErrorKind::Interrupted, {}}), "Interrupted");
   EXPECT_EQ(read_error_debug({ReadErrorKind::Eof, {}}), "Eof");
@@ -99,7 +121,7 @@ bool interrupt_caught_soon() {
 }
 
 // A pseudo-terminal whose far end the test types on and reads the drawing from.
-class Terminal : public testing::Test {
+class Terminal : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(openpty(&far_, &near_, nullptr, nullptr, nullptr), 0);
@@ -141,7 +163,7 @@ TEST_F(Terminal, EditsWithThePromptAndKeepsKeysTypedAhead) {
   EXPECT_EQ(outcome(editor.read_line(">> ")), "line cafX\xc3\xa9;");
   const std::string screen = drawn();
   EXPECT_EQ(screen.substr(0, 12), "\r\x1b[19C\x1b[J>> ");
-  EXPECT_TRUE(screen.ends_with("cafX\xc3\xa9;\r\x1b[28C\r\n")) << testing::PrintToString(screen);
+  EXPECT_TRUE(screen.ends_with("cafX\xc3\xa9;\r\x1b[28C\r\n")) << ::testing::PrintToString(screen);
   EXPECT_EQ(outcome(editor.read_line(">> ")), "line next;");
   EXPECT_EQ(drawn().substr(0, 7), "\r\x1b[J>> ");
 }
@@ -177,9 +199,9 @@ TEST_F(Terminal, SettingsAreRestoredOnEveryWayOut) {
     (void)editor.read_line(">> ");
     termios after;
     ASSERT_EQ(tcgetattr(near_, &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag) << testing::PrintToString(keys);
-    EXPECT_EQ(after.c_iflag, before.c_iflag) << testing::PrintToString(keys);
-    EXPECT_EQ(after.c_oflag, before.c_oflag) << testing::PrintToString(keys);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << ::testing::PrintToString(keys);
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << ::testing::PrintToString(keys);
+    EXPECT_EQ(after.c_oflag, before.c_oflag) << ::testing::PrintToString(keys);
   }
 }
 
@@ -203,10 +225,10 @@ TEST_F(Terminal, DumbTerminalReadsInItsOwnLineModeAfterAPlainPrompt) {
     // The prompt twice and, where the terminal puts it, its echo of the keys; no control
     // sequence.
     std::string screen = drawn();
-    EXPECT_EQ(screen.find('\x1b'), std::string::npos) << testing::PrintToString(screen);
+    EXPECT_EQ(screen.find('\x1b'), std::string::npos) << ::testing::PrintToString(screen);
     for (const std::string_view shown : {">> ", ">> ", "abx\b \b;\r\n"}) {
       const std::size_t at = screen.find(shown);
-      ASSERT_NE(at, std::string::npos) << shown << " in " << testing::PrintToString(screen);
+      ASSERT_NE(at, std::string::npos) << shown << " in " << ::testing::PrintToString(screen);
       screen.erase(at, shown.size());
     }
     EXPECT_EQ(screen, "") << term;
@@ -234,7 +256,7 @@ TEST_F(Terminal, InterruptSignalDuringAReadIsTheInterruptKey) {
     EXPECT_EQ(outcome(editor.read_line(">> ")), "Interrupted") << term;
     interrupter.join();
     // The row is ended; outside a read the signal has its default action again.
-    EXPECT_TRUE((screen + drawn()).ends_with("\r\n")) << testing::PrintToString(screen);
+    EXPECT_TRUE((screen + drawn()).ends_with("\r\n")) << ::testing::PrintToString(screen);
     struct sigaction now = {};
     ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << term;
