@@ -6,8 +6,6 @@
 #include "common/client_lib/output_sink.h"
 #include "common/client_lib/query.h"
 #include "common/error/immediate_stop.h"
-#include "common/text/allocation_failure.h"
-#include "common/text/trim.h"
 #include "main/history_file.h"
 #include "main/home_dir.h"
 #include "main/line_editor/line_editor.h"
@@ -20,23 +18,6 @@ LineEditor create_line_editor(const MissingStandardStreams& missing) {
   TextResult<LineEditor> editor = LineEditor::create(missing);
   if (!editor.ok()) throw ImmediateStop(editor.error().text());
   return std::move(editor).value();
-}
-
-Result<std::string, ReadError> gather_entry(LineEditor& editor) {
-  std::string buffer;
-  while (true) {
-    TRY_ASSIGN(const std::string line, editor.read_line(kEditorPrompt));
-    buffer += '\n';
-    buffer += line;
-    if (is_entry_complete(buffer)) return std::string(trim_white_space(buffer));
-  }
-}
-
-// Lines are read until they make an entry; every line, the first too, shows the editor's
-// prompt. Lines that together outgrow the memory left fail the read as a line too long does.
-Result<std::string, ReadError> read_shell_entry(LineEditor& editor) {
-  return on_allocation_failure([&editor] { return gather_entry(editor); },
-                               [] { return fail(memory_read_error()); });
 }
 
 // The user's ways out end the session; a fault of the terminal leaves it to the server.

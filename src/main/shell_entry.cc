@@ -1,5 +1,6 @@
 #include "main/shell_entry.h"
 
+#include "common/text/allocation_failure.h"
 #include "common/text/trim.h"
 
 namespace velmoran {
@@ -8,6 +9,16 @@ namespace {
 constexpr std::string_view kStatementBreak = ";\n";
 constexpr std::string_view kSessionLost = "Session not found.";
 constexpr std::string_view kSessionKilled = "The current session has been killed.";
+
+Result<std::string, ReadError> gather_entry(LineEditor& editor) {
+  std::string buffer;
+  while (true) {
+    TRY_ASSIGN(const std::string line, editor.read_line(kEditorPrompt));
+    buffer += '\n';
+    buffer += line;
+    if (is_entry_complete(buffer)) return std::string(trim_white_space(buffer));
+  }
+}
 
 }  // namespace
 
@@ -18,6 +29,11 @@ std::string shell_prompt(std::string_view user, std::uint32_t graph_id) {
 bool is_entry_complete(std::string_view buffer) {
   const std::string_view candidate = trim_white_space(buffer);
   return candidate.ends_with(';') || candidate == kQuitEntry;
+}
+
+Result<std::string, ReadError> read_shell_entry(LineEditor& editor) {
+  return on_allocation_failure([&editor] { return gather_entry(editor); },
+                               [] { return fail(memory_read_error()); });
 }
 
 std::vector<std::string_view> split_entry(std::string_view entry) {

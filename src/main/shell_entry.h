@@ -1,5 +1,6 @@
-// The pieces of the shell that need no session: the prompt, when an entry is complete, how
-// an entry is cut into statements, and which errors call for a new login.
+// The pieces of the shell that need no session: the prompt, when an entry is complete, the
+// reading of an entry, how an entry is cut into statements, and which errors call for a new
+// login.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "common/error/error_code.h"
+#include "main/line_editor/line_editor.h"
 
 namespace velmoran {
 
@@ -19,6 +21,11 @@ std::string shell_prompt(std::string_view user, std::uint32_t graph_id);
 
 // Whether the lines read so far make an entry: trimmed, they end with ";" or are "quit".
 bool is_entry_complete(std::string_view buffer);
+
+// Reads lines through `editor` until they make an entry, and gives it trimmed; every line, the
+// first too, shows kEditorPrompt. Lines that together outgrow the memory left fail the read
+// with memory_read_error(), as one line that outgrows it does.
+Result<std::string, ReadError> read_shell_entry(LineEditor& editor);
 
 // The statements of an entry: the texts between the occurrences of ";" and a line feed, in
 // order, untrimmed, empty ones included; the last one keeps the entry's final ";".
