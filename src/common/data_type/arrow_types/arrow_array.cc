@@ -156,6 +156,15 @@ ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::si
 }
 
 // Recurses once per nesting level of the type, which the reader bounds.
+std::uint64_t viewed_bytes(const ArrowArray& array) {
+  std::uint64_t bytes = 0;
+  if (array.values.is_view()) bytes += array.values.size();
+  if (array.data.is_view()) bytes += array.data.size();
+  for (const ArrowArray& child : array.children) bytes += viewed_bytes(child);
+  return bytes;
+}
+
+// Recurses once per nesting level of the type, which the reader bounds.
 ArrowArray join_arrow_arrays(const ArrowType& type, std::vector<ArrowArray> parts) {
   if (parts.empty()) return empty_arrow_array(type);
   if (parts.size() == 1) return std::move(parts.front());

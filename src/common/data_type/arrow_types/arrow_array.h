@@ -128,6 +128,9 @@ ArrowArray empty_arrow_array(const ArrowType& type);
 // Elements [begin, end) of `array` as an array of their own.
 ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::size_t end);
 
+// What `array` and its children show of the answer's own bytes, which a join copies.
+std::uint64_t viewed_bytes(const ArrowArray& array);
+
 // The elements of `parts` (each of `type`, one per record batch) as one array, their offsets
 // shifted. Each buffer is made once, at its joined size, and the parts' own let go as they
 // are copied, so that the join holds beside the parts no more than the buffer it makes.

@@ -168,6 +168,23 @@ TextResult<void> weigh_batches(const std::vector<StoredBatch>& batches,
   return {};
 }
 
+// Record batches joined into one column copy what their columns view of the answer, which
+// the budget then holds.
+TextResult<void> take_joined_views(const std::vector<std::vector<ArrowArray>>& columns,
+                                   std::span<const ArrowField> fields, ByteBudget& kept) {
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c].size() < 2) continue;
+    std::uint64_t viewed = 0;
+    for (const ArrowArray& part : columns[c]) viewed += viewed_bytes(part);
+    if (TextResult<void> left = kept.take(viewed); !left.ok()) {
+      return TextFailure::failure(
+          "joining its record batches copies {} bytes of the answer into column {}, {}", viewed,
+          fields[c].name, left.error().text());
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 TextResult<ArrowTable> read_arrow_ipc_file(std::string bytes, ArrowReadLimits limits) {
@@ -188,6 +205,7 @@ TextResult<ArrowTable> read_arrow_ipc_file(std::string bytes, ArrowReadLimits li
     if (!arrays.ok()) return TextFailure::failure("record batch {}: {}", i, arrays.error().text());
     for (std::size_t c = 0; c < arrays->size(); ++c) columns[c].push_back(std::move((*arrays)[c]));
   }
+  TRY(take_joined_views(columns, fields, kept));
   ArrowTable table;
   for (std::size_t c = 0; c < fields.size(); ++c) {
     table.columns.push_back(

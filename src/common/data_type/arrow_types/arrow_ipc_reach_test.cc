@@ -291,6 +291,21 @@ TEST(ArrowIpcReach, BuffersStoredRawAreViewedInPlaceWhereTheirRowsKeepOneRange) 
   EXPECT_EQ(cells(texts), "\"ab\", null, \"cd\"");
 }
 
+TEST(ArrowIpcReach, RecordBatchesJoinedCopyWhatTheyViewOfTheAnswerWithinTheBudget) {
+  TestRecordBatch stored = batch(3, {FieldNode(3, 0)}, {"", int64s(3, 7)});
+  stored.codec.reset();
+  const std::string file = arrow_test_file({{"n", TestArrowType::Int64}}, {stored, stored});
+  const auto refused = read(file, 47);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(),
+            "joining its record batches copies 48 bytes of the answer into column n, more than the "
+            "47 bytes left of the limit of 47");
+  const auto table = read(file, 48);
+  ASSERT_TRUE(table.ok()) << table.error().text();
+  EXPECT_FALSE(table->columns[0].array.values.is_view());
+  EXPECT_EQ(cells(table->columns[0].array), "7, 8, 9, 7, 8, 9");
+}
+
 // Each case: a column whose rows keep only part of a child's buffers, with a fault in the part
 // they do not keep; the buffer streams through whole, so the fault refuses the file.
 struct UnkeptFault {
