@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the Arrow IPC regression inputs of arrow_file_fuzzer whose compressed buffers announce
 hundreds of megabytes in a few kilobytes: zstd frames of runs of one byte, or of one record
-repeated. Three kinds:
+repeated. Four kinds:
 
 - buffers announcing more than the reader takes, which it must refuse before it decompresses
   anything: a validity bitmap or a text column's data announcing more than its rows need, and
@@ -15,11 +15,18 @@ repeated. Three kinds:
 - Int64 columns whose values, every row valid, would keep more than the reader may (1 GiB)
   though they announce less than a file may: together in one batch, or only with a later
   batch or column, which the reader must refuse from their sizes, before it decompresses
-  anything: `make bench` measures the refusal too.
+  anything: `make bench` measures the refusal too;
+- answers whose buffers keep little but whose rows would spend far more, which the reader must
+  read within its budget or refuse: views that copy the same raw bytes again and again, views
+  that hold their 12 bytes themselves, one valid list of 2^28 Null items, and a null struct
+  and a null path whose fields span 900 MiB that no valid row uses.
 
-Run from any directory; it rewrites them. The flatbuffers come from our schema through
-`flatc`, which the build needs anyway."""
+Run from any directory; it rewrites them. Given a file name and the name of one of
+BENCH_ANSWERS, answers too large to keep (millions of valid rows each a range of its own,
+tens of megabytes), it writes that answer there instead, for `make bench`. The flatbuffers
+come from our schema through `flatc`, which the build needs anyway."""
 
+import array
 import json
 import os
 import struct
@@ -60,12 +67,13 @@ def zstd_frame(pieces):
     the content size, then the blocks, the last one marked."""
     size = sum(count for count, _ in pieces)
     blocks = [block for count, encode in pieces for block in encode(count)]
-    frame = b"\x28\xb5\x2f\xfd" + b"\xc0" + b"\x38" + struct.pack("<Q", size)
+    frame = [b"\x28\xb5\x2f\xfd" + b"\xc0" + b"\x38" + struct.pack("<Q", size)]
     for i, (kind, regenerated, content) in enumerate(blocks):
         last = 1 if i == len(blocks) - 1 else 0
         block_size = regenerated if kind == RLE else len(content)
-        frame += struct.pack("<I", last | kind << 1 | block_size << 3)[:3] + content
-    return frame
+        frame += [struct.pack("<I", last | kind << 1 | block_size << 3)[:3], content]
+    # Joined once: the answers written at bench time hold tens of megabytes of raw blocks.
+    return b"".join(frame)
 
 
 def runs_of(byte):
@@ -77,8 +85,9 @@ def runs_of(byte):
 
 
 def stored(data):
-    """One block holding `data` as it is."""
-    return len(data), lambda count: [(RAW, count, data)]
+    """Blocks holding `data` as it is, as much in each as a block may hold."""
+    return len(data), lambda count: [(RAW, len(part), part) for part in (
+        data[at:at + BLOCK_LIMIT] for at in range(0, count, BLOCK_LIMIT))]
 
 
 def repeated(record):
@@ -101,10 +110,13 @@ def repeated(record):
             [1, 0x54, literal_code, offset_code, match_code]) + stream
 
     def encode(count):
-        assert count % BLOCK_LIMIT == 0
-        first = (COMPRESSED, BLOCK_LIMIT, block(record, BLOCK_LIMIT - len(record)))
-        rest = (COMPRESSED, BLOCK_LIMIT, block(b"", BLOCK_LIMIT))
-        return [first] + [rest] * (count // BLOCK_LIMIT - 1)
+        sizes = [BLOCK_LIMIT] * (count // BLOCK_LIMIT)
+        if count % BLOCK_LIMIT:
+            # A block's match takes at least 65,539 bytes: the last two share what is left.
+            spread = sizes.pop() + count % BLOCK_LIMIT
+            sizes += [spread - spread // 2, spread // 2]
+        first = (COMPRESSED, sizes[0], block(record, sizes[0] - len(record)))
+        return [first] + [(COMPRESSED, size, block(b"", size)) for size in sizes[1:]]
     return encode
 
 
@@ -131,9 +143,22 @@ def utf8_field(name, type_type="Utf8"):
     return {"name": name, "nullable": True, "type_type": type_type, "type": {}}
 
 
+def uint64_field(name):
+    return {"name": name, "nullable": True, "type_type": "Int",
+            "type": {"bit_width": 64, "is_signed": False}}
+
+
+def list_field(name, item):
+    return {"name": name, "nullable": True, "type_type": "List", "type": {}, "children": [item]}
+
+
 def int64_list_field(name):
-    return {"name": name, "nullable": True, "type_type": "List", "type": {},
-            "children": [int64_field("item")]}
+    return list_field(name, int64_field("item"))
+
+
+def struct_field(name, children):
+    return {"name": name, "nullable": True, "type_type": "Struct", "type": {},
+            "children": children}
 
 
 def batch(rows, nodes, buffers, variadic_counts=()):
@@ -221,9 +246,52 @@ def far_view_batch(number, data_size, text):
                                        data], [1])
 
 
+def views_of_one_raw_buffer(count, length, unreferred):
+    """An Int64 column, then `count` views of all `length` bytes of a raw data buffer of zeros,
+    beside a second data buffer announcing `unreferred` bytes of zstd zeros that no view refers
+    to: each view copies the same bytes again."""
+    views = compressed([(count * 16, repeated(view(length, 0, 0, bytes(4))))])
+    return arrow_file([int64_field("n"), utf8_field("v", "Utf8View")], [
+        batch(count, [(count, 0), (count, 0)], [
+            b"", compressed([(count * 8, runs_of(0))]), b"", views, raw(bytes(length)),
+            compressed([(unreferred, runs_of(0))])], [2])])
+
+
+def alternating_validity_and_offsets(rows):
+    """The validity and offsets of a column of `rows` valid on even rows and null on odd ones,
+    each row one offset further than the last: zstd, the offsets in raw blocks."""
+    offsets = array.array("i", range(rows + 1))
+    if sys.byteorder == "big":
+        offsets.byteswap()
+    return [compressed([(rows // 8, runs_of(0b01010101))]),
+            compressed([stored(offsets.tobytes())])]
+
+
+def alternating_texts(rows):
+    """"a", then a null row over "b", `rows` times over: each valid text a range of its own.
+    The texts come second, where the fake server's hints take them as strings."""
+    return arrow_file([int64_field("n"), utf8_field("s")], [
+        batch(rows, [(rows, 0), (rows, rows // 2)],
+              [b"", compressed([(rows * 8, runs_of(0))])]
+              + alternating_validity_and_offsets(rows)
+              + [compressed([(rows, repeated(b"ab"))])])])
+
+
+def alternating_lists(rows):
+    """[1], then a null row over [2], `rows` times over: each valid list a range of its own."""
+    return arrow_file([int64_list_field("l")], [
+        batch(rows, [(rows, rows // 2), (rows, 0)], alternating_validity_and_offsets(rows) + [
+            b"", compressed([(rows * 8, repeated(struct.pack("<2q", 1, 2)))])])])
+
+
 FAR_VIEW, FAR_DATA = view_at_the_end_of(900 * MIB, REACHED)
 FAR_TEXTS = [b"far end no %02d" % number for number in range(10)]  # 13 bytes each
 LIST_ITEMS = 900 * MIB // 8  # the Int64 items under the null list of 900 MiB
+INLINE_VIEWS = (1 << 30) // 24  # as many views as the reader keeps within 1 GiB
+NULL_ITEMS = 1 << 28
+STEPS = 900 * MIB // 32  # the sub-paths under the null path, 4 fields of 8 bytes each
+STEP_FIELDS = [uint64_field("src"), uint64_field("dst"), int64_field("ts"),
+               uint64_field("dst_vid")]
 
 
 INPUTS = {
@@ -307,10 +375,61 @@ INPUTS = {
     # Three columns of 48 Mi rows, 384 MiB each: the third passes what the reader may keep.
     "third_column_past_the_kept_budget": arrow_file(
         [int64_field(name) for name in "abc"], [int64_columns(48 * MIB, 3, 384 * MIB)]),
+    # 24,576 views of the same raw 64 KiB, 1536 MiB once copied, beside 1536 MiB no view
+    # refers to.
+    "views_of_one_raw_64_kib_24576": views_of_one_raw_buffer(24576, 64 * 1024, 1536 * MIB),
+    # 2,000,000 views of the same raw 1000 bytes beside 2 GiB no view refers to.
+    "views_of_one_raw_1000_bytes_2000000": views_of_one_raw_buffer(2000000, 1000, 2048 * MIB),
+    # 44,739,242 views of 12 zeros held in the views themselves, which keep 1 GiB, and what
+    # they hold copies 512 MiB more. A Null column, which keeps nothing, takes the first hint.
+    "inline_views_of_12_bytes_44739242": arrow_file(
+        [null_field("none"), utf8_field("v", "Utf8View")], [
+            batch(INLINE_VIEWS, [(INLINE_VIEWS, INLINE_VIEWS), (INLINE_VIEWS, 0)],
+                  [b"", compressed([(INLINE_VIEWS * 16, repeated(inline_view(bytes(12))))])],
+                  [0])]),
+    # One valid list of 2^28 Null items, as many rows as the batch may have only for the
+    # 64 MiB of view data beside it that no view refers to. The list comes fifth, past the fake
+    # server's hints, so that it converts as its type implies.
+    "valid_list_of_2_pow_28_nulls": arrow_file(
+        [int64_field("n"), utf8_field("v", "Utf8View"), null_field("none3"),
+         null_field("none4"), list_field("l", null_field("item"))], [
+            batch(1, [(1, 0), (1, 0), (1, 1), (1, 1), (1, 0), (NULL_ITEMS, NULL_ITEMS)], [
+                b"", raw(struct.pack("<q", 7)), b"", raw(inline_view(b"short")),
+                compressed([(64 * MIB, runs_of(0))]), b"",
+                raw(struct.pack("<2i", 0, NULL_ITEMS))], [1])]),
+    # One null struct whose valid list field spans 900 MiB of Int64 zeros.
+    "null_struct_over_900_mib_of_list_items": arrow_file(
+        [struct_field("t", [utf8_field("a"), int64_list_field("b")])], [
+            batch(1, [(1, 1), (1, 0), (1, 0), (LIST_ITEMS, 0)], [
+                raw(ROW_NULL), b"", raw(struct.pack("<2i", 0, 0)), b"", b"",
+                raw(struct.pack("<2i", 0, LIST_ITEMS)), b"",
+                compressed([(LIST_ITEMS * 8, runs_of(0))])])]),
+    # One null path whose sub-paths span 900 MiB of steps, zeros in each of their 4 fields.
+    "null_path_over_900_mib_of_steps": arrow_file(
+        [struct_field("p", [uint64_field("source_vertex_id"),
+                            list_field("sub_paths", struct_field("item", STEP_FIELDS))])], [
+            batch(1, [(1, 1), (1, 0), (1, 0), (STEPS, 0)] + [(STEPS, 0)] * 4, [
+                raw(ROW_NULL), b"", raw(struct.pack("<q", 1)), b"",
+                raw(struct.pack("<2i", 0, STEPS)), b""]
+                + [buffer for _ in STEP_FIELDS
+                   for buffer in (b"", compressed([(STEPS * 8, runs_of(0))]))])]),
+}
+
+# Answers too large to keep, which `make bench` writes into its scratch folder.
+BENCH_ANSWERS = {
+    "alternating_texts_4mi": lambda: alternating_texts(4 * MIB),
+    "alternating_texts_16mi": lambda: alternating_texts(16 * MIB),
+    "alternating_int64_lists_16mi": lambda: alternating_lists(16 * MIB),
 }
 
 
 def main():
+    # Given a file name and the name of a benchmark answer, the script writes that answer
+    # there and nothing else.
+    if len(sys.argv) == 3:
+        with open(sys.argv[1], "wb") as out:
+            out.write(BENCH_ANSWERS[sys.argv[2]]())
+        return
     folder = os.path.join(HERE, "arrow_file_fuzzer")
     os.makedirs(folder, exist_ok=True)
     for name, data in INPUTS.items():
