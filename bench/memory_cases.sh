@@ -3,9 +3,13 @@
 # bytes, printed to the null device: the Arrow files that make_crafted_fixtures.py keeps as
 # regression inputs of the Arrow fuzz target, those that make_arrow_inputs.py keeps there (the
 # four whose buffers of 1000 MiB no valid row reaches, the five whose valid rows use only a
-# few bytes far into buffers of hundreds of MiB, and the three refused for what their values
-# would keep), and 1,000 MessagePack rows of nested schema defaults. Each line gives the
-# figures and whether they are within the case's bound; the script fails when one is not.
+# few bytes far into buffers of hundreds of MiB, the three refused for what their values
+# would keep, the three whose views copy far more than their buffers keep, the valid list of
+# 2^28 Null items, and the null struct and null path over fields of 900 MiB), the three that
+# make_arrow_inputs.py writes here, too large to keep (millions of rows, valid and null by
+# turns, each valid one a range of its own), and 1,000 MessagePack rows of nested schema
+# defaults. Each line gives the figures and whether they are within the case's bound; the
+# script fails when one is not.
 #   bench/memory_cases.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -27,6 +31,13 @@ SCENARIO
   line=$(measure_scenario "$scratch/scenario" 2>"$scratch/stderr")
 }
 
+# The same for the answer NAME, too large to keep, that make_arrow_inputs.py writes.
+measure_written_arrow_file() {
+  python3 "$source_dir/fuzz/regressions/make_arrow_inputs.py" "$scratch/$1" "$1"
+  measure_arrow_file "$scratch/$1"
+  rm -f "$scratch/$1"
+}
+
 # Prints the case NAME with $line and whether its peak is below MIB MiB and, when given, its
 # wall time below MS milliseconds; EXIT is the client's expected exit status. A case outside
 # its bound also shows the last line the client wrote on its error stream.
@@ -44,6 +55,16 @@ report() {
   if [ "$within" = no ]; then
     within_all=no
     sed -n '$s/^/  the client said: /p' "$scratch/stderr"
+  fi
+}
+
+# The same for a case that the client may either read below MIB MiB (exit 0) or refuse
+# (exit 1) below REFUSED_MIB MiB and, when given, REFUSED_MS milliseconds.
+report_read_or_refused() {
+  if [ "$(field "$line" exit)" = 1 ]; then
+    report "$1" "$3" 1 "${4:-}"
+  else
+    report "$1" "$2" 0
   fi
 }
 
@@ -81,6 +102,31 @@ measure_arrow_file "$regressions/second_batch_past_the_kept_budget"
 report "a refused file of 2 batches of 768 MiB of values to keep (50 KB)" 64 1 1000
 measure_arrow_file "$regressions/third_column_past_the_kept_budget"
 report "a refused file of 3 columns of 384 MiB of values to keep (37 KB)" 64 1 1000
+
+# Views that copy far more than their buffers keep, lists of more items than bytes, valid
+# rows each a range of its own, and null structs over fields that span hundreds of MiB.
+measure_arrow_file "$regressions/views_of_one_raw_64_kib_24576"
+report_read_or_refused "24,576 views of one raw 64 KiB, beside 1536 MiB unreferred (115 KB)" \
+  1088 64 1000
+measure_arrow_file "$regressions/views_of_one_raw_1000_bytes_2000000"
+report_read_or_refused "2,000,000 views of one raw 1000 bytes, beside 2 GiB unreferred (71 KB)" \
+  1088 64 1000
+measure_arrow_file "$regressions/inline_views_of_12_bytes_44739242"
+report_read_or_refused "44,739,242 inline views of 12 bytes in one zstd views buffer (66 KB)" \
+  1088 1088
+measure_arrow_file "$regressions/valid_list_of_2_pow_28_nulls"
+report_read_or_refused "one valid list of 2^28 Null items, beside 64 MiB unreferred (2.8 KB)" \
+  1088 64 1000
+measure_written_arrow_file alternating_texts_4mi
+report "4 Mi texts, valid and null by turns, the valid ones apart (zstd, 17 MB)" 142 0 725
+measure_written_arrow_file alternating_texts_16mi
+report "16 Mi texts, valid and null by turns, the valid ones apart (zstd, 67 MB)" 511 0 2735
+measure_written_arrow_file alternating_int64_lists_16mi
+report "16 Mi Int64 lists, valid and null by turns, the valid ones apart (zstd, 67 MB)" 511 0
+measure_arrow_file "$regressions/null_struct_over_900_mib_of_list_items"
+report "one null struct whose list field spans 900 MiB of zstd items (29 KB)" 96 0 5000
+measure_arrow_file "$regressions/null_path_over_900_mib_of_steps"
+report "one null path whose sub-paths span 900 MiB of zstd steps (30 KB)" 96 0 5000
 
 python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/deep_catalog_rows" \
   deep_catalog_rows
