@@ -24,10 +24,11 @@ TextResult<ArrowCodec> arrow_codec(int number);
 // decompressed, kept or not, so this bounds the decompressors' work; it is weighed before
 // anything is decompressed.
 inline constexpr std::uint64_t kMaxAnnouncedFileBytes = std::uint64_t{4} << 30;
-// What the reader may keep of the compressed buffers of one file, all together: the bytes their
-// columns' valid rows use, and what is held beside them (validity and Boolean values a byte a
-// row, offsets widened to 8 bytes, the ranges of list items kept apart), and what views copy
-// out of any buffer. What follows from the rows alone is weighed for the whole file before
+// What the reader may hold for one file beside the file's own bytes, all together: the bytes of
+// its compressed buffers that their columns' rows use, and, whatever the buffer, what is held
+// beside them (validity and Boolean values a byte a row, offsets widened to 8 bytes, what views
+// copy, the reader's lists of where kept things lie, raw bytes gathered or copied to join
+// record batches). What follows from the rows alone is weighed for the whole file before
 // anything else is decompressed, the rest before each buffer is.
 inline constexpr std::uint64_t kMaxKeptFileBytes = std::uint64_t{1} << 30;
 

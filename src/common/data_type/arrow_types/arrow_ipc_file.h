@@ -27,7 +27,8 @@ struct ArrowTable {
 inline constexpr std::size_t kArrowNestingLimit = 64;
 
 // A record batch may announce at most this many rows more than eight per byte of its
-// (uncompressed) body: a column of nulls costs no bytes, and its values would otherwise be
+// (uncompressed) body, and keep no more rows, nor elements in any node, than eight per byte of
+// what its buffers keep: a column of nulls costs no bytes, and its values would otherwise be
 // allocated for whatever length the sender wrote.
 inline constexpr std::uint64_t kRowsWithoutBodyBytes = 65536;
 

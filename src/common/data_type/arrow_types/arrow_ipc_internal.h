@@ -62,12 +62,13 @@ TextResult<void> weigh_record_batch(const arrow_ipc::RecordBatch& batch,
                                     const RecordBatchBuffers& buffers, ByteBudget& weighed);
 
 // The arrays of one record batch, one per field, checked against its nodes and buffers. A
-// compressed buffer is decompressed when its column reaches it, once its announced size is
-// known to be no more than the column needs, and only the bytes that the column's valid rows
-// use of it are kept, taken with what is held beside them (validity and Boolean values a byte
-// a row, offsets widened to 64 bits) from `kept` (kMaxKeptFileBytes over the file) first. The
-// row count is checked again against what the buffers keep and hold. Buffers stored raw are
-// held as views of `file`, which they lie in, where a column keeps one range of them.
+// compressed buffer is decompressed when its column gets to it, once its announced size is
+// known to be no more than the column needs, and only the bytes that the column's rows use of
+// it are kept, taken with what is held beside them (validity and Boolean values a byte a row,
+// offsets widened to 64 bits, what views copy, the ranges of list items kept apart) from
+// `kept` (kMaxKeptFileBytes over the file) first. The row count, and the elements each node
+// keeps, are checked again against what the buffers keep and hold. Buffers stored raw are held
+// as views of `file`, which they lie in, where a column keeps one range of them.
 TextResult<std::vector<ArrowArray>> arrays_from_record_batch(
     const arrow_ipc::RecordBatch& batch, std::span<const ArrowField> fields,
     const RecordBatchBuffers& buffers, std::shared_ptr<const std::string> file, ByteBudget& kept);

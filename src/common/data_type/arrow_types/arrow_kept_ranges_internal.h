@@ -81,10 +81,18 @@ class KeptRanges {
   }
   static KeptRanges none() { return KeptRanges({}, 0, 0, {}); }
 
-  // Ranges that `maker` works out afresh for each walk over them.
+  // What the ranges keep of a buffer of `size` bytes, and in how many ranges.
+  struct Extent {
+    std::uint64_t bytes = 0;
+    std::uint64_t ranges = 0;
+  };
+
+  // Ranges that `maker` works out afresh for each walk over them, within the buffer, and whose
+  // extent it knows without a walk.
   class Maker {
    public:
     virtual std::unique_ptr<RangeSource> start() const = 0;
+    virtual Extent extent() const = 0;
 
    protected:
     ~Maker() = default;
@@ -116,11 +124,6 @@ class KeptRanges {
     std::optional<ByteRange> ahead_;
   };
 
-  // What the ranges keep of a buffer of `size` bytes, and in how many ranges.
-  struct Extent {
-    std::uint64_t bytes = 0;
-    std::uint64_t ranges = 0;
-  };
   Extent extent(std::uint64_t size) const;
 
  private:
@@ -208,6 +211,7 @@ inline std::optional<ByteRange> KeptRanges::Cursor::next() {
 }
 
 inline KeptRanges::Extent KeptRanges::extent(std::uint64_t size) const {
+  if (maker_ != nullptr) return maker_->extent();
   Extent extent;
   Cursor cursor(*this, size);
   while (const std::optional<ByteRange> range = cursor.next()) {

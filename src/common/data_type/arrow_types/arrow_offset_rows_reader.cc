@@ -68,33 +68,42 @@ class OffsetSpans {
 };
 
 // Sets the offsets of the array read to where the span of each row that uses its own now
-// stands, one after the other; every other row keeps none.
+// stands, one after the other; every other row keeps none. Gives what those spans keep of the
+// data, joined where they touch.
 template <typename Offset>
-void rebase_offsets(const KeptBuffer& offsets, const RowRanges& rows, std::size_t reached,
-                    const RowUse& use, ArrowArray& array) {
-  if (array.length == 0) return;
+KeptRanges::Extent rebase_offsets(const KeptBuffer& offsets, const RowRanges& rows,
+                                  std::size_t reached, const RowUse& use, ArrowArray& array) {
+  KeptRanges::Extent kept;
+  if (array.length == 0) return kept;
   array.offsets.assign(array.length + 1, 0);
   OffsetSpans<Offset> spans(offsets, rows, reached);
   std::size_t filled = 0;  // the offsets after rows [0, filled) are set
+  std::optional<std::uint64_t> last_end;
   while (const std::optional<typename OffsetSpans<Offset>::Row> row = spans.next()) {
     for (; filled < row->k; ++filled) array.offsets[filled + 1] = array.offsets[filled];
-    const std::uint64_t size = use.uses(row->k) ? row->end - row->begin : 0;
-    array.offsets[row->k + 1] = array.offsets[row->k] + size;
+    const bool used = use.uses(row->k) && row->end > row->begin;
+    if (used && !(last_end && row->begin <= *last_end)) ++kept.ranges;
+    if (used) last_end = row->end;
+    array.offsets[row->k + 1] = array.offsets[row->k] + (used ? row->end - row->begin : 0);
     filled = row->k + 1;
   }
   for (; filled < array.length; ++filled) array.offsets[filled + 1] = array.offsets[filled];
+  kept.bytes = array.offsets.back();
+  return kept;
 }
 
 // The spans of data that the rows using theirs keep, made afresh for each walk over them.
 template <typename Offset>
 class UsedSpans final : public KeptRanges::Maker {
  public:
-  UsedSpans(const KeptBuffer& offsets, const RowRanges& rows, std::size_t reached, RowUse use)
-      : offsets_(offsets), rows_(rows), reached_(reached), use_(use) {}
+  UsedSpans(const KeptBuffer& offsets, const RowRanges& rows, std::size_t reached, RowUse use,
+            KeptRanges::Extent extent)
+      : offsets_(offsets), rows_(rows), reached_(reached), use_(use), extent_(extent) {}
 
   std::unique_ptr<RangeSource> start() const override {
     return std::make_unique<Source>(OffsetSpans<Offset>(offsets_, rows_, reached_), use_);
   }
+  KeptRanges::Extent extent() const override { return extent_; }
 
  private:
   class Source final : public RangeSource {
@@ -116,6 +125,7 @@ class UsedSpans final : public KeptRanges::Maker {
   const RowRanges& rows_;
   std::size_t reached_;
   RowUse use_;
+  KeptRanges::Extent extent_;
 };
 
 // The items that the rows using theirs keep, joined.
@@ -176,8 +186,8 @@ TextResult<void> BatchReader::read_offset_bytes(std::string_view column, const A
     TRY(cursor_.next_buffer(column, "data", std::nullopt, KeptRanges::none()));
     return {};
   }
-  rebase_offsets<Offset>(offsets.buffer, rows, reached, use, array);
-  const UsedSpans<Offset> spans(offsets.buffer, rows, reached, use);
+  const KeptRanges::Extent kept = rebase_offsets<Offset>(offsets.buffer, rows, reached, use, array);
+  const UsedSpans<Offset> spans(offsets.buffer, rows, reached, use, kept);
   TRY_ASSIGN(const KeptBuffer data,
              cursor_.next_buffer(column, "data", offsets.last, KeptRanges::made_by(spans)));
   TRY_ASSIGN(array.data, cursor_.column_bytes(data, column));
