@@ -63,9 +63,9 @@ TextResult<BatchReader::NodeArray> BatchReader::read(const ArrowField& field,
   read.array.length = row_count(rows);
   cursor_.note_rows(read.array.length, column);
   if (field.type.id == ArrowTypeId::Null) return read;
-  TRY_ASSIGN(const std::size_t reached, read_validity(column, node, rows, read.array));
+  TRY_ASSIGN(const std::size_t through_last_valid, read_validity(column, node, rows, read.array));
   ++depth_;
-  TextResult<void> contents = read_contents(field, node, rows, reached, read.array);
+  TextResult<void> contents = read_contents(field, node, rows, through_last_valid, read.array);
   --depth_;
   if (!contents.ok()) return fail(std::move(contents).error());
   return read;
@@ -98,15 +98,15 @@ TextResult<std::size_t> BatchReader::read_validity(std::string_view column, cons
   if (cursor_.weighing()) return watch.last_valid() ? *watch.last_valid() + 1 : 0;
   array.valid = unpacked_bits(bitmap, rows);
   const auto last = std::find(array.valid.rbegin(), array.valid.rend(), 1);
-  const auto reached = static_cast<std::size_t>(array.valid.rend() - last);
+  const auto through_last_valid = static_cast<std::size_t>(array.valid.rend() - last);
   if (std::find(array.valid.begin(), array.valid.end(), 0) == array.valid.end()) {
     array.valid.clear();
   }
-  return reached;
+  return through_last_valid;
 }
 
 TextResult<void> BatchReader::read_contents(const ArrowField& field, const ArrowNode& node,
-                                            RowRanges& rows, std::size_t reached,
+                                            RowRanges& rows, std::size_t through_last_valid,
                                             ArrowArray& array) {
   const std::string_view column = field.name;
   const ArrowTypeId id = field.type.id;
@@ -123,17 +123,17 @@ TextResult<void> BatchReader::read_contents(const ArrowField& field, const Arrow
       return read_bits(column, node, rows, array);
     case ArrowTypeId::Utf8:
     case ArrowTypeId::Binary:
-      return read_offset_bytes<std::int32_t>(column, node, rows, reached, array);
+      return read_offset_bytes<std::int32_t>(column, node, rows, through_last_valid, array);
     case ArrowTypeId::LargeUtf8:
     case ArrowTypeId::LargeBinary:
-      return read_offset_bytes<std::int64_t>(column, node, rows, reached, array);
+      return read_offset_bytes<std::int64_t>(column, node, rows, through_last_valid, array);
     case ArrowTypeId::Utf8View:
     case ArrowTypeId::BinaryView:
-      return read_views(column, node, rows, reached, array);
+      return read_views(column, node, rows, through_last_valid, array);
     case ArrowTypeId::List:
-      return read_list<std::int32_t>(field, node, rows, reached, array);
+      return read_list<std::int32_t>(field, node, rows, through_last_valid, array);
     case ArrowTypeId::LargeList:
-      return read_list<std::int64_t>(field, node, rows, reached, array);
+      return read_list<std::int64_t>(field, node, rows, through_last_valid, array);
     case ArrowTypeId::FixedSizeList:
       return read_fixed_size_list(field, node, rows, array);
     case ArrowTypeId::Struct:

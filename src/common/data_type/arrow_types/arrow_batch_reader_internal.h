@@ -68,32 +68,33 @@ class BatchReader {
   TextResult<std::size_t> read_validity(std::string_view column, const ArrowNode& node,
                                         const RowRanges& rows, ArrowArray& array);
   TextResult<void> read_contents(const ArrowField& field, const ArrowNode& node, RowRanges& rows,
-                                 std::size_t reached, ArrowArray& array);
+                                 std::size_t through_last_valid, ArrowArray& array);
   TextResult<void> read_bits(std::string_view column, const ArrowNode& node, const RowRanges& rows,
                              ArrowArray& array);
 
   // The offsets of a node, checked as the whole buffer streams through: none negative, none
   // below the one before, none past `limit` (what the data or items hold). Of the kept rows,
-  // those of the first `reached` keep their offsets, which is as far as their data or items
-  // are read.
+  // those of the first `through_last_valid` keep their offsets, which is as far as their data or
+  // items are read.
   struct ReadOffsets {
     KeptBuffer buffer;
     std::uint64_t last = 0;  // what the data or items need: up to the last offset
   };
   template <typename Offset>
   TextResult<ReadOffsets> read_offsets(std::string_view column, const ArrowNode& node,
-                                       const RowRanges& rows, std::size_t reached,
+                                       const RowRanges& rows, std::size_t through_last_valid,
                                        std::optional<std::uint64_t> limit);
   template <typename Offset>
   TextResult<void> read_offset_bytes(std::string_view column, const ArrowNode& node,
-                                     const RowRanges& rows, std::size_t reached, ArrowArray& array);
+                                     const RowRanges& rows, std::size_t through_last_valid,
+                                     ArrowArray& array);
 
   TextResult<void> read_views(std::string_view column, const ArrowNode& node, const RowRanges& rows,
-                              std::size_t reached, ArrowArray& array);
+                              std::size_t through_last_valid, ArrowArray& array);
 
   template <typename Offset>
   TextResult<void> read_list(const ArrowField& field, const ArrowNode& node, const RowRanges& rows,
-                             std::size_t reached, ArrowArray& array);
+                             std::size_t through_last_valid, ArrowArray& array);
   TextResult<void> read_fixed_size_list(const ArrowField& field, const ArrowNode& node,
                                         const RowRanges& rows, ArrowArray& array);
   TextResult<void> read_struct(const ArrowField& field, const ArrowNode& node, RowRanges& rows,

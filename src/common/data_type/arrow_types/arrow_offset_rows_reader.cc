@@ -21,8 +21,8 @@ std::uint64_t widened_offsets_bytes(const RowRanges& rows) {
   return rows.empty() ? 0 : (row_count(rows) + 1) * sizeof(std::uint64_t);
 }
 
-// The kept rows below `reached`, in their order, each with the span of data or items that
-// its offsets give. The offsets of a range's rows, and the one after them, lie in one kept
+// The kept rows below `through_last_valid`, in their order, each with the span of data or items
+// that its offsets give. The offsets of a range's rows, and the one after them, lie in one kept
 // range of the buffer, and are read in the order of the rows.
 template <typename Offset>
 class OffsetSpans {
@@ -33,15 +33,15 @@ class OffsetSpans {
     std::uint64_t end = 0;
   };
 
-  OffsetSpans(const KeptBuffer& offsets, const RowRanges& rows, std::size_t reached)
-      : reader_(offsets), rows_(rows), reached_(reached) {}
+  OffsetSpans(const KeptBuffer& offsets, const RowRanges& rows, std::size_t through_last_valid)
+      : reader_(offsets), rows_(rows), through_last_valid_(through_last_valid) {}
 
   std::optional<Row> next() {
     while (in_run_ == run_count_) {
-      if (range_ == rows_.size() || k_ >= reached_) return std::nullopt;
+      if (range_ == rows_.size() || k_ >= through_last_valid_) return std::nullopt;
       const RowRange& range = rows_[range_++];
       run_k_ = k_;
-      run_count_ = std::min(range.size(), reached_ - k_);
+      run_count_ = std::min(range.size(), through_last_valid_ - k_);
       run_ = reader_.at(range.begin * sizeof(Offset), (run_count_ + 1) * sizeof(Offset));
       in_run_ = 0;
       k_ += range.size();
@@ -58,7 +58,7 @@ class OffsetSpans {
 
   KeptReader reader_;
   const RowRanges& rows_;
-  std::size_t reached_;
+  std::size_t through_last_valid_;
   std::size_t range_ = 0;
   std::size_t k_ = 0;
   std::size_t run_k_ = 0;
@@ -72,11 +72,12 @@ class OffsetSpans {
 // data, joined where they touch.
 template <typename Offset>
 KeptRanges::Extent rebase_offsets(const KeptBuffer& offsets, const RowRanges& rows,
-                                  std::size_t reached, const RowUse& use, ArrowArray& array) {
+                                  std::size_t through_last_valid, const RowUse& use,
+                                  ArrowArray& array) {
   KeptRanges::Extent kept;
   if (array.length == 0) return kept;
   array.offsets.assign(array.length + 1, 0);
-  OffsetSpans<Offset> spans(offsets, rows, reached);
+  OffsetSpans<Offset> spans(offsets, rows, through_last_valid);
   std::size_t filled = 0;  // the offsets after rows [0, filled) are set
   std::optional<std::uint64_t> last_end;
   while (const std::optional<typename OffsetSpans<Offset>::Row> row = spans.next()) {
@@ -96,12 +97,17 @@ KeptRanges::Extent rebase_offsets(const KeptBuffer& offsets, const RowRanges& ro
 template <typename Offset>
 class UsedSpans final : public KeptRanges::Maker {
  public:
-  UsedSpans(const KeptBuffer& offsets, const RowRanges& rows, std::size_t reached, RowUse use,
-            KeptRanges::Extent extent)
-      : offsets_(offsets), rows_(rows), reached_(reached), use_(use), extent_(extent) {}
+  UsedSpans(const KeptBuffer& offsets, const RowRanges& rows, std::size_t through_last_valid,
+            RowUse use, KeptRanges::Extent extent)
+      : offsets_(offsets),
+        rows_(rows),
+        through_last_valid_(through_last_valid),
+        use_(use),
+        extent_(extent) {}
 
   std::unique_ptr<RangeSource> start() const override {
-    return std::make_unique<Source>(OffsetSpans<Offset>(offsets_, rows_, reached_), use_);
+    return std::make_unique<Source>(OffsetSpans<Offset>(offsets_, rows_, through_last_valid_),
+                                    use_);
   }
   KeptRanges::Extent extent() const override { return extent_; }
 
@@ -123,17 +129,17 @@ class UsedSpans final : public KeptRanges::Maker {
 
   const KeptBuffer& offsets_;
   const RowRanges& rows_;
-  std::size_t reached_;
+  std::size_t through_last_valid_;
   RowUse use_;
   KeptRanges::Extent extent_;
 };
 
 // The items that the rows using theirs keep, joined.
 template <typename Offset>
-RowRanges used_items(const KeptBuffer& offsets, const RowRanges& rows, std::size_t reached,
-                     const RowUse& use) {
+RowRanges used_items(const KeptBuffer& offsets, const RowRanges& rows,
+                     std::size_t through_last_valid, const RowUse& use) {
   RowRanges items;
-  OffsetSpans<Offset> spans(offsets, rows, reached);
+  OffsetSpans<Offset> spans(offsets, rows, through_last_valid);
   while (const std::optional<typename OffsetSpans<Offset>::Row> row = spans.next()) {
     if (use.uses(row->k)) {
       add_range(items,
@@ -158,15 +164,15 @@ template <typename Offset>
 TextResult<BatchReader::ReadOffsets> BatchReader::read_offsets(std::string_view column,
                                                                const ArrowNode& node,
                                                                const RowRanges& rows,
-                                                               std::size_t reached,
+                                                               std::size_t through_last_valid,
                                                                std::optional<std::uint64_t> limit) {
   const std::uint64_t needed = (node.length + 1) * sizeof(Offset);
   OffsetsWatch<Offset> watch(node.length == 0 ? 0 : node.length + 1, limit.value_or(UINT64_MAX));
-  TRY_ASSIGN(
-      KeptBuffer buffer,
-      cursor_.next_buffer(column, "offset", needed,
-                          KeptRanges::of_rows(rows, sizeof(Offset), sizeof(Offset), reached),
-                          widened_offsets_bytes(rows), cursor_.weighing() ? nullptr : &watch));
+  TRY_ASSIGN(KeptBuffer buffer,
+             cursor_.next_buffer(
+                 column, "offset", needed,
+                 KeptRanges::of_rows(rows, sizeof(Offset), sizeof(Offset), through_last_valid),
+                 widened_offsets_bytes(rows), cursor_.weighing() ? nullptr : &watch));
   if (node.length > 0 && buffer.size < needed) {
     return too_short(column, "offset", buffer.size, needed);
   }
@@ -176,18 +182,19 @@ TextResult<BatchReader::ReadOffsets> BatchReader::read_offsets(std::string_view 
 
 template <typename Offset>
 TextResult<void> BatchReader::read_offset_bytes(std::string_view column, const ArrowNode& node,
-                                                const RowRanges& rows, std::size_t reached,
-                                                ArrowArray& array) {
-  TRY_ASSIGN(const ReadOffsets offsets,
-             read_offsets<Offset>(column, node, rows, reached, cursor_.next_buffer_size(1)));
+                                                const RowRanges& rows,
+                                                std::size_t through_last_valid, ArrowArray& array) {
+  TRY_ASSIGN(const ReadOffsets offsets, read_offsets<Offset>(column, node, rows, through_last_valid,
+                                                             cursor_.next_buffer_size(1)));
   const RowUse use = row_use(array);
   // Weighing, the last offset is not known, nor is the data weighed yet.
   if (cursor_.weighing()) {
     TRY(cursor_.next_buffer(column, "data", std::nullopt, KeptRanges::none()));
     return {};
   }
-  const KeptRanges::Extent kept = rebase_offsets<Offset>(offsets.buffer, rows, reached, use, array);
-  const UsedSpans<Offset> spans(offsets.buffer, rows, reached, use, kept);
+  const KeptRanges::Extent kept =
+      rebase_offsets<Offset>(offsets.buffer, rows, through_last_valid, use, array);
+  const UsedSpans<Offset> spans(offsets.buffer, rows, through_last_valid, use, kept);
   TRY_ASSIGN(const KeptBuffer data,
              cursor_.next_buffer(column, "data", offsets.last, KeptRanges::made_by(spans)));
   TRY_ASSIGN(array.data, cursor_.column_bytes(data, column));
@@ -197,16 +204,17 @@ TextResult<void> BatchReader::read_offset_bytes(std::string_view column, const A
 
 template <typename Offset>
 TextResult<void> BatchReader::read_list(const ArrowField& field, const ArrowNode& node,
-                                        const RowRanges& rows, std::size_t reached,
+                                        const RowRanges& rows, std::size_t through_last_valid,
                                         ArrowArray& array) {
   const RowUse use = row_use(array, /*every_own_row=*/in_struct_);
-  if (in_struct_) reached = array.length;
-  TRY_ASSIGN(const ReadOffsets offsets,
-             read_offsets<Offset>(field.name, node, rows, reached, cursor_.next_node_length()));
+  if (in_struct_) through_last_valid = array.length;
+  TRY_ASSIGN(
+      const ReadOffsets offsets,
+      read_offsets<Offset>(field.name, node, rows, through_last_valid, cursor_.next_node_length()));
   RowRanges items;
   if (!cursor_.weighing()) {
-    rebase_offsets<Offset>(offsets.buffer, rows, reached, use, array);
-    items = used_items<Offset>(offsets.buffer, rows, reached, use);
+    rebase_offsets<Offset>(offsets.buffer, rows, through_last_valid, use, array);
+    items = used_items<Offset>(offsets.buffer, rows, through_last_valid, use);
     cursor_.release(offsets.buffer);
     if (items.size() > 1) {
       TRY(cursor_.take_held(items.size() * kRangeBytes,

@@ -64,15 +64,15 @@ struct ViewData {
   }
 };
 
-// Calls `visit(k, view, bytes)` for each kept row below `reached` that uses its view, with the
-// view's 16 bytes.
+// Calls `visit(k, view, bytes)` for each kept row below `through_last_valid` that uses its view,
+// with the view's 16 bytes.
 template <typename Visit>
-void for_each_view(const KeptBuffer& views, const RowRanges& rows, std::size_t reached,
+void for_each_view(const KeptBuffer& views, const RowRanges& rows, std::size_t through_last_valid,
                    const RowUse& use, Visit visit) {
   KeptReader reader(views);
   std::size_t k = 0;
   for (const RowRange& range : rows) {
-    for (std::size_t row = range.begin; row < range.end && k < reached; ++row, ++k) {
+    for (std::size_t row = range.begin; row < range.end && k < through_last_valid; ++row, ++k) {
       if (!use.uses(k)) continue;
       const Bytes bytes = reader.at(row * kViewBytes, kViewBytes);
       visit(k, View(bytes), bytes);
@@ -82,12 +82,12 @@ void for_each_view(const KeptBuffer& views, const RowRanges& rows, std::size_t r
 
 // Checks each view in use against the data buffers' `sizes` and weighs what they use.
 TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& rows,
-                                   std::size_t reached, const RowUse& use,
+                                   std::size_t through_last_valid, const RowUse& use,
                                    const std::vector<std::uint64_t>& sizes,
                                    std::string_view column) {
   ViewWeight weight;
   TextResult<void> checked;
-  for_each_view(views, rows, reached, use, [&](std::size_t, const View& view, Bytes) {
+  for_each_view(views, rows, through_last_valid, use, [&](std::size_t, const View& view, Bytes) {
     if (!checked.ok()) return;
     if (view.length < 0) {
       checked = TextFailure::failure("a view of column {} has a negative length", column);
@@ -110,10 +110,10 @@ TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& row
 // Of each of `count` data buffers, the ranges that the views in use refer to, sorted and
 // joined; the views are checked.
 std::vector<std::vector<ByteRange>> referred_ranges(const KeptBuffer& views, const RowRanges& rows,
-                                                    std::size_t reached, const RowUse& use,
-                                                    std::size_t count) {
+                                                    std::size_t through_last_valid,
+                                                    const RowUse& use, std::size_t count) {
   std::vector<std::vector<ByteRange>> referred(count);
-  for_each_view(views, rows, reached, use, [&](std::size_t, const View& view, Bytes) {
+  for_each_view(views, rows, through_last_valid, use, [&](std::size_t, const View& view, Bytes) {
     if (!view.is_inline()) referred[static_cast<std::size_t>(view.buffer)].push_back(view.range());
   });
   for (std::vector<ByteRange>& ranges : referred) {
@@ -140,11 +140,11 @@ std::vector<std::uint64_t> range_starts(const std::vector<ByteRange>& ranges) {
 }  // namespace
 
 TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNode& node,
-                                         const RowRanges& rows, std::size_t reached,
+                                         const RowRanges& rows, std::size_t through_last_valid,
                                          ArrowArray& array) {
   TRY_ASSIGN(const KeptBuffer views,
              cursor_.next_buffer(column, "view", node.length * kViewBytes,
-                                 KeptRanges::of_rows(rows, kViewBytes, 0, reached),
+                                 KeptRanges::of_rows(rows, kViewBytes, 0, through_last_valid),
                                  rows.empty() ? 0 : (row_count(rows) + 1) * sizeof(std::uint64_t)));
   TRY_ASSIGN(const std::size_t count, cursor_.next_variadic_count(column));
   if (cursor_.weighing()) {
@@ -159,12 +159,13 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
   std::vector<std::uint64_t> sizes;
   for (std::size_t i = 0; i < count; ++i) sizes.push_back(cursor_.next_buffer_size(i).value());
   const RowUse use = row_use(array);
-  TRY_ASSIGN(const ViewWeight weight, weigh_views(views, rows, reached, use, sizes, column));
+  TRY_ASSIGN(const ViewWeight weight,
+             weigh_views(views, rows, through_last_valid, use, sizes, column));
   TRY(cursor_.take_held(weight.copies, fmt::format("the views of column {} copy", column)));
   TRY(cursor_.take_held(weight.referring * kViewRangeBytes,
                         fmt::format("the views of column {} list", column)));
   const std::vector<std::vector<ByteRange>> referred =
-      referred_ranges(views, rows, reached, use, count);
+      referred_ranges(views, rows, through_last_valid, use, count);
   std::vector<ViewData> data;
   data.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -178,15 +179,16 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
   copied.reserve(static_cast<std::size_t>(weight.copies));
   array.offsets.assign(array.length == 0 ? 0 : array.length + 1, 0);
   std::size_t filled = 0;  // the offsets after rows [0, filled) are set
-  for_each_view(views, rows, reached, use, [&](std::size_t k, const View& view, Bytes at) {
-    for (; filled < k; ++filled) array.offsets[filled + 1] = copied.size();
-    const auto index = static_cast<std::size_t>(view.buffer);
-    const Bytes bytes = view.is_inline() ? at.subspan(4, static_cast<std::size_t>(view.length))
-                                         : data[index].at(referred[index], view.range());
-    copied.insert(copied.end(), bytes.begin(), bytes.end());
-    array.offsets[k + 1] = copied.size();
-    filled = k + 1;
-  });
+  for_each_view(
+      views, rows, through_last_valid, use, [&](std::size_t k, const View& view, Bytes at) {
+        for (; filled < k; ++filled) array.offsets[filled + 1] = copied.size();
+        const auto index = static_cast<std::size_t>(view.buffer);
+        const Bytes bytes = view.is_inline() ? at.subspan(4, static_cast<std::size_t>(view.length))
+                                             : data[index].at(referred[index], view.range());
+        copied.insert(copied.end(), bytes.begin(), bytes.end());
+        array.offsets[k + 1] = copied.size();
+        filled = k + 1;
+      });
   for (; filled < array.length; ++filled) array.offsets[filled + 1] = copied.size();
   array.data = std::move(copied);
   if (is_arrow_string(array.type.id)) TRY(check_utf8(array, column));

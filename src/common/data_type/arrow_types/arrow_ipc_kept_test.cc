@@ -85,7 +85,7 @@ TestRecordBatch batch(std::int64_t rows, std::vector<FieldNode> nodes,
 
 // Each case: one column; what the reader takes last, which one byte less refuses; the bytes
 // the file keeps and holds; what it reads.
-struct Reached {
+struct KeptCase {
   const char* name;
   TestArrowField field;
   TestRecordBatch batch;
@@ -142,7 +142,7 @@ TestRecordBatch lists_of_lists_apart() {
                 zstd_buffer(items)});
 }
 
-std::vector<Reached> reached_cases() {
+std::vector<KeptCase> kept_cases() {
   const std::string views =
       '"' + std::string(20, 'a') + "\", \"" + std::string(13, 'b') + "\", null, \"short\"";
   return {
@@ -254,19 +254,19 @@ std::vector<Reached> reached_cases() {
   };
 }
 
-TEST(ArrowIpcReach, KeepsWhatTheValidRowsReach) {
-  for (Reached& reached : reached_cases()) {
-    const std::string file = arrow_test_file({reached.field}, {reached.batch});
-    const auto table = read(file, reached.kept);
-    ASSERT_TRUE(table.ok()) << reached.name << ": " << table.error().text();
-    EXPECT_EQ(cells(table->columns[0].array), reached.cells) << reached.name;
-    const auto refused = read(file, reached.kept - 1);
-    ASSERT_FALSE(refused.ok()) << reached.name;
-    EXPECT_THAT(refused.error().text(), ::testing::HasSubstr(reached.last)) << reached.name;
+TEST(ArrowIpcKept, KeepsWhatTheRowsUseAndHoldsWhatIsCounted) {
+  for (const KeptCase& kept : kept_cases()) {
+    const std::string file = arrow_test_file({kept.field}, {kept.batch});
+    const auto table = read(file, kept.kept);
+    ASSERT_TRUE(table.ok()) << kept.name << ": " << table.error().text();
+    EXPECT_EQ(cells(table->columns[0].array), kept.cells) << kept.name;
+    const auto refused = read(file, kept.kept - 1);
+    ASSERT_FALSE(refused.ok()) << kept.name;
+    EXPECT_THAT(refused.error().text(), ::testing::HasSubstr(kept.last)) << kept.name;
   }
 }
 
-TEST(ArrowIpcReach, BuffersStoredRawAreViewedInPlaceWhereTheirRowsKeepOneRange) {
+TEST(ArrowIpcKept, BuffersStoredRawAreViewedInPlaceWhereTheirRowsKeepOneRange) {
   TestRecordBatch stored =
       batch(3, {FieldNode(3, 0), FieldNode(3, 1)},
             {"", raw(int64s(3, 7)), raw("\x05"), raw(int32_offsets({0, 2, 5, 7})), raw("abxyzcd")});
@@ -291,7 +291,7 @@ TEST(ArrowIpcReach, BuffersStoredRawAreViewedInPlaceWhereTheirRowsKeepOneRange) 
   EXPECT_EQ(cells(texts), "\"ab\", null, \"cd\"");
 }
 
-TEST(ArrowIpcReach, RecordBatchesJoinedCopyWhatTheyViewOfTheAnswerWithinTheBudget) {
+TEST(ArrowIpcKept, RecordBatchesJoinedCopyWhatTheyViewOfTheAnswerWithinTheBudget) {
   TestRecordBatch stored = batch(3, {FieldNode(3, 0)}, {"", int64s(3, 7)});
   stored.codec.reset();
   const std::string file = arrow_test_file({{"n", TestArrowType::Int64}}, {stored, stored});
@@ -354,7 +354,7 @@ std::vector<UnkeptFault> unkept_faults() {
   };
 }
 
-TEST(ArrowIpcReach, WhatRowsDoNotKeepIsCheckedAsItStreamsThrough) {
+TEST(ArrowIpcKept, WhatRowsDoNotKeepIsCheckedAsItStreamsThrough) {
   for (const UnkeptFault& fault : unkept_faults()) {
     const auto table = read(arrow_test_file({fault.field}, {fault.batch}), kMaxKeptFileBytes);
     ASSERT_FALSE(table.ok()) << fault.name << ": " << cells(table->columns[0].array);
@@ -362,7 +362,7 @@ TEST(ArrowIpcReach, WhatRowsDoNotKeepIsCheckedAsItStreamsThrough) {
   }
 }
 
-TEST(ArrowIpcReach, ItemsKeptApartAreNumberedAsTheFileNumbersThem) {
+TEST(ArrowIpcKept, ItemsKeptApartAreNumberedAsTheFileNumbersThem) {
   const std::string file = arrow_test_file({{"ll", TestArrowType::Int64ListList}},
                                            {lists_of_lists_apart(), lists_of_lists_apart()});
   const auto table = read(file, kMaxKeptFileBytes);
@@ -379,8 +379,7 @@ TEST(ArrowIpcReach, ItemsKeptApartAreNumberedAsTheFileNumbersThem) {
 }
 
 // Each case: a text column of "ab" and a null row over 64 KiB, its data in one frame whose
-// checksum at its end is damaged or cut off; the reader's text, as before it kept only the
-// reach of a buffer.
+// checksum at its end is damaged or cut off; the reader's text, as when it kept whole buffers.
 struct DamagedTail {
   const char* name;
   std::int8_t codec;
@@ -411,7 +410,7 @@ std::string text_over_a_tail(std::int8_t codec, std::size_t cut, bool damaged) {
   return arrow_test_file({{"s", TestArrowType::Utf8}}, {text});
 }
 
-TEST(ArrowIpcReach, ADamagedFrameFailsTheFileThoughItsTailIsNotReached) {
+TEST(ArrowIpcKept, ADamagedFrameFailsTheFileThoughItsTailIsNotReached) {
   for (const DamagedTail& tail : kDamagedTails) {
     // What the reader keeps and holds: a byte a row of validity, offsets widened, "ab".
     const auto whole = read(text_over_a_tail(tail.codec, tail.cut, false), 2 + 3 * 8 + 2);
