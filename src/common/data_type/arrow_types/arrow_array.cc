@@ -87,16 +87,19 @@ std::vector<std::uint64_t> joined_offsets(std::span<ArrowArray> parts, std::size
 }
 
 // Where the elements of all parts stand in the file's nodes: each part's after the items of
-// the nodes of the parts before it.
-void join_node_rows(std::span<const ArrowArray> parts, ArrowArray& joined) {
+// the nodes of the parts before it. Each part's own are let go as they are copied.
+void join_node_rows(std::span<ArrowArray> parts, ArrowArray& joined) {
   bool numbered = false;
+  std::size_t ranges = 0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     numbered = numbered || !parts[i].node_rows.empty() ||
                (!last && parts[i].node_items() != parts[i].length);
+    ranges += std::max<std::size_t>(parts[i].node_rows.size(), 1);
   }
+  if (numbered) joined.node_rows.reserve(ranges);
   std::size_t shift = 0;
-  for (const ArrowArray& part : parts) {
+  for (ArrowArray& part : parts) {
     if (numbered && part.node_rows.empty() && part.length > 0) {
       joined.node_rows.push_back({shift, shift + part.length});
     }
@@ -106,6 +109,7 @@ void join_node_rows(std::span<const ArrowArray> parts, ArrowArray& joined) {
       }
     }
     shift += part.node_items();
+    part.node_rows = {};
   }
   joined.node_length = numbered || shift != joined.length ? shift : 0;
 }

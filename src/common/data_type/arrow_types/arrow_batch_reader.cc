@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
@@ -168,7 +170,12 @@ TextResult<BatchReader::NodeArray> BatchReader::read_items(const ArrowField& fie
 TextResult<void> BatchReader::read_fixed_size_list(const ArrowField& field, const ArrowNode& node,
                                                    const RowRanges& rows, ArrowArray& array) {
   const auto size = static_cast<std::size_t>(field.type.list_size);
+  if (rows.size() > 1) {
+    TRY(cursor_.take_held(rows.size() * kRangeBytes,
+                          fmt::format("the item ranges of column {} take", field.name)));
+  }
   RowRanges item_rows;
+  item_rows.reserve(rows.size());
   for (const RowRange& range : rows) {
     add_range(item_rows, RowRange{static_cast<std::size_t>(saturated_product(range.begin, size)),
                                   static_cast<std::size_t>(saturated_product(range.end, size))});

@@ -134,11 +134,12 @@ class UsedSpans final : public KeptRanges::Maker {
   KeptRanges::Extent extent_;
 };
 
-// The items that the rows using theirs keep, joined.
+// The items that the rows using theirs keep, joined: `count` ranges, held in as much memory.
 template <typename Offset>
 RowRanges used_items(const KeptBuffer& offsets, const RowRanges& rows,
-                     std::size_t through_last_valid, const RowUse& use) {
+                     std::size_t through_last_valid, const RowUse& use, std::size_t count) {
   RowRanges items;
+  items.reserve(count);
   OffsetSpans<Offset> spans(offsets, rows, through_last_valid);
   while (const std::optional<typename OffsetSpans<Offset>::Row> row = spans.next()) {
     if (use.uses(row->k)) {
@@ -213,13 +214,15 @@ TextResult<void> BatchReader::read_list(const ArrowField& field, const ArrowNode
       read_offsets<Offset>(field.name, node, rows, through_last_valid, cursor_.next_node_length()));
   RowRanges items;
   if (!cursor_.weighing()) {
-    rebase_offsets<Offset>(offsets.buffer, rows, through_last_valid, use, array);
-    items = used_items<Offset>(offsets.buffer, rows, through_last_valid, use);
-    cursor_.release(offsets.buffer);
-    if (items.size() > 1) {
-      TRY(cursor_.take_held(items.size() * kRangeBytes,
+    const KeptRanges::Extent used =
+        rebase_offsets<Offset>(offsets.buffer, rows, through_last_valid, use, array);
+    if (used.ranges > 1) {
+      TRY(cursor_.take_held(used.ranges * kRangeBytes,
                             fmt::format("the item ranges of column {} take", field.name)));
     }
+    items = used_items<Offset>(offsets.buffer, rows, through_last_valid, use,
+                               static_cast<std::size_t>(used.ranges));
+    cursor_.release(offsets.buffer);
   }
   TRY_ASSIGN(NodeArray read, read_items(field.type.children[0], items));
   read.array.node_length = read.node_length;

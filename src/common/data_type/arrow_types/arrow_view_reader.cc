@@ -44,6 +44,7 @@ struct View {
 struct ViewWeight {
   std::uint64_t copies = 0;
   std::uint64_t referring = 0;
+  std::vector<std::uint64_t> referring_each;  // of each data buffer
 };
 
 // One data buffer as the views find their bytes in it.
@@ -86,6 +87,7 @@ TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& row
                                    const std::vector<std::uint64_t>& sizes,
                                    std::string_view column) {
   ViewWeight weight;
+  weight.referring_each.resize(sizes.size());
   TextResult<void> checked;
   for_each_view(views, rows, through_last_valid, use, [&](std::size_t, const View& view, Bytes) {
     if (!checked.ok()) return;
@@ -102,27 +104,38 @@ TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& row
       return;
     }
     ++weight.referring;
+    ++weight.referring_each[index];
   });
   TRY(std::move(checked));
   return weight;
 }
 
+// Sorts `ranges` and joins, in place, those that touch.
+void sort_and_join(std::vector<ByteRange>& ranges) {
+  std::sort(ranges.begin(), ranges.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+  std::size_t joined = 0;
+  for (const ByteRange& range : ranges) {
+    if (joined > 0 && range.begin <= ranges[joined - 1].end) {
+      ranges[joined - 1].end = std::max(ranges[joined - 1].end, range.end);
+    } else {
+      ranges[joined++] = range;
+    }
+  }
+  ranges.resize(joined);
+}
+
 // Of each of `count` data buffers, the ranges that the views in use refer to, sorted and
-// joined; the views are checked.
+// joined, in no more memory than `weight` has counted; the views are checked.
 std::vector<std::vector<ByteRange>> referred_ranges(const KeptBuffer& views, const RowRanges& rows,
                                                     std::size_t through_last_valid,
-                                                    const RowUse& use, std::size_t count) {
-  std::vector<std::vector<ByteRange>> referred(count);
+                                                    const RowUse& use, const ViewWeight& weight) {
+  std::vector<std::vector<ByteRange>> referred(weight.referring_each.size());
+  for (std::size_t i = 0; i < referred.size(); ++i) referred[i].reserve(weight.referring_each[i]);
   for_each_view(views, rows, through_last_valid, use, [&](std::size_t, const View& view, Bytes) {
     if (!view.is_inline()) referred[static_cast<std::size_t>(view.buffer)].push_back(view.range());
   });
-  for (std::vector<ByteRange>& ranges : referred) {
-    std::sort(ranges.begin(), ranges.end(),
-              [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
-    std::vector<ByteRange> joined;
-    for (const ByteRange& range : ranges) add_range(joined, range);
-    ranges = std::move(joined);
-  }
+  for (std::vector<ByteRange>& ranges : referred) sort_and_join(ranges);
   return referred;
 }
 
@@ -165,7 +178,7 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
   TRY(cursor_.take_held(weight.referring * kViewRangeBytes,
                         fmt::format("the views of column {} list", column)));
   const std::vector<std::vector<ByteRange>> referred =
-      referred_ranges(views, rows, through_last_valid, use, count);
+      referred_ranges(views, rows, through_last_valid, use, weight);
   std::vector<ViewData> data;
   data.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
