@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/data_type/arrow_types/list_conversion.h"
+#include "common/data_type/arrow_types/struct_conversion.h"
 #include "common/data_type/graph_element.h"
 #include "common/data_type/json_value.h"
 #include "common/data_type/uuid_value.h"
@@ -147,6 +148,34 @@ TEST(ElementConversion, DateItemsOutsideTheMicrosecondRangeFail) {
   std::memcpy(bytes.data(), &days, sizeof days);
   items.values = std::move(bytes);
   EXPECT_EQ(any_value_to_value(items, 0).error().kind(), ErrorKind::ValueTransformError);
+}
+
+// An edge key struct of one element, the second item of its node: the first lay under a null
+// list row the reader left out. Its destination is null.
+ArrowArray edge_key_kept_second() {
+  ArrowArray keys;
+  keys.type = type_of(ArrowTypeId::Struct, {field("src_vertex_key", type_of(ArrowTypeId::UInt64)),
+                                            field("dst_vertex_key", type_of(ArrowTypeId::UInt64)),
+                                            field("combined_ts", type_of(ArrowTypeId::Int64))});
+  keys.length = 1;
+  keys.node_rows = {{1, 2}};
+  keys.node_length = 2;
+  for (const ArrowField& child : keys.type.children) {
+    ArrowArray column;
+    column.type = child.type;
+    column.length = 1;
+    column.values = std::vector<std::uint8_t>(8, 1);
+    keys.children.push_back(std::move(column));
+  }
+  keys.children[1].valid = {0};
+  return keys;
+}
+
+TEST(StructConversion, ANullFieldNamesItsRowAsTheFileNumbersIt) {
+  const auto key = edge_key_from_struct_array(edge_key_kept_second(), 0);
+  ASSERT_FALSE(key.ok());
+  EXPECT_EQ(error_code_to_string(key.error()),
+            "VALUE_TRANSFORM_ERROR: field dst_vertex_key of row 1 is null.");
 }
 
 }  // namespace
