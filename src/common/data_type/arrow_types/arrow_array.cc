@@ -15,12 +15,16 @@ ArrowArray::ItemRange ArrowArray::items_at(std::size_t row) const {
   return {static_cast<std::size_t>(offsets[row]), static_cast<std::size_t>(offsets[row + 1])};
 }
 
-std::size_t ArrowArray::node_row(std::size_t row) const {
-  for (const RowRange& range : node_rows) {
-    if (row < range.size()) return range.begin + row;
-    row -= range.size();
+std::size_t row_in(std::span<const RowRange> rows, std::size_t k) {
+  for (const RowRange& range : rows) {
+    if (k < range.size()) return range.begin + k;
+    k -= range.size();
   }
-  return row;
+  return k;
+}
+
+std::size_t ArrowArray::node_row(std::size_t row) const {
+  return node_rows.empty() ? row : row_in(node_rows, row);
 }
 
 ArrowArray empty_arrow_array(const ArrowType& type) {

@@ -72,6 +72,10 @@ struct RowRange {
   friend bool operator==(const RowRange&, const RowRange&) = default;
 };
 
+// Where element `k` of ranges of rows kept one after the other stands among the rows; past
+// them, as far again.
+std::size_t row_in(std::span<const RowRange> rows, std::size_t k);
+
 struct ArrowArray {
   ArrowType type;
   std::size_t length = 0;

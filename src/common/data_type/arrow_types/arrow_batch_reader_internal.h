@@ -20,8 +20,10 @@ using Bytes = std::span<const std::uint8_t>;
 Failure<TextFailure> too_short(std::string_view column, std::string_view what, std::uint64_t size,
                                std::uint64_t needed);
 
-// The texts of the array's valid elements are UTF-8.
-TextResult<void> check_utf8(const ArrowArray& array, std::string_view column);
+// The texts of the array's valid elements, the kept `rows` of their node, are UTF-8; a failure
+// names the element as its node numbers it.
+TextResult<void> check_utf8(const ArrowArray& array, const RowRanges& rows,
+                            std::string_view column);
 
 // Which of a node's kept rows use the bytes they point at (their data, their view's bytes or
 // their items): the valid ones, or all of a struct's list field, as a path takes its steps

@@ -152,10 +152,12 @@ RowRanges used_items(const KeptBuffer& offsets, const RowRanges& rows,
 
 }  // namespace
 
-TextResult<void> check_utf8(const ArrowArray& array, std::string_view column) {
+TextResult<void> check_utf8(const ArrowArray& array, const RowRanges& rows,
+                            std::string_view column) {
   for (std::size_t i = 0; i < array.length; ++i) {
     if (!array.is_null(i) && !is_valid_utf8(array.bytes_at(i))) {
-      return TextFailure::failure("element {} of column {} is not valid UTF-8", i, column);
+      return TextFailure::failure("element {} of column {} is not valid UTF-8", row_in(rows, i),
+                                  column);
     }
   }
   return {};
@@ -199,7 +201,7 @@ TextResult<void> BatchReader::read_offset_bytes(std::string_view column, const A
   TRY_ASSIGN(const KeptBuffer data,
              cursor_.next_buffer(column, "data", offsets.last, KeptRanges::made_by(spans)));
   TRY_ASSIGN(array.data, cursor_.column_bytes(data, column));
-  if (is_arrow_string(array.type.id)) TRY(check_utf8(array, column));
+  if (is_arrow_string(array.type.id)) TRY(check_utf8(array, rows, column));
   return {};
 }
 
