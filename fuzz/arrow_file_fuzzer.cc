@@ -42,7 +42,7 @@ void write_bounded(const PlDataset& dataset) {
   TextTable table;
   std::string buffer;
   static_cast<void>(table.write_filled(
-      kTableHeldBudget, buffer, [](std::string_view) {},
+      kTableHeldBudget, kRowTextBound, buffer, [](std::string_view) {},
       [&] { return fill_pl_dataset_table(dataset, /*show_header=*/true, SchemaLabels(), table); }));
 }
 

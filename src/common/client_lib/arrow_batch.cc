@@ -41,9 +41,10 @@ Result<ArrowBatchRows> result_to_rows(std::string data, std::string meta,
     TRY_ASSIGN(batch.rows, collect_rows(dataset, labels));
     return batch;
   }
-  TRY(context.show_table([&](TextTable& table) {
+  TRY_ASSIGN(const Result<void> filled, context.show_table([&](TextTable& table) {
     return fill_pl_dataset_table(dataset, /*show_header=*/true, labels, table);
   }));
+  TRY(filled);
   return batch;
 }
 

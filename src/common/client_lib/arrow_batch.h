@@ -20,9 +20,9 @@ struct ArrowBatchRows {
 // Reads the batch (`data` and `meta` are consumed); when `client_info` is not empty adds its
 // schemas to `context.labels` (bytes that do not decode add none). Then prints the table with
 // its header on `context.out`, or in collect mode gives the header and the cell texts of
-// every row, each column taken by its position. An unreadable file or a column that does not
-// convert gives its ErrorCode and prints nothing; an unreadable file leaves the labels as they
-// were.
+// every row, each column taken by its position. An unreadable file, a column that does not
+// convert or a row that prints more than `context.row_text_bound` (row_text_overflow_error)
+// gives its ErrorCode and prints nothing; an unreadable file leaves the labels as they were.
 Result<ArrowBatchRows> result_to_rows(std::string data, std::string meta,
                                       std::string_view client_info, BatchContext& context);
 

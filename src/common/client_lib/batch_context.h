@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/client_lib/output_sink.h"
 #include "common/data_type/schema_labels.h"
+#include "common/error/error_code.h"
+#include "common/text/result.h"
 #include "common/text/text_table.h"
 
 namespace velmoran {
@@ -20,6 +23,10 @@ struct QueryRows {
 
   friend bool operator==(const QueryRows&, const QueryRows&) = default;
 };
+
+// The failure of a batch one of whose rows prints more than a row may hold: «row 3 of the
+// batch prints more than 268435456 bytes, the most a row may hold».
+ErrorCode row_text_overflow_error(const RowTextOverflow& overflow);
 
 struct BatchContext {
   // Gather the texts into `rows` and print nothing on `out`.
@@ -42,15 +49,21 @@ struct BatchContext {
   // out twice.
   std::size_t table_budget = kTableHeldBudget;
 
+  // What one row of a table may hold; only tests lower it.
+  std::size_t row_text_bound = kRowTextBound;
+
   // Fills `table` by `fill(table)` and writes it on `out` in pieces of a bounded size
-  // (TextTable::write_filled: `fill` fills the same rows each time it is called). Gives
-  // the result of the fill; nothing is written when it fails. A failed write is kept by
-  // `out`, whose later pieces write nothing; the batch loop ends on it.
+  // (TextTable::write_filled: `fill` fills the same rows each time it is called, and stops
+  // once table.refused()). Gives the result of the fill, or row_text_overflow_error when a
+  // row passes `row_text_bound`; nothing is written when the fill fails or is refused. A
+  // failed write is kept by `out`, whose later pieces write nothing; the batch loop ends on it.
   template <typename Fill>
-  auto show_table(Fill&& fill) {
-    return table.write_filled(
-        table_budget, output, [this](std::string_view piece) { (void)out.write(piece); },
-        [&] { return fill(table); });
+  auto show_table(Fill&& fill) -> Result<decltype(fill(table))> {
+    auto written = table.write_filled(
+        table_budget, row_text_bound, output,
+        [this](std::string_view piece) { (void)out.write(piece); }, [&] { return fill(table); });
+    if (!written.ok()) return fail(row_text_overflow_error(written.error()));
+    return std::move(written).value();
   }
 };
 

@@ -41,9 +41,9 @@ Result<DataSet> decode_consumed(std::string data) { return decode_data_set(data)
 Result<std::uint64_t> show_msgpack_batch(std::string data, BatchContext& context) {
   // After the first batch no schema row is left to take off: the rows go straight to cells.
   if (!context.first_batch && !context.collect) {
-    const std::optional<std::uint64_t> rows = context.show_table([&](TextTable& table) {
+    TRY_ASSIGN(const std::optional<std::uint64_t> rows, context.show_table([&](TextTable& table) {
       return fill_table_from_data_set_bytes(data, context.labels, table);
-    });
+    }));
     if (rows) return *rows;
   }
   TRY_ASSIGN(DataSet data_set, decode_consumed(std::move(data)));
@@ -54,10 +54,10 @@ Result<std::uint64_t> show_msgpack_batch(std::string data, BatchContext& context
       context.rows.rows.push_back(row_cell_texts(row, context.labels));
     }
   } else {
-    context.show_table([&](TextTable& table) {
+    TRY(context.show_table([&](TextTable& table) {
       fill_data_set_to_table(data_set, /*with_header=*/true, context.labels, table);
       return true;
-    });
+    }));
   }
   return static_cast<std::uint64_t>(data_set.rows.size());
 }

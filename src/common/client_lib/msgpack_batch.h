@@ -17,7 +17,8 @@ namespace velmoran {
 // pieces (after the first batch straight from the bytes when they have the usual shape), or in
 // collect mode sets `context.rows.header` when it is still empty and appends the
 // cell texts of every row left. Gives the number of rows left, or an ErrorCode when `data` or
-// the schema row cannot be read (nothing is printed then).
+// the schema row cannot be read or when a row prints more than `context.row_text_bound`
+// (row_text_overflow_error); nothing is printed then.
 Result<std::uint64_t> show_msgpack_batch(std::string data, BatchContext& context);
 
 }  // namespace velmoran

@@ -29,7 +29,7 @@ TEST(ShowProtobufBatch, PrintsTheTableAndClearsFirstBatch) {
     std::string out;
     BatchContext context;
     context.out = OutputSink(out);
-    EXPECT_EQ(show_protobuf_batch(data_set, context), data_set.row.size());
+    EXPECT_EQ(show_protobuf_batch(data_set, context).value(), data_set.row.size());
     EXPECT_EQ(out, render_data_set(data_set, /*with_header=*/true));
     EXPECT_FALSE(context.first_batch);
     EXPECT_EQ(context.rows, QueryRows{});
@@ -41,8 +41,9 @@ TEST(ShowProtobufBatch, CollectKeepsTheFirstHeaderAndEveryRow) {
   BatchContext context;
   context.collect = true;
   context.out = OutputSink(out);
-  EXPECT_EQ(show_protobuf_batch(one_column("a", {row_of(ValueMsg{})}), context), 1u);
-  EXPECT_EQ(show_protobuf_batch(one_column("b", {row_of(ValueMsg{}), ArrayMsg{}}), context), 2u);
+  EXPECT_EQ(show_protobuf_batch(one_column("a", {row_of(ValueMsg{})}), context).value(), 1u);
+  EXPECT_EQ(show_protobuf_batch(one_column("b", {row_of(ValueMsg{}), ArrayMsg{}}), context).value(),
+            2u);
   EXPECT_EQ(out, "");
   EXPECT_EQ(context.rows.header, std::vector<std::string>{"a"});
   EXPECT_EQ(context.rows.rows, (std::vector<std::vector<std::string>>{{"None"}, {"None"}, {}}));
@@ -58,7 +59,7 @@ TEST(ShowProtobufBatch, ADecodedDataSetPrintsTheSameTableInBothLayouts) {
   BatchContext context;
   context.out = OutputSink(out);
   context.table_budget = 0;
-  EXPECT_EQ(show_protobuf_batch(*response->result, context), 300u);
+  EXPECT_EQ(show_protobuf_batch(*response->result, context).value(), 300u);
   EXPECT_EQ(out, render_data_set(*response->result, /*with_header=*/true));
 }
 

@@ -54,12 +54,12 @@ ErrorCode call_failed(const GrpcStatus& status, bool collect, const OutputSink& 
 
 Result<std::uint64_t> show_batch(ClientAnswer answer, BatchContext& context) {
   if (answer.result) {
-    DecodeResult<std::uint64_t> rows = show_protobuf_batch(*answer.result, context);
+    DecodeResult<Result<std::uint64_t>> rows = show_protobuf_batch(*answer.result, context);
     if (!rows.ok()) {
       return fail(
           call_failed(undecodable_answer_status(rows.error()), context.collect, context.out));
     }
-    return *rows;
+    return std::move(rows).value();
   }
   if (!answer.meta) return show_msgpack_batch(std::move(answer.data), context);
   return show_arrow_batch(std::move(answer.data), std::move(*answer.meta), answer.client_info,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -259,31 +260,61 @@ TEST(Query, PathFollowsResultAndMeta) {
   }
 }
 
-// What show_batch printed of `answer` as batch `first_batch` or a later one, with the table
-// held within `budget`.
-std::string shown(const std::string& answer, bool first_batch, std::size_t budget) {
-  std::string out;
+// What show_batch gave for `answer` as batch `first_batch` or a later one, with the table
+// held within `budget` and each row within `row_bound`, and what it printed on `out`.
+Result<std::uint64_t> show_within(const std::string& answer, bool first_batch, std::size_t budget,
+                                  std::size_t row_bound, std::string& out) {
   BatchContext context;
   context.out = OutputSink(out);
   context.first_batch = first_batch;
   context.table_budget = budget;
+  context.row_text_bound = row_bound;
   DecodeResult<ClientAnswer> decoded = decode_client_answer(answer);
   EXPECT_TRUE(decoded.ok());
-  const Result<std::uint64_t> rows = show_batch(std::move(decoded).value(), context);
+  return show_batch(std::move(decoded).value(), context);
+}
+
+// What show_batch printed of `answer` as batch `first_batch` or a later one, with the table
+// held within `budget`.
+std::string shown(const std::string& answer, bool first_batch, std::size_t budget) {
+  std::string out;
+  const Result<std::uint64_t> rows = show_within(answer, first_batch, budget, kRowTextBound, out);
   EXPECT_TRUE(rows.ok()) << error_code_debug(rows.error());
   return out;
+}
+
+// The bytes of cell texts of each row of `answer` as batch `first_batch`, as collect mode
+// gathers them, the header first.
+std::vector<std::size_t> row_text_sizes(const std::string& answer, bool first_batch) {
+  BatchContext context;
+  context.collect = true;
+  context.first_batch = first_batch;
+  DecodeResult<ClientAnswer> decoded = decode_client_answer(answer);
+  EXPECT_TRUE(decoded.ok());
+  EXPECT_TRUE(show_batch(std::move(decoded).value(), context).ok());
+  const auto size_of = [](const std::vector<std::string>& texts) {
+    std::size_t size = 0;
+    for (const std::string& text : texts) size += text.size();
+    return size;
+  };
+  std::vector<std::size_t> sizes{size_of(context.rows.header)};
+  for (const std::vector<std::string>& row : context.rows.rows) sizes.push_back(size_of(row));
+  return sizes;
+}
+
+// Generated batches of `rows` rows in each encoding (the Arrow ones from their fixture).
+std::vector<fake::BatchSource> every_encoding(std::uint32_t rows) {
+  using fake::BatchEncoding;
+  return {{BatchEncoding::Protobuf, rows, {}},
+          {BatchEncoding::MessagePack, rows, {}},
+          {BatchEncoding::Arrow, 0, ::velmoran::testing::arrow_fixture("bench_rows.arrow")}};
 }
 
 // Within no budget every batch is laid out in two passes, its rows written as they come: the
 // table is the one the whole batch prints, byte for byte, on every result path.
 TEST(Query, EveryResultPathPrintsTheSameTableInBothLayouts) {
-  using fake::BatchEncoding;
-  for (const BatchEncoding encoding :
-       {BatchEncoding::Protobuf, BatchEncoding::MessagePack, BatchEncoding::Arrow}) {
-    fake::BatchSource source{encoding, 1000, {}};
-    if (encoding == BatchEncoding::Arrow) {
-      source.arrow_file = ::velmoran::testing::arrow_fixture("bench_rows.arrow");
-    }
+  for (const fake::BatchSource& source : every_encoding(1000)) {
+    const fake::BatchEncoding encoding = source.encoding;
     for (const std::uint32_t batch : {0u, 1u}) {
       // The first MessagePack batch is decoded in full; later ones go from bytes to cells.
       const std::string answer = fake::generated_batch(source, batch, 1, 77);
@@ -293,6 +324,52 @@ TEST(Query, EveryResultPathPrintsTheSameTableInBothLayouts) {
           << "encoding " << static_cast<int>(encoding) << ", batch " << batch;
     }
   }
+}
+
+// Every result path refuses the first row whose texts pass the bound, in either layout and
+// from the bytes as from the decoded batch, and prints nothing of the batch; a row at the
+// bound is printed.
+TEST(Query, EveryResultPathRefusesTheFirstRowPastTheBound) {
+  bool a_later_row_refused = false;
+  for (const fake::BatchSource& source : every_encoding(200)) {
+    const fake::BatchEncoding encoding = source.encoding;
+    for (const std::uint32_t batch : {0u, 1u}) {
+      const std::string answer = fake::generated_batch(source, batch, 1, 77);
+      const std::vector<std::size_t> sizes = row_text_sizes(answer, batch == 0);
+      // Bound by the longest text shorter than the longest row's (the header's among them):
+      // the first of the longest rows is refused.
+      const std::size_t longest = *std::max_element(sizes.begin() + 1, sizes.end());
+      std::size_t bound = 0;
+      for (const std::size_t size : sizes) bound = size < longest ? std::max(bound, size) : bound;
+      ASSERT_LE(sizes.front(), bound);
+      const std::size_t row =
+          static_cast<std::size_t>(std::find(sizes.begin(), sizes.end(), longest) - sizes.begin());
+      a_later_row_refused = a_later_row_refused || row > 1;
+      const std::string context_text = "encoding " + std::to_string(static_cast<int>(encoding)) +
+                                       ", batch " + std::to_string(batch);
+      for (const std::size_t budget : {kTableHeldBudget, std::size_t{0}}) {
+        std::string out;
+        const Result<std::uint64_t> refused = show_within(answer, batch == 0, budget, bound, out);
+        ASSERT_FALSE(refused.ok()) << context_text;
+        EXPECT_EQ(refused.error(), row_text_overflow_error({row, bound})) << context_text;
+        EXPECT_EQ(out, "") << context_text;
+        const Result<std::uint64_t> shown_whole =
+            show_within(answer, batch == 0, budget, longest, out);
+        ASSERT_TRUE(shown_whole.ok()) << context_text;
+        EXPECT_EQ(out, shown(answer, batch == 0, budget)) << context_text;
+      }
+    }
+  }
+  EXPECT_TRUE(a_later_row_refused) << "no row but the first was refused";
+}
+
+TEST(Query, ARefusedRowTellsItsNumberAndTheBound) {
+  EXPECT_EQ(row_text_overflow_error({3, 268435456}),
+            ErrorCode::MemoryQuotaExceeded(
+                "row 3 of the batch prints more than 268435456 bytes, the most a row may hold"));
+  EXPECT_EQ(row_text_overflow_error({0, 10}),
+            ErrorCode::MemoryQuotaExceeded(
+                "the header row of the batch prints more than 10 bytes, the most a row may hold"));
 }
 
 }  // namespace

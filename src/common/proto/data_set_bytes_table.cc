@@ -84,6 +84,7 @@ bool add_row(std::string_view bytes, TextTable& table) {
     }
     const DecodeResult<std::string_view> value = reader.read_length_delimited();
     if (!value.ok() || !add_value(*value, cells)) return false;
+    if (table.refused()) return true;
   }
   cells.finish();
   return true;
@@ -129,6 +130,8 @@ std::optional<std::uint64_t> fill_table_from_data_set_msg_bytes(std::string_view
         break;
     }
     if (!read) return std::nullopt;
+    // A refused row fails the batch: what follows it is not read.
+    if (table.refused()) return rows;
   }
   return rows;
 }

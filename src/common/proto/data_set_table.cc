@@ -52,7 +52,10 @@ namespace {
 
 void add_row_cells(const ArrayMsg& row, TextTable& table) {
   DataSetRowCells cells(table);
-  for (const ValueMsg& value : row.value) add_value_cell(cells, value);
+  for (const ValueMsg& value : row.value) {
+    add_value_cell(cells, value);
+    if (table.refused()) return;
+  }
   cells.finish();
 }
 
@@ -68,7 +71,10 @@ TableRow header_cells(const std::vector<std::string>& header) {
 void fill_data_set_table(const DataSetMsg& data_set, bool with_header, TextTable& table) {
   table.clear();
   if (with_header) table.set_title_texts(data_set.header);
-  for (const ArrayMsg& row : data_set.row) add_row_cells(row, table);
+  for (const ArrayMsg& row : data_set.row) {
+    add_row_cells(row, table);
+    if (table.refused()) return;
+  }
 }
 
 TextTable data_set_table(const DataSetMsg& data_set, bool with_header) {

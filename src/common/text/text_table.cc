@@ -338,19 +338,39 @@ void TextTable::start_row() { start(false); }
 
 void TextTable::start(bool title) {
   drop_open_text();
+  if (refused_row_) return;
   if (held_size() > budget_) release_held();
   const Row row{cells_.size(), 0};
   if (title) {
     title_ = row;
   } else {
     rows_.push_back(row);
+    ++body_rows_;
   }
   title_open_ = title;
+  row_text_end_ = row_text_end();
+}
+
+std::size_t TextTable::row_text_end() const {
+  if (row_bound_ == std::numeric_limits<std::size_t>::max()) return row_bound_;
+  return std::min(text_.size() + row_bound_, kCellTextCap) + 1;
+}
+
+// What the refused row and the rows before it hold is dropped at once, and every cell after
+// it too: the batch is not shown, and its memory is not to grow any further.
+void TextTable::refuse_open_row() {
+  if (!refused_row_) refused_row_ = title_open_ ? 0 : body_rows_;
+  drop_rows();
+  row_text_end_ = 0;
 }
 
 TextTable::Row& TextTable::open_row() { return title_open_ ? *title_ : rows_.back(); }
 
 void TextTable::end_cell(std::size_t span) {
+  if (text_.size() >= row_text_end_) [[unlikely]] {
+    refuse_open_row();
+    return;
+  }
   const std::string_view text = open_text();
   Cell cell{open_begin_, text_.size(), text_.size(), std::max<std::size_t>(span, 1), 0, 0};
   if (is_printable_ascii(text)) {
@@ -377,6 +397,7 @@ std::string_view TextTable::open_text() const {
 void TextTable::drop_open_text() { text_.resize(open_begin_); }
 
 bool TextTable::set_last_cell_span(std::size_t span) {
+  if (refused_row_) return false;
   const Row& row = open_row();
   if (row.cell_count == 0) return false;
   cells_[row.first_cell + row.cell_count - 1].span = std::max<std::size_t>(span, 1);
@@ -384,6 +405,13 @@ bool TextTable::set_last_cell_span(std::size_t span) {
 }
 
 void TextTable::clear() {
+  drop_rows();
+  body_rows_ = 0;
+  refused_row_.reset();
+  row_text_end_ = std::numeric_limits<std::size_t>::max();
+}
+
+void TextTable::drop_rows() {
   text_.clear();
   open_begin_ = 0;
   cells_.clear();
@@ -419,14 +447,15 @@ void TextTable::print() const {
   std::fflush(stdout);
 }
 
-void TextTable::begin_passes(std::size_t budget) {
+void TextTable::begin_passes(std::size_t budget, std::size_t row_bound) {
   end_passes();
   budget_ = budget;
+  row_bound_ = std::min(row_bound, kRowTextBound);
 }
 
 void TextTable::begin_stream(std::string& buffer, const TablePieceWriter& write) {
   TextTableRenderer::fold_widths(*this, widths_);
-  clear();
+  drop_rows();
   pass_ = Pass::Stream;
   stream_buffer_ = &buffer;
   stream_write_ = &write;
@@ -437,8 +466,9 @@ void TextTable::begin_stream(std::string& buffer, const TablePieceWriter& write)
 void TextTable::end_stream() { write_held(/*last=*/true); }
 
 void TextTable::end_passes() {
-  clear();
   budget_ = std::numeric_limits<std::size_t>::max();
+  row_bound_ = std::numeric_limits<std::size_t>::max();
+  clear();
   pass_ = Pass::Whole;
   widths_.clear();
   stream_buffer_ = nullptr;
@@ -456,7 +486,7 @@ void TextTable::release_held() {
     pass_ = Pass::Measure;
     TextTableRenderer::fold_widths(*this, widths_);
   }
-  clear();
+  drop_rows();
 }
 
 void TextTable::write_held(bool last) {

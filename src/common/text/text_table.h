@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/result.h"
+#include "common/text/row_text_bound.h"
+
 namespace velmoran {
 
 // One cell: its text (line feeds split it into lines) and how many columns it covers.
@@ -33,6 +36,15 @@ using TablePieceWriter = std::function<void(std::string_view piece)>;
 // What a table written by write_filled holds at once, in bytes of cell texts and their
 // bookkeeping, before it is filled a second time instead.
 inline constexpr std::size_t kTableHeldBudget = std::size_t{4} << 20;
+static_assert(kTableHeldBudget <= kHeldTextSlack, "a writer's stop must fall in a refused row");
+
+// A row of a table written by write_filled whose cell texts passed what one row may hold.
+struct RowTextOverflow {
+  std::size_t row;    // among the body rows, from 1; 0 for the title
+  std::size_t bound;  // the bytes of cell texts a row may hold
+
+  friend bool operator==(const RowTextOverflow&, const RowTextOverflow&) = default;
+};
 
 // A table: an optional title row and a list of rows. The texts of all cells share one
 // buffer, so that a row costs no allocation of its own, and a table cleared and filled
@@ -80,11 +92,18 @@ class TextTable {
   // and written whole. A larger one is filled twice: the first time its rows are measured
   // and dropped whenever they pass the budget, so that only the column widths are kept; the
   // second time they are written whenever they pass it. Memory then follows the budget,
-  // one row and one piece, not the table. A first fill that fails writes nothing. Leaves the
-  // table empty and gives the first fill's result.
+  // one row and one piece, not the table. A row whose cell texts pass `row_bound` bytes (at
+  // most kRowTextBound) is refused as soon as a cell passes it, or as soon as a writer stops
+  // at cell_text_full: the table drops what it holds, ignores what `fill` adds after it
+  // (`fill` should look at refused() and stop) and gives the row. A first fill that fails
+  // or is refused writes nothing. Leaves the table empty and gives the first fill's result.
   template <typename Fill>
-  auto write_filled(std::size_t budget, std::string& buffer, const TablePieceWriter& write,
-                    Fill&& fill) -> decltype(fill());
+  auto write_filled(std::size_t budget, std::size_t row_bound, std::string& buffer,
+                    const TablePieceWriter& write, Fill&& fill)
+      -> Result<decltype(fill()), RowTextOverflow>;
+
+  // Whether the row being filled, or one before it, passed the row bound of write_filled.
+  bool refused() const { return refused_row_.has_value(); }
 
  private:
   friend class TextTableRenderer;
@@ -115,8 +134,13 @@ class TextTable {
 
   void start(bool title);
   Row& open_row();
+  // Where the text of the open row may grow to, exclusive.
+  std::size_t row_text_end() const;
+  [[gnu::noinline]] void refuse_open_row();
+  // Empties the table of its rows and keeps its memory, the row count and the refusal.
+  void drop_rows();
 
-  void begin_passes(std::size_t budget);
+  void begin_passes(std::size_t budget, std::size_t row_bound);
   void begin_stream(std::string& buffer, const TablePieceWriter& write);
   void end_stream();
   void end_passes();
@@ -135,6 +159,11 @@ class TextTable {
   bool title_open_ = false;
 
   std::size_t budget_ = std::numeric_limits<std::size_t>::max();
+  std::size_t row_bound_ = std::numeric_limits<std::size_t>::max();
+  // text_ reaching this refuses the open row; outside write_filled nothing is refused.
+  std::size_t row_text_end_ = std::numeric_limits<std::size_t>::max();
+  std::size_t body_rows_ = 0;               // started since the table was emptied
+  std::optional<std::size_t> refused_row_;  // 0 for the title
   Pass pass_ = Pass::Whole;
   std::vector<std::size_t> widths_;  // Measure: of the rows dropped; Stream: of every row
   std::string* stream_buffer_ = nullptr;
@@ -144,11 +173,13 @@ class TextTable {
 };
 
 template <typename Fill>
-auto TextTable::write_filled(std::size_t budget, std::string& buffer, const TablePieceWriter& write,
-                             Fill&& fill) -> decltype(fill()) {
-  begin_passes(budget);
+auto TextTable::write_filled(std::size_t budget, std::size_t row_bound, std::string& buffer,
+                             const TablePieceWriter& write, Fill&& fill)
+    -> Result<decltype(fill()), RowTextOverflow> {
+  begin_passes(budget, row_bound);
   const PassesEnd end{*this};
   auto filled = fill();
+  if (refused_row_) return fail(RowTextOverflow{*refused_row_, row_bound_});
   if (!filled) return filled;
   if (pass_ == Pass::Whole) {
     write_in_pieces(buffer, write);

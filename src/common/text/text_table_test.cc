@@ -255,22 +255,25 @@ std::string render_whole(const Layout& layout) {
   return table.render();
 }
 
-// What write_filled wrote, how often it filled the table and how many pieces it wrote while
-// a fill was still going on.
+// What write_filled wrote, how often it filled the table, how many pieces it wrote while
+// a fill was still going on, and the row it refused.
 struct Written {
   std::string text;
   int fills = 0;
   std::size_t pieces_while_filling = 0;
+  std::optional<RowTextOverflow> refused;
 };
 
-// `fail` makes every fill give a failure after it has filled all its rows.
-Written write_layout(const Layout& layout, std::size_t budget, bool fail = false) {
+// `fail` makes every fill give a failure after it has filled all its rows. The fill goes on
+// after a refused row, as a careless one would.
+Written write_layout(const Layout& layout, std::size_t budget, bool fail = false,
+                     std::size_t row_bound = kRowTextBound) {
   TextTable table;
   std::string buffer;
   Written written;
   bool filling = false;
-  const std::optional<int> filled = table.write_filled(
-      budget, buffer,
+  const Result<std::optional<int>, RowTextOverflow> filled = table.write_filled(
+      budget, row_bound, buffer,
       [&](std::string_view piece) {
         EXPECT_LE(piece.size(), kTablePieceSize);
         written.text += piece;
@@ -284,7 +287,11 @@ Written write_layout(const Layout& layout, std::size_t budget, bool fail = false
         if (fail) return std::nullopt;
         return 1;
       });
-  EXPECT_EQ(filled.has_value(), !fail) << layout.name;
+  if (filled.ok()) {
+    EXPECT_EQ(filled->has_value(), !fail) << layout.name;
+  } else {
+    written.refused = filled.error();
+  }
   EXPECT_EQ(table.render(), "+\n+\n") << layout.name << ": the table is left empty";
   return written;
 }
@@ -353,6 +360,82 @@ TEST(TextTableTest, AFillThatFailsWritesNothingInEitherLayout) {
       EXPECT_EQ(written.fills, 1) << layout.name;
     }
   }
+}
+
+// A row is measured by the bytes of its own cells, not by the rows kept before it; the first
+// row past the bound is refused in either layout, and nothing of the table is written.
+TEST(TextTableTest, TheFirstRowPastItsBoundIsRefusedInEitherLayout) {
+  const std::string ten(10, 'x');
+  std::vector<TableRow> many(30, cells_from_texts({ten}));
+  std::vector<TableRow> one_too_long = many;
+  one_too_long.push_back(cells_from_texts({ten + "y"}));
+  one_too_long.push_back(cells_from_texts({"after"}));
+  struct Case {
+    Layout layout;
+    std::optional<std::size_t> refused;
+  };
+  const std::vector<Case> cases = {
+      {{"at the bound", cells_from_texts({"12345", "67890"}), {cells_from_texts({ten})}}, {}},
+      {{"30 rows at the bound", cells_from_texts({"n"}), many}, {}},
+      {{"line feeds count", std::nullopt, {cells_from_texts({"a\nb\r\nc\n", "\n\n\n\n"})}}, 1},
+      {{"cells of a row add up", std::nullopt, {cells_from_texts({"123456", "12345"})}}, 1},
+      {{"after 30 rows", cells_from_texts({"n"}), one_too_long}, 31},
+      {{"the title", cells_from_texts({ten + "y"}), {cells_from_texts({"1"})}}, 0},
+  };
+  for (const Case& c : cases) {
+    const std::size_t budgets[] = {0, 25, std::numeric_limits<std::size_t>::max()};
+    for (const std::size_t budget : budgets) {
+      const Written written = write_layout(c.layout, budget, /*fail=*/false, 10);
+      if (c.refused) {
+        EXPECT_EQ(written.refused, (RowTextOverflow{*c.refused, 10})) << c.layout.name;
+        EXPECT_EQ(written.text, "") << c.layout.name;
+        EXPECT_EQ(written.fills, 1) << c.layout.name;
+      } else {
+        EXPECT_EQ(written.refused, std::nullopt) << c.layout.name;
+        EXPECT_EQ(written.text, render_whole(c.layout)) << c.layout.name;
+      }
+    }
+  }
+}
+
+// The row is refused when the cell that passes the bound closes; the table then takes nothing
+// more, and a fill can stop on refused().
+TEST(TextTableTest, ARowIsRefusedWhenTheCellPastTheBoundCloses) {
+  TextTable table;
+  std::string buffer;
+  const Result<bool, RowTextOverflow> filled = table.write_filled(
+      0, 4, buffer, [](std::string_view) { ADD_FAILURE() << "a refused table is written"; },
+      [&] {
+        table.clear();
+        table.start_row();
+        table.cell_text() += "abcd";
+        table.end_cell();
+        table.cell_text() += "e";
+        EXPECT_FALSE(table.refused()) << "an open text is not yet the row's";
+        table.end_cell();
+        EXPECT_TRUE(table.refused());
+        EXPECT_FALSE(table.set_last_cell_span(2));
+        table.start_row();
+        table.cell_text() += "f";
+        table.end_cell();
+        EXPECT_EQ(table.open_text(), "");
+        return true;
+      });
+  ASSERT_FALSE(filled.ok());
+  EXPECT_EQ(filled.error(), (RowTextOverflow{1, 4}));
+  // Outside write_filled no row is refused.
+  table.add_row(cells_from_texts({"abcdefgh"}));
+  EXPECT_FALSE(table.refused());
+}
+
+// The bound given is at most the production one, which a cell of that many bytes and one
+// more passes.
+TEST(TextTableTest, NoRowHoldsMoreThanTheProductionBound) {
+  const Layout layout{
+      "one long cell", std::nullopt, {cells_from_texts({std::string(kRowTextBound + 1, 'x')})}};
+  const Written written =
+      write_layout(layout, 0, /*fail=*/false, std::numeric_limits<std::size_t>::max());
+  EXPECT_EQ(written.refused, (RowTextOverflow{1, kRowTextBound}));
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ Result<void> fill_cells(const PlDataset& dataset, bool show_header, const Schema
     for (const ColumnCells& column : cells) {
       TRY(column.append(table.cell_text(), row, labels));
       table.end_cell();
+      // A refused row fails the batch: what follows it is not converted.
+      if (table.refused()) return {};
     }
   }
   return {};

@@ -69,6 +69,7 @@ bool read_row(MsgpackInput& input, const SchemaLabels& labels, TextTable& table)
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!read_cell(input, labels, table.cell_text())) return false;
     table.end_cell();
+    if (table.refused()) return true;
   }
   input.leave_level();
   if (!skip_row_count(input)) return false;
@@ -88,6 +89,8 @@ std::optional<std::uint64_t> fill_table_from_data_set_bytes(std::string_view byt
   if (!enter_array(input, rows)) return std::nullopt;
   for (std::uint32_t i = 0; i < rows; ++i) {
     if (!read_row(input, labels, table)) return std::nullopt;
+    // A refused row fails the batch: what follows it is not read.
+    if (table.refused()) return rows;
   }
   return rows;
 }
@@ -101,6 +104,7 @@ void fill_data_set_to_table(const DataSet& data_set, bool with_header, const Sch
     for (const Value& value : row.data) {
       append_value_cell_text(table.cell_text(), value, labels);
       table.end_cell();
+      if (table.refused()) return;
     }
   }
 }
