@@ -86,6 +86,29 @@ TEST_F(MsgpackResults, UndecodableBatchEndsTheRunWithoutLogout) {
   EXPECT_EQ(methods(), (std::vector<std::string>{fake::kLoginMethod, fake::kQueryMethod}));
 }
 
+// A first batch whose one row holds 300 keys of vertex type 1, which its schema row names by a
+// label of 1 MiB: the row would print 300 MiB.
+std::string keys_of_one_long_label() {
+  std::string keys = hex_bytes(R"(92 91 a1 "v" 92 92 91 81 a6 "Vector" dc 01 2c)");
+  for (int i = 0; i < 300; ++i)
+    keys += hex_bytes(R"(81 a9 "VertexKey" cf 00 80 00 00 00 00 00 00)");
+  const std::string label = hex_bytes("db 00 10 00 00") + std::string(std::size_t{1} << 20, 'L');
+  return keys + hex_bytes("00") + hex_bytes(R"(92 96 81 a6 "Vector" 91 81 a6 "UInt32" 01
+                                                81 a6 "Vector" 91 81 a6 "String")") +
+         label + hex_bytes(R"(81 a6 "Vector" 91 81 a6 "Vector" 91 81 a6 "UInt32" 00
+                              81 a6 "Vector" 91 81 a6 "Vector" 90
+                              81 a6 "Vector" 91 81 a7 "Boolean" c3
+                              81 a6 "Vector" 91 81 a6 "UInt64" 00 00)");
+}
+
+TEST_F(MsgpackResults, ARowPastWhatARowMayHoldFailsTheStatement) {
+  const ClientResult result = run_statement(msgpack_answer(keys_of_one_long_label()));
+  EXPECT_EQ(result.exit_code, 1) << describe(result);
+  EXPECT_EQ(result.out, login_lines());
+  EXPECT_THAT(result.err, HasSubstr("row 1 of the batch prints more than 268435456 bytes, the "
+                                    "most a row may hold"));
+}
+
 // Columns "g" and "e": one row holding a graph (array form) and an edge type (map by names)
 // with a property, a vertex type pair and an index, then an empty schema row.
 constexpr const char* kCatalogDataSet = R"(

@@ -8,6 +8,7 @@
 #include "common/data_type/blob_value.h"
 #include "common/data_type/packed_keys.h"
 #include "common/data_type/value_text.h"
+#include "common/text/row_text_bound.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {
@@ -19,10 +20,12 @@ std::string_view label_or_none(const SchemaLabel* label) {
   return label != nullptr ? std::string_view(label->schema_name) : kMissingLabel;
 }
 
+// Lists stop at cell_text_full, no table showing a text that long: each element may show a
+// label far longer than its key.
 void append_vector_cell(std::string& out, std::span<const Value> values,
                         const SchemaLabels& labels) {
   out.push_back('[');
-  for (std::size_t i = 0; i < values.size(); ++i) {
+  for (std::size_t i = 0; i < values.size() && !cell_text_full(out); ++i) {
     if (i > 0) out.append(", ");
     append_value_cell_text(out, values[i], labels);
   }
@@ -65,6 +68,7 @@ void append_labelled_path(std::string& out, const Path& path, const SchemaLabels
   out.append("Path: [\n    Vertex ");
   append_vertex_label(out, path.source_vertex_id, labels);
   for (const SubPath& step : path.sub_paths) {
+    if (cell_text_full(out)) break;
     out.append("\n->  Edge   ");
     append_labelled_edge_key(out, step.eid, labels);
     out.append("\n->  Vertex ");

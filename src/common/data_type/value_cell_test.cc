@@ -4,6 +4,8 @@
 
 #include "common/data_type/blob_value.h"
 #include "common/data_type/value_text.h"
+#include "common/proto/messages.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
@@ -123,6 +125,44 @@ TEST(ValueCellTest, BlobsAndOtherKinds) {
   EXPECT_EQ(value_cell_text(Value::make<ValueKind::Text>("t"), labels), "t");
   EXPECT_EQ(value_cell_text(Value::make<ValueKind::Timestamp>(-1), labels),
             "1969-12-31 23:59:59.999");
+}
+
+// Lists stop once the text passes cell_text_full, each key showing a label far longer than
+// itself: a text past it gets nothing of them, and a text just short of it no more than the
+// element that passes it.
+TEST(ValueCellTest, ListsStopPastTheCellTextCap) {
+  SchemaLabels labels;
+  labels.insert({300, true}, {std::string(500, 'L'), 0});
+  const auto keys = [] {
+    std::vector<Value> list;
+    for (int i = 0; i < 1000; ++i) list.push_back(Value::make<ValueKind::VertexKey>(kPersonKey));
+    return list;
+  };
+  Path path = one_step_path();
+  path.sub_paths.assign(1000, path.sub_paths.front());
+  VertexSchemaMsg schema;
+  schema.properties.resize(1000);
+  struct Case {
+    const char* name;
+    Value value;
+    std::size_t head;  // written around the list
+  };
+  const Case cases[] = {
+      {"vertex keys", Value::make<ValueKind::Vector>(keys()), 2},
+      {"a path", Value::make<ValueKind::Path>(path), 600},
+      {"a vertex", Value::make<ValueKind::Vertex>(Vertex{VertexKey{kPersonKey}, keys()}), 600},
+      {"a vertex schema", Value::make<ValueKind::VertexSchema>(schema), 0},
+  };
+  std::string out;
+  for (const Case& c : cases) {
+    out.assign(kCellTextCap + 1, 'x');
+    append_value_cell_text(out, c.value, labels);
+    EXPECT_LE(out.size(), kCellTextCap + 1 + c.head) << c.name;
+    out.resize(kCellTextCap - 10);
+    append_value_cell_text(out, c.value, labels);
+    EXPECT_GT(out.size(), kCellTextCap) << c.name;
+    EXPECT_LE(out.size(), kCellTextCap + 2000) << c.name;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "common/proto/messages.h"
 #include "common/text/float_text.h"
 #include "common/text/integer_text.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
@@ -131,8 +132,9 @@ std::string display_value(const Value& value) {
   return out;
 }
 
+// Lists stop at cell_text_full: no table shows a text that long.
 void append_join_values(std::string& out, std::span<const Value> values) {
-  for (std::size_t i = 0; i < values.size(); ++i) {
+  for (std::size_t i = 0; i < values.size() && !cell_text_full(out); ++i) {
     if (i > 0) out.append(", ");
     append_display_value(out, values[i]);
   }
@@ -178,6 +180,7 @@ void append_display_path(std::string& out, const Path& path) {
   out.append("    vertex ");
   append_display_vertex_key(out, path.source_vertex_id);
   for (const SubPath& step : path.sub_paths) {
+    if (cell_text_full(out)) return;
     out.append("\n->  Edge   ");
     append_display_edge_key(out, step.eid);
     out.append("\n->  Vertex ");

@@ -7,13 +7,16 @@
 namespace velmoran {
 
 void DebugWriter::begin_record(std::string_view name) {
-  out_ += name;
-  out_ += pretty_ ? " {" : " { ";
+  if (!full()) {
+    out_ += name;
+    out_ += pretty_ ? " {" : " { ";
+  }
   open_.push_back(false);
 }
 
 void DebugWriter::field(std::string_view name) {
   before_item(", ");
+  if (full()) return;
   out_ += name;
   out_ += ": ";
 }
@@ -21,8 +24,10 @@ void DebugWriter::field(std::string_view name) {
 void DebugWriter::end_record() { end(" }", '}'); }
 
 void DebugWriter::begin_tuple(std::string_view name) {
-  out_ += name;
-  out_ += '(';
+  if (!full()) {
+    out_ += name;
+    out_ += '(';
+  }
   open_.push_back(false);
   before_item("");
 }
@@ -30,7 +35,7 @@ void DebugWriter::begin_tuple(std::string_view name) {
 void DebugWriter::end_tuple() { end(")", ')'); }
 
 void DebugWriter::begin_list() {
-  out_ += '[';
+  if (!full()) out_ += '[';
   open_.push_back(false);
 }
 
@@ -38,18 +43,32 @@ void DebugWriter::element() { before_item(", "); }
 
 void DebugWriter::end_list() { end("]", ']'); }
 
-void DebugWriter::number(std::uint64_t value) { append_integer(out_, value); }
+void DebugWriter::number(std::uint64_t value) {
+  if (!full()) append_integer(out_, value);
+}
 
-void DebugWriter::number(std::int64_t value) { append_integer(out_, value); }
+void DebugWriter::number(std::int64_t value) {
+  if (!full()) append_integer(out_, value);
+}
 
-void DebugWriter::float32(float value) { append_float_debug(out_, value); }
+void DebugWriter::float32(float value) {
+  if (!full()) append_float_debug(out_, value);
+}
 
-void DebugWriter::float64(double value) { append_float_debug(out_, value); }
+void DebugWriter::float64(double value) {
+  if (!full()) append_float_debug(out_, value);
+}
 
-void DebugWriter::text(std::string_view value) { append_debug_quoted(out_, value); }
+void DebugWriter::text(std::string_view value) {
+  if (!full()) append_debug_quoted(out_, value);
+}
 
 // Plain items are separated; pretty items each take a line of their own and end with ",".
 void DebugWriter::before_item(std::string_view plain_separator) {
+  if (full()) {
+    open_.back() = true;
+    return;
+  }
   if (pretty_) {
     if (open_.back()) out_ += ',';
     new_line();
@@ -62,6 +81,7 @@ void DebugWriter::before_item(std::string_view plain_separator) {
 void DebugWriter::end(std::string_view plain_close, char pretty_close) {
   bool has_items = open_.back();
   open_.pop_back();
+  if (full()) return;
   if (!pretty_) {
     out_ += plain_close;
     return;

@@ -1,5 +1,7 @@
 // Writes structural debug forms (records, tuples, lists and scalars) on one line, or
-// pretty: one item per line, each nesting level indented by four more spaces.
+// pretty: one item per line, each nesting level indented by four more spaces. Nothing more is
+// written into a text past cell_text_full, which no table shows: a large record nested deep
+// would otherwise outgrow its bytes by the indentation of every line.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 
@@ -29,16 +33,20 @@ class DebugWriter {
   void end_list();
 
   // Items that are one word whatever the form.
-  void word(std::string_view text) { out_ += text; }
+  void word(std::string_view text) {
+    if (!full()) out_ += text;
+  }
   void number(std::uint64_t value);
   void number(std::int64_t value);
-  void boolean(bool value) { out_ += value ? "true" : "false"; }
+  void boolean(bool value) { word(value ? "true" : "false"); }
   void float32(float value);
   void float64(double value);
   // A text in double quotes, escaped so that it stays on one line.
   void text(std::string_view value);
 
  private:
+  // The open items are still counted once the text is full, so that ends match their begins.
+  bool full() const { return cell_text_full(out_); }
   void before_item(std::string_view plain_separator);
   void end(std::string_view plain_close, char pretty_close);
   void new_line();

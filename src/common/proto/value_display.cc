@@ -7,6 +7,7 @@
 #include "common/proto/message_debug.h"
 #include "common/proto/print_nesting.h"
 #include "common/text/integer_text.h"
+#include "common/text/row_text_bound.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {
@@ -40,10 +41,12 @@ void append_eid(std::string& out, const EidMsg& eid) {
   append_integer(out, eid.ts);
 }
 
+// Lists stop at cell_text_full: no table shows a text that long.
 void append_path(std::string& out, const PathMsg& path) {
   out += "    Vertex ";
   append_or_none(out, path.src_vid, append_vid);
   for (const SubPathMsg& step : path.sub_paths) {
+    if (cell_text_full(out)) return;
     out += "\n->  Edge   ";
     append_or_none(out, step.eid, append_eid);
     out += "\n->  Vertex ";
@@ -63,7 +66,7 @@ class ValueDisplay {
   }
 
   void join(std::span<const ValueMsg> values) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i = 0; i < values.size() && !cell_text_full(out_); ++i) {
       if (i > 0) out_ += ", ";
       value(values[i]);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/proto/message_debug.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
@@ -153,6 +154,38 @@ TEST(ValueDisplayTest, DeepNestingIsCut) {
   EXPECT_EQ(value_msg_display(wrapped_in_arrays(pair, 50, false)),
             message_debug(VertexTypePairMsg{}, true));
   EXPECT_EQ(value_msg_display(wrapped_in_arrays(pair, 51, false)), "...");
+}
+
+// Lists and catalog records stop once the text passes cell_text_full: a text past it gets
+// nothing of them, and a text just short of it no more than the element that passes it.
+TEST(ValueDisplayTest, ListsAndRecordsStopPastTheCellTextCap) {
+  VertexSchemaMsg schema;
+  schema.properties.resize(1000);
+  ArrayMsg array;
+  array.value.assign(1000, value<ObjectTag::ValueStr>(std::string(100, 'p')));
+  PathMsg path = path_a_to_b();
+  path.sub_paths.assign(1000, path.sub_paths.front());
+  struct Case {
+    const char* name;
+    ValueMsg value;
+    std::size_t head;  // written before the list
+  };
+  const Case cases[] = {
+      {"a vertex schema", value<ObjectTag::ValueVertexSchema>(schema), 0},
+      {"an array", value<ObjectTag::ValueArray>(array), 0},
+      {"a vertex", value<ObjectTag::ValueVertex>(VertexMsg{VidMsg{1, "a"}, array.value}), 40},
+      {"a path", value<ObjectTag::ValuePath>(path), 40},
+  };
+  std::string out;
+  for (const Case& c : cases) {
+    out.assign(kCellTextCap + 1, 'x');
+    append_value_msg_display(out, c.value);
+    EXPECT_LE(out.size(), kCellTextCap + 1 + c.head) << c.name;
+    out.resize(kCellTextCap - 10);
+    append_value_msg_display(out, c.value);
+    EXPECT_GT(out.size(), kCellTextCap) << c.name;
+    EXPECT_LE(out.size(), kCellTextCap + 1000) << c.name;
+  }
 }
 
 }  // namespace
