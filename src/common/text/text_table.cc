@@ -447,6 +447,8 @@ void TextTable::print() const {
   std::fflush(stdout);
 }
 
+void TextTable::reserve_for_rows() { text_.reserve(kCellTextCap + kTablePieceSize); }
+
 void TextTable::begin_passes(std::size_t budget, std::size_t row_bound) {
   end_passes();
   budget_ = budget;

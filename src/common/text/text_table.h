@@ -105,6 +105,13 @@ class TextTable {
   // Whether the row being filled, or one before it, passed the row bound of write_filled.
   bool refused() const { return refused_row_.has_value(); }
 
+  // Takes at once the room that write_filled fills at most: the rows kept within the budget
+  // and one row up to where the text writers stop. Room left untouched costs no memory, and a
+  // row growing to the bound is then never copied into a buffer twice its size, which would
+  // double its cost. Costly to take and give back under the sanitizers: for a table that is
+  // kept and filled again.
+  void reserve_for_rows();
+
  private:
   friend class TextTableRenderer;
 

@@ -438,5 +438,29 @@ TEST(TextTableTest, NoRowHoldsMoreThanTheProductionBound) {
   EXPECT_EQ(written.refused, (RowTextOverflow{1, kRowTextBound}));
 }
 
+// The room taken for the rows holds a row as far as the text writers go, and then some: the
+// row's text is never moved into a larger buffer on its way there.
+TEST(TextTableTest, TheRoomForRowsHoldsARowAsFarAsTheWritersGo) {
+  TextTable table;
+  table.reserve_for_rows();
+  const char* const room = table.cell_text().data();
+  std::string buffer;
+  const Result<bool, RowTextOverflow> filled = table.write_filled(
+      kTableHeldBudget, kRowTextBound, buffer, [](std::string_view) {},
+      [&] {
+        table.clear();
+        table.start_row();
+        table.cell_text() += "short";
+        table.end_cell();
+        table.start_row();
+        table.cell_text().append(kCellTextCap + kTablePieceSize - 6, 'x');
+        EXPECT_EQ(table.cell_text().data(), room);
+        table.end_cell();
+        return true;
+      });
+  ASSERT_FALSE(filled.ok());
+  EXPECT_EQ(filled.error(), (RowTextOverflow{2, kRowTextBound}));
+}
+
 }  // namespace
 }  // namespace velmoran
