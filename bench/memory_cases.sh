@@ -7,9 +7,9 @@
 # would keep, the three whose views copy far more than their buffers keep, the valid list of
 # 2^28 Null items, and the null struct and null path over fields of 900 MiB), the three that
 # make_arrow_inputs.py writes here, too large to keep (millions of rows, valid and null by
-# turns, each valid one a range of its own), and 1,000 MessagePack rows of nested schema
-# defaults. Each line gives the figures and whether they are within the case's bound; the
-# script fails when one is not.
+# turns, each valid one a range of its own), 1,000 MessagePack rows of nested schema
+# defaults, and three single rows past what a row may hold. Each line gives the figures and
+# whether they are within the case's bound; the script fails when one is not.
 #   bench/memory_cases.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -132,5 +132,22 @@ python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/deep_cata
   deep_catalog_rows
 line=$(measure_scenario "$scratch/deep_catalog_rows" 2>"$scratch/stderr")
 report "1,000 rows of nested schema defaults (MessagePack, 910 KB)" 96 0
+
+# The benchmark answer NAME of make_costly_inputs.py, measured; sets $line.
+measure_costly_answer() {
+  python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/$1" "$1"
+  line=$(measure_scenario "$scratch/$1" 2>"$scratch/stderr")
+}
+
+# Single rows whose text would pass what one row may hold (256 MiB): each is refused as soon as
+# it passes, its memory following the row bound (below 1.2 times it and 64 MiB), not the row.
+# The protobuf schema also keeps its 4 Mi properties decoded, 224 bytes each.
+measure_costly_answer schema_of_empty_properties
+report "a vertex schema of 4 Mi empty properties, 2.5 GB in print (protobuf, 8 MB)" 1400 1 6000
+measure_costly_answer deep_schema_over_empty_values
+report "a schema 1,000 levels deep over 40,000 empty values, 916 MB in print (MessagePack, 48 KB)" \
+  371 1 3000
+measure_costly_answer keys_of_one_long_label
+report "1,000 vertex keys each labelled by 1 MiB, 5.2 GB in print (MessagePack, 1 MB)" 371 1 3000
 
 [ "$within_all" = yes ]

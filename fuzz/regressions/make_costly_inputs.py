@@ -6,8 +6,11 @@ configuration key of 40,000 dotted parts (80 KB), which once took the TOML parse
 past the stack. Each must decode or fail cleanly, with memory bounded by its size. Run from any directory; it
 rewrites them. `make bench` measures their cost; given a file name and the name of a
 benchmark answer (by default the tall-and-wide one), the script writes there the answer's
-fake-server scenario instead. One benchmark answer is too large to keep: 1,000 rows of
-nested schema defaults (910 KB), whose table prints 861 MB."""
+fake-server scenario instead. The benchmark answers too large to keep: 1,000 rows of nested
+schema defaults (910 KB), whose table prints 861 MB, and three single rows whose text would
+pass what a row may hold: a vertex schema of 4 Mi empty properties (protobuf, 8 MB), a vertex
+schema nested 1,000 levels deep over 40,000 empty values (MessagePack, 48 KB), and 1,000
+vertex keys that each show a label of 1 MiB (MessagePack, 1 MB)."""
 
 import os
 import struct
@@ -16,7 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "corpus"))
-from make_client_response_seeds import delimited, vint  # noqa: E402
+from make_client_response_seeds import data_set, delimited, row, vint  # noqa: E402
 
 
 def text(data):
@@ -77,6 +80,56 @@ def nested_schema_defaults(turns):
     return b"\x81\xacVertexSchema" + head + body + tail
 
 
+# ValueMsg {object: Array (variant 7) ...}.
+VALUE_MSG_ARRAY = bytes.fromhex("81 00 81 07")
+
+
+def deep_schema_over_empty_values(turns, count):
+    """A VertexSchema cell value whose property defaults nest `turns` deep, as in
+    nested_schema_defaults, the deepest default an array of `count` empty values (one byte
+    each): each prints as a few lines, every line indented by all the levels above it."""
+    head = SCHEMA_BEFORE_PROPERTIES + PROPERTY_BEFORE_DEFAULT
+    tail = PROPERTY_AFTER_DEFAULT + SCHEMA_AFTER_PROPERTIES
+    values = VALUE_MSG_ARRAY + b"\x91\xdc" + struct.pack(">H", count) + b"\x80" * count
+    body = (VALUE_MSG_VERTEX_SCHEMA + head) * turns + values + tail * turns
+    return b"\x81\xacVertexSchema" + head + body + tail
+
+
+def one_value(kind, payload):
+    """A Value in its one-entry map form."""
+    return b"\x81" + bytes([0xA0 | len(kind)]) + kind + payload
+
+
+def vector(values):
+    return one_value(b"Vector", b"\xdd" + struct.pack(">I", len(values)) + b"".join(values))
+
+
+def keys_of_one_long_label(count, label_size):
+    """A first batch whose one row holds a Vector of `count` vertex keys of one type, which the
+    batch's schema row names by a label of `label_size` bytes: each key shows the label."""
+    type_id = 1
+    keys = [one_value(b"VertexKey", b"\xcf" + struct.pack(">Q", type_id << 55 | i))
+            for i in range(count)]
+    schema_row = b"\x92\x96" + b"".join([
+        vector([one_value(b"UInt32", bytes([type_id]))]),
+        vector([one_value(b"String", text(b"L" * label_size))]),
+        vector([vector([one_value(b"UInt32", b"\x00")])]),
+        vector([vector([])]),
+        vector([one_value(b"Boolean", b"\xc3")]),
+        vector([one_value(b"UInt64", b"\x00")]),
+    ]) + b"\x00"
+    key_row = b"\x92\x91" + vector(keys) + b"\x00"
+    return b"\x92\x91\xa1a\x92" + key_row + schema_row
+
+
+def schema_of_empty_properties(count):
+    """A protobuf answer (state 3) whose one cell is a vertex schema of `count` empty properties:
+    two bytes each, sixteen lines each in print."""
+    schema = delimited(9, b"") * count
+    cell = delimited(16, schema)
+    return vint(1, 3) + delimited(2, data_set(["a"], [row(cell)]))
+
+
 def tall_beside_wide(lines, width):
     return one_cell_rows(string_value(b"\n" * lines), string_value(b"w" * width))
 
@@ -97,24 +150,37 @@ BENCH_ANSWERS = {
     "tall_beside_wide": lambda: tall_beside_wide(32000, 32000),
     "nested_catalog_defaults": lambda: INPUTS["data_set_fuzzer/nested_catalog_defaults"],
     "deep_catalog_rows": lambda: many_rows(nested_schema_defaults(27), 1000),
+    "schema_of_empty_properties": lambda: schema_of_empty_properties(4 << 20),
+    "deep_schema_over_empty_values":
+        lambda: one_cell_rows(deep_schema_over_empty_values(250, 40000)),
+    "keys_of_one_long_label": lambda: keys_of_one_long_label(1000, 1 << 20),
 }
 
+# The answers that are whole protobuf answers rather than MessagePack data sets.
+PROTOBUF_ANSWERS = {"schema_of_empty_properties"}
 
-def bench_scenario(data_set):
-    """A fake-server scenario whose one query answer (the last batch, state 3) carries the
-    MessagePack data set."""
-    answer = vint(1, 3) + delimited(4, data_set)
+
+def bench_scenario(answer):
+    """A fake-server scenario whose one query answer is `answer`."""
     return ("login\n  text success: true session_id: 7 graph_id: 1\n"
             f"query\n  message {answer.hex()}\n"
             "logout\n  text status: 0\n")
 
 
+def msgpack_answer(data_set_bytes):
+    """The last batch (state 3) carrying the MessagePack data set."""
+    return vint(1, 3) + delimited(4, data_set_bytes)
+
+
 def main():
     # Given a file name, the script writes a benchmark answer's scenario there and nothing else.
     if len(sys.argv) in (2, 3):
-        answer = BENCH_ANSWERS[sys.argv[2] if len(sys.argv) == 3 else "tall_beside_wide"]
+        name = sys.argv[2] if len(sys.argv) == 3 else "tall_beside_wide"
+        answer = BENCH_ANSWERS[name]()
+        if name not in PROTOBUF_ANSWERS:
+            answer = msgpack_answer(answer)
         with open(sys.argv[1], "w") as out:
-            out.write(bench_scenario(answer()))
+            out.write(bench_scenario(answer))
         return
     for name, data in INPUTS.items():
         path = os.path.join(HERE, name)
