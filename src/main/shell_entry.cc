@@ -14,9 +14,7 @@ Result<std::string, ReadError> gather_entry(LineEditor& editor) {
   std::string buffer;
   while (true) {
     TRY_ASSIGN(const std::string line, editor.read_line(kEditorPrompt));
-    buffer += '\n';
-    buffer += line;
-    if (is_entry_complete(buffer)) return std::string(trim_white_space(buffer));
+    if (add_entry_line(buffer, line)) return std::string(trim_white_space(buffer));
   }
 }
 
@@ -27,8 +25,17 @@ std::string shell_prompt(std::string_view user, std::uint32_t graph_id) {
 }
 
 bool is_entry_complete(std::string_view buffer) {
-  const std::string_view candidate = trim_white_space(buffer);
-  return candidate.ends_with(';') || candidate == kQuitEntry;
+  const std::string_view candidate = trim_trailing_white_space(buffer);
+  if (candidate.ends_with(';')) return true;
+  return candidate.ends_with(kQuitEntry) &&
+         trim_trailing_white_space(candidate.substr(0, candidate.size() - kQuitEntry.size()))
+             .empty();
+}
+
+bool add_entry_line(std::string& buffer, std::string_view line) {
+  buffer += '\n';
+  buffer += line;
+  return !trim_white_space(line).empty() && is_entry_complete(buffer);
 }
 
 Result<std::string, ReadError> read_shell_entry(LineEditor& editor) {

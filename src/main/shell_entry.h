@@ -19,8 +19,16 @@ inline constexpr std::string_view kQuitEntry = "quit";
 // "{user}@velmoran [{graph id}]> ".
 std::string shell_prompt(std::string_view user, std::uint32_t graph_id);
 
-// Whether the lines read so far make an entry: trimmed, they end with ";" or are "quit".
+// Whether the lines read so far make an entry: trimmed, they end with ";" or are "quit". Only
+// the white space at the end is looked at and, before a final "quit", the white space up to
+// the text before it.
 bool is_entry_complete(std::string_view buffer);
+
+// Adds a line feed and `line` to `buffer`, the lines of an entry not yet complete; gives
+// whether the entry is complete now (is_entry_complete). A line of white space alone leaves
+// the trimmed entry as it was, so that an entry costs what its lines cost, however many are
+// blank.
+bool add_entry_line(std::string& buffer, std::string_view line);
 
 // Reads lines through `editor` until they make an entry, and gives it trimmed; every line, the
 // first too, shows kEditorPrompt. Lines that together outgrow the memory left fail the read

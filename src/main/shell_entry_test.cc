@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "support/allocation_cap_test_util.h"
 #include "support/temp_dir_test_util.h"
 
@@ -35,6 +39,20 @@ TEST(ShellEntry, Completeness) {
       {"\nquit;", true},
       {"\nx\nquit", false},
       {";", true},
+      // Only the ends are looked at: what lies before them must still count.
+      {"\n\n \n\tquit", true},
+      {"\nquit\n\n \n", true},
+      {"\na;\n\n  \n", true},
+      {"\n\u3000\n\u2028quit\u00a0", true},
+      {"\n\u0085quit\u205f\u1680", true},
+      {"\n\u200bquit", false},  // the zero width space is no white space
+      {"\nx;\u200b", false},
+      {"\nquit\nquit", false},
+      {"\n;quit", false},
+      {"\nquit ;", true},
+      {"\n\u3000", false},
+      {"quit", true},
+      {"\n\xe2\x80quit", false},  // a truncated character is no white space
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_entry_complete(c.buffer), c.complete) << ::testing::PrintToString(c.buffer);
@@ -51,6 +69,25 @@ Result<std::string, ReadError> entry_read_from(const std::filesystem::path& path
   return entry;
 }
 
+// Blank lines neither complete an entry nor hide what completes it; the entry is trimmed.
+TEST(ShellEntry, ReadsLinesUntilTheyMakeAnEntry) {
+  struct Case {
+    std::string_view input;
+    std::string_view entry;
+  };
+  const Case cases[] = {
+      {"\n \n\t\nquit\nnext;\n", "quit"},
+      {"x\n\n \nquit\n;\n", "x\n\n \nquit\n;"},
+      {"\u3000\nmatch (n)\n\n return n; \n", "match (n)\n\n return n;"},
+  };
+  const ::velmoran::testing::TempDir temp;
+  for (const Case& c : cases) {
+    const Result<std::string, ReadError> entry = entry_read_from(temp.write("lines", c.input));
+    ASSERT_TRUE(entry.ok()) << ::testing::PrintToString(c.input);
+    EXPECT_EQ(*entry, c.entry);
+  }
+}
+
 TEST(ShellEntry, LinesThatTogetherOutgrowTheMemoryLeftFailTheRead) {
   const ::velmoran::testing::TempDir temp;
   // Each line fits under the cap, the three of them together do not.
@@ -63,6 +100,38 @@ TEST(ShellEntry, LinesThatTogetherOutgrowTheMemoryLeftFailTheRead) {
   const Result<std::string, ReadError> capped = entry_read_from(path);
   ASSERT_FALSE(capped.ok());
   EXPECT_EQ(capped.error(), memory_read_error());
+}
+
+// Line by line, the entry is complete exactly when its buffer is, blank lines or not.
+TEST(ShellEntry, AddingLinesCompletesAsTheWholeBufferWould) {
+  struct Case {
+    std::vector<std::string_view> lines;
+    std::size_t complete_at;  // the number of lines that complete the entry, 0 for none
+  };
+  const Case cases[] = {
+      {{"", " ", "\t", "quit"}, 4},
+      {{"", "x", "", " ", "quit"}, 0},
+      {{"match (n)", "", "\u3000", "return n;"}, 4},
+      {{"a ;\u3000 "}, 1},
+      {{"a", "", ";"}, 3},
+      {{"\u2028", "\u00a0quit\u0085"}, 2},
+      {{"\u0085", "\u200bquit", " ", "\t"}, 0},
+      {{"quit;"}, 1},
+  };
+  for (const Case& c : cases) {
+    std::string buffer;
+    std::string joined;
+    std::size_t complete_at = 0;
+    for (std::size_t i = 0; i < c.lines.size() && complete_at == 0; ++i) {
+      const bool complete = add_entry_line(buffer, c.lines[i]);
+      joined += '\n';
+      joined += c.lines[i];
+      EXPECT_EQ(buffer, joined);
+      EXPECT_EQ(complete, is_entry_complete(buffer)) << ::testing::PrintToString(buffer);
+      if (complete) complete_at = i + 1;
+    }
+    EXPECT_EQ(complete_at, c.complete_at) << ::testing::PrintToString(joined);
+  }
 }
 
 TEST(ShellEntry, SplitAtSemicolonAndLineFeed) {

@@ -31,6 +31,10 @@ std::string_view trim_white_space(std::string_view text) {
     if (!is_unicode_white_space(first.code_point)) break;
     text.remove_prefix(first.length);
   }
+  return trim_trailing_white_space(text);
+}
+
+std::string_view trim_trailing_white_space(std::string_view text) {
   while (!text.empty()) {
     const std::size_t length = trailing_white_space_length(text);
     if (length == 0) break;

@@ -26,6 +26,20 @@ TEST(TrimTest, RemovesUnicodeWhiteSpaceAtBothEnds) {
   for (const TrimCase& c : cases) EXPECT_EQ(trim_white_space(c.input), c.expected) << c.input;
 }
 
+TEST(TrimTest, TrailingOnlyKeepsTheLeadingWhiteSpace) {
+  const TrimCase cases[] = {
+      {"", ""},
+      {" \t\n", ""},
+      {" a b \n\xE3\x80\x80", " a b"},
+      {"\xC2\xA0x\xC2\x85", "\xC2\xA0x"},
+      {"x\xE2\x80\x8B ", "x\xE2\x80\x8B"},  // zero width space is none
+      {" a\xE3\x80 ", " a\xE3\x80"},        // a truncated space is no space
+  };
+  for (const TrimCase& c : cases) {
+    EXPECT_EQ(trim_trailing_white_space(c.input), c.expected) << c.input;
+  }
+}
+
 TEST(TrimTest, WhiteSpaceProperty) {
   EXPECT_TRUE(is_unicode_white_space(U' '));
   EXPECT_TRUE(is_unicode_white_space(U'\u2028'));
