@@ -1,6 +1,4 @@
 // The process entry of velmoran-client.
-#include <malloc.h>
-
 #include <csignal>
 #include <cstddef>
 #include <span>
@@ -8,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/client_lib/freed_memory.h"
 #include "common/error/immediate_stop.h"
 #include "main/line_editor/standard_streams.h"
 #include "main/password_argument.h"
@@ -22,21 +21,16 @@ void claim_before_libraries(int, char**, char**) { velmoran::claim_closed_standa
 [[gnu::section(".preinit_array"),
   gnu::used]] void (*claim_standard_streams)(int, char**, char**) = &claim_before_libraries;
 
-// A result is printed batch by batch, each freeing what it allocated before the next arrives:
-// left to adapt, the allocator hands the top of the heap back after every batch and faults it
-// in again for the next one. Fixed limits keep up to 64 MiB of freed memory for reuse.
-void keep_freed_memory_for_the_next_batch() {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const velmoran::MissingStandardStreams missing = velmoran::reopen_missing_standard_streams();
   // A closed output pipe must fail a write, not kill the process before its exit status.
   std::signal(SIGPIPE, SIG_IGN);
-  keep_freed_memory_for_the_next_batch();
+  // A result is printed batch by batch, each freeing what it allocated before the next
+  // arrives: fixed limits keep up to 64 MiB of freed memory for reuse, and the batch loop
+  // gives back what a batch freed beyond that.
+  velmoran::keep_freed_memory_for_the_next_batch();
   // The run reads its own copy of the command line, so that the password can leave the
   // process's argument memory before anything else happens.
   const std::vector<std::string> arguments(argv, argv + argc);

@@ -8,6 +8,7 @@
 #include "common/client_lib/batch_lines.h"
 #include "common/client_lib/batch_memory.h"
 #include "common/client_lib/elapsed_timer.h"
+#include "common/client_lib/freed_memory.h"
 #include "common/client_lib/msgpack_batch.h"
 #include "common/client_lib/protobuf_batch.h"
 #include "common/error/error_into.h"
@@ -103,9 +104,12 @@ Result<QueryRows> client_query(QueryServiceClient& client, std::string_view stat
 
   for (;;) {
     const ElapsedTimer batch_timer = timer_new();
-    TRY_ASSIGN(const BatchDone batch, within_batch_memory([&] {
-                 return run_batch(client, statement, options, previous_stmt_id, context);
-               }));
+    Result<BatchDone> ran = within_batch_memory(
+        [&] { return run_batch(client, statement, options, previous_stmt_id, context); });
+    // The batch's answer and decoded cells are freed by now; what the client holds while it
+    // waits for the next batch, or the next statement, is to be what it keeps.
+    give_back_freed_memory();
+    TRY_ASSIGN(const BatchDone batch, std::move(ran));
     // The rest of a result that cannot be shown is not asked for.
     TRY(out.status());
     total_rows += batch.rows;
