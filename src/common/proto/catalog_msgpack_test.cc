@@ -24,7 +24,8 @@ namespace velmoran {
 namespace {
 
 using velmoran::testing::hex_bytes;
-using velmoran::testing::run_on_half_stack;
+using velmoran::testing::kDeepestCatalogStack;
+using velmoran::testing::run_on_stack;
 using velmoran::testing::value_of;
 
 // ---- A small MessagePack writer, independent of the readers.
@@ -547,7 +548,8 @@ TEST(CatalogMsgpack, NestsToTheLastLevelOfTheBudget) {
   EXPECT_EQ(outcome<ValueMsg>(deep), "ok");
 }
 
-// ---- Printing: every depth the budget admits prints in full, on half of the usual stack.
+// ---- Printing: every depth the budget admits is read and prints in full, within the stack
+// stated for the deepest catalog answer.
 
 std::size_t count_of(std::string_view text, std::string_view part) {
   std::size_t count = 0;
@@ -595,7 +597,7 @@ TEST(CatalogMsgpack, TheDeepestMessagesPrintInFull) {
        765},
   };
   for (const Case& c : cases) {
-    run_on_half_stack([&] {
+    run_on_stack(kDeepestCatalogStack, [&] {
       MsgpackInput input(c.bytes);
       const MpResult<ValueMsg> read = deserialize_catalog_mp<ValueMsg>(input);
       ASSERT_TRUE(read.ok()) << message_pack_error_text(read.error());
