@@ -76,6 +76,52 @@ measure_served_client() {
   echo "$line"
 }
 
+# Prints "held_kib=N exit=S" for one run of the client on the scenario file FILE, whose
+# second batch the server holds back (make_costly_inputs.py's waits): N is the largest
+# resident size of the client in the first second of that wait, sampled from /proc once the
+# first batch's closing line is out.
+measure_held_while_waiting() {
+  serve_scenario "$1"
+  rm -f "$scratch/output" "$scratch/first_batch_line"
+  mkfifo "$scratch/output"
+  grep --line-buffered '^batch@0 ' <"$scratch/output" >"$scratch/first_batch_line" &
+  lines_pid=$!
+  (cd "$scratch" && exec "$client" -u bench -p bench -e "127.0.0.1:$port" \
+    --config-path none.toml -q "match (n) return n") >"$scratch/output" &
+  client_pid=$!
+  until [ -s "$scratch/first_batch_line" ] || ! kill -0 "$client_pid" 2>/dev/null; do
+    sleep 0.05
+  done
+  held=0
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    rss=$(sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$client_pid/status" \
+      2>/dev/null || true)
+    [ "${rss:-0}" -le "$held" ] || held=$rss
+    sleep 0.1
+  done
+  status=0
+  wait "$client_pid" || status=$?
+  wait "$lines_pid" || true
+  stop_server
+  echo "held_kib=$held exit=$status"
+}
+
+# Prints a measure line for one run of the shell on the lines of the file FILE, against a
+# server that answers the login and the logout; its history file goes to the scratch folder.
+measure_shell() {
+  cat >"$scratch/scenario" <<SCENARIO
+login
+  text success: true session_id: 7 graph_id: 1
+logout
+  text status: 0
+SCENARIO
+  serve_scenario "$scratch/scenario"
+  line=$(cd "$scratch" && HOME="$scratch" "$measure" "$client" -u bench -p bench \
+    -e "127.0.0.1:$port" --config-path none.toml <"$1")
+  stop_server
+  echo "$line"
+}
+
 # The value of KEY in a measure line.
 field() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
 

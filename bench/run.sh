@@ -4,7 +4,8 @@
 # Each batch is released before the next one is asked for, so the peak must not grow with
 # the number of batches: 1,000 batches may take at most 1.2 times the memory of 10.
 # Then single answers far larger in print than in bytes (here and in memory_cases.sh), each
-# within its bound of peak memory, and the Google Benchmark programs.
+# within its bound of peak memory; what the client holds while it waits for a batch after a
+# large one; the shell on many empty lines; and the Google Benchmark programs.
 #   bench/run.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -51,6 +52,39 @@ python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/nested_ca
 line=$(measure_scenario "$scratch/nested_catalog_defaults")
 echo "nested catalog defaults (24 KB answer, 213 MB table): cpu_ms=$(field "$line" cpu_ms)" \
   "wall_ms=$(field "$line" elapsed_ms) peak_rss_kib=$(field "$line" peak_rss_kib) exit=$(field "$line" exit)"
+
+# What the client holds while it waits for the next batch after a first one of 10,000,000
+# rows of one null: above what it holds after a first batch of one such row, at most the
+# 64 MiB of freed memory that the allocator is left to keep.
+for answer in wait_after_one_null wait_after_many_nulls; do
+  python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/$answer" "$answer"
+  line=$(measure_held_while_waiting "$scratch/$answer")
+  eval "${answer}_kib=$(field "$line" held_kib)"
+  if [ "$(field "$line" exit)" != 0 ]; then
+    echo "$answer: the client failed: $line" >&2
+    flat=no
+  fi
+done
+# Both are set by the eval above.
+# shellcheck disable=SC2154
+echo "held while waiting for the next batch: after 1 row ${wait_after_one_null_kib} KiB," \
+  "after 10,000,000 rows (40 MB) ${wait_after_many_nulls_kib} KiB"
+# shellcheck disable=SC2154
+if [ "$wait_after_many_nulls_kib" -ge $((wait_after_one_null_kib + 65536)) ]; then
+  echo "held while waiting: more than 64 MiB above what one row leaves" >&2
+  flat=no
+fi
+
+# 80,000 empty lines and "quit" piped into the shell: each line is to cost what it holds, not
+# what the entry holds by then (below one second).
+awk 'BEGIN { for (i = 0; i < 80000; i++) print ""; print "quit" }' >"$scratch/blank_lines"
+line=$(measure_shell "$scratch/blank_lines")
+echo "shell, 80,000 empty lines: cpu_ms=$(field "$line" cpu_ms)" \
+  "wall_ms=$(field "$line" elapsed_ms) exit=$(field "$line" exit)"
+if [ "$(field "$line" exit)" != 0 ] || [ "$(field "$line" elapsed_ms)" -ge 1000 ]; then
+  echo "shell, 80,000 empty lines: not done within one second" >&2
+  flat=no
+fi
 
 "$source_dir/bench/memory_cases.sh" "$build" || flat=no
 

@@ -10,7 +10,10 @@ fake-server scenario instead. The benchmark answers too large to keep: 1,000 row
 schema defaults (910 KB), whose table prints 861 MB, and three single rows whose text would
 pass what a row may hold: a vertex schema of 4 Mi empty properties (protobuf, 8 MB), a vertex
 schema nested 1,000 levels deep over 40,000 empty values (MessagePack, 48 KB), and 1,000
-vertex keys that each show a label of 1 MiB (MessagePack, 1 MB)."""
+vertex keys that each show a label of 1 MiB (MessagePack, 1 MB). Two scenarios have a second,
+empty batch that the server holds back for a while, so that what the client keeps while it
+waits can be seen: after a first batch of 10,000,000 rows of one null each (40 MB), and after
+one such row."""
 
 import os
 import struct
@@ -159,28 +162,53 @@ BENCH_ANSWERS = {
 # The answers that are whole protobuf answers rather than MessagePack data sets.
 PROTOBUF_ANSWERS = {"schema_of_empty_properties"}
 
+# The scenarios of two batches, the second held back: each gives the first batch's data set.
+BENCH_WAITS = {
+    "wait_after_many_nulls": lambda: many_rows(b"\x00", 10_000_000),
+    "wait_after_one_null": lambda: many_rows(b"\x00", 1),
+}
 
-def bench_scenario(answer):
-    """A fake-server scenario whose one query answer is `answer`."""
-    return ("login\n  text success: true session_id: 7 graph_id: 1\n"
-            f"query\n  message {answer.hex()}\n"
+# A later batch of no rows: its data set has the column names and no schema row.
+NO_MORE_ROWS = b"\x92\x91\xa1a\x90"
+# How long the server holds the second batch back, in milliseconds.
+WAIT_BEFORE_SECOND_BATCH_MS = 2000
+
+
+def query_lines(answer, delay_ms=0):
+    """The scenario lines of one query answer, given `delay_ms` late."""
+    delay = f"  delay-ms {delay_ms}\n" if delay_ms else ""
+    return f"query\n{delay}  message {answer.hex()}\n"
+
+
+def bench_scenario(answer, later_answer=None):
+    """A fake-server scenario whose one query answer is `answer`; or, given a later answer,
+    whose first is `answer` and whose second, WAIT_BEFORE_SECOND_BATCH_MS late, the later."""
+    queries = query_lines(answer)
+    if later_answer is not None:
+        queries += query_lines(later_answer, WAIT_BEFORE_SECOND_BATCH_MS)
+    return ("login\n  text success: true session_id: 7 graph_id: 1\n" + queries +
             "logout\n  text status: 0\n")
 
 
-def msgpack_answer(data_set_bytes):
-    """The last batch (state 3) carrying the MessagePack data set."""
-    return vint(1, 3) + delimited(4, data_set_bytes)
+def msgpack_answer(data_set_bytes, state=3):
+    """A batch in `state` (3: the last, 1: more to come) carrying the MessagePack data set."""
+    return vint(1, state) + delimited(4, data_set_bytes)
 
 
 def main():
     # Given a file name, the script writes a benchmark answer's scenario there and nothing else.
     if len(sys.argv) in (2, 3):
         name = sys.argv[2] if len(sys.argv) == 3 else "tall_beside_wide"
-        answer = BENCH_ANSWERS[name]()
-        if name not in PROTOBUF_ANSWERS:
-            answer = msgpack_answer(answer)
+        if name in BENCH_WAITS:
+            scenario = bench_scenario(msgpack_answer(BENCH_WAITS[name](), 1),
+                                      msgpack_answer(NO_MORE_ROWS))
+        else:
+            answer = BENCH_ANSWERS[name]()
+            if name not in PROTOBUF_ANSWERS:
+                answer = msgpack_answer(answer)
+            scenario = bench_scenario(answer)
         with open(sys.argv[1], "w") as out:
-            out.write(bench_scenario(answer))
+            out.write(scenario)
         return
     for name, data in INPUTS.items():
         path = os.path.join(HERE, name)
