@@ -13,9 +13,10 @@ namespace {
 
 // Walks a message in field order and hands each item to the writer, to its full depth. The
 // recursion is as deep as the message: the MessagePack budget admits the deepest, about 770
-// messages, and a message costs under a kilobyte of stack even under the sanitizers. Reading
-// that message costs more: read and printed, it stays within 1.5 MiB of stack in a release
-// build and 3 MiB under the sanitizers (kDeepestCatalogStack in the tests).
+// messages, at about a kilobyte of stack each under the sanitizers and a tenth of that in a
+// release build. Reading that message takes more than printing it: read and printed, it stays
+// within 1.5 MiB of stack in a release build and 3 MiB under the sanitizers
+// (kDeepestCatalogStack in the tests).
 class DebugPrinter {
  public:
   DebugPrinter(std::string& out, bool pretty) : writer_(out, pretty) {}
