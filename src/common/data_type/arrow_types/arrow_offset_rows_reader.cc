@@ -21,50 +21,80 @@ std::uint64_t widened_offsets_bytes(const RowRanges& rows) {
   return rows.empty() ? 0 : (row_count(rows) + 1) * sizeof(std::uint64_t);
 }
 
-// The kept rows below `through_last_valid`, in their order, each with the span of data or items
-// that its offsets give. The offsets of a range's rows, and the one after them, lie in one kept
-// range of the buffer, and are read in the order of the rows.
+// The kept rows below `through_last_valid`, a run of them for each range of rows, with their
+// offsets: those of a range's rows, and the one after them, lie in one kept range of the
+// buffer, and are read in the order of the rows.
 template <typename Offset>
-class OffsetSpans {
+class OffsetRuns {
  public:
-  struct Row {
-    std::size_t k = 0;  // its place in the array read
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
+  struct Run {
+    std::size_t k = 0;  // the place of its first row in the array read
+    std::size_t count = 0;
+    Bytes offsets;  // count + 1 of them
+
+    // Offset `i` of the run, which the watch has checked: none is negative.
+    std::uint64_t at(std::size_t i) const {
+      return static_cast<std::uint64_t>(
+          load_little_endian<Offset>(offsets.data() + i * sizeof(Offset)));
+    }
   };
 
-  OffsetSpans(const KeptBuffer& offsets, const RowRanges& rows, std::size_t through_last_valid)
+  OffsetRuns(const KeptBuffer& offsets, const RowRanges& rows, std::size_t through_last_valid)
       : reader_(offsets), rows_(rows), through_last_valid_(through_last_valid) {}
 
-  std::optional<Row> next() {
-    while (in_run_ == run_count_) {
-      if (range_ == rows_.size() || k_ >= through_last_valid_) return std::nullopt;
+  std::optional<Run> next() {
+    while (range_ < rows_.size() && k_ < through_last_valid_) {
       const RowRange& range = rows_[range_++];
-      run_k_ = k_;
-      run_count_ = std::min(range.size(), through_last_valid_ - k_);
-      run_ = reader_.at(range.begin * sizeof(Offset), (run_count_ + 1) * sizeof(Offset));
-      in_run_ = 0;
+      Run run{k_, std::min(range.size(), through_last_valid_ - k_), {}};
       k_ += range.size();
+      run.offsets = reader_.at(range.begin * sizeof(Offset), (run.count + 1) * sizeof(Offset));
+      if (run.count > 0) return run;
     }
-    const std::size_t i = in_run_++;
-    return Row{run_k_ + i, offset_at(i), offset_at(i + 1)};
+    return std::nullopt;
   }
 
  private:
-  // Offset `i` of the run, which the watch has checked: none is negative.
-  std::uint64_t offset_at(std::size_t i) const {
-    return static_cast<std::uint64_t>(load_little_endian<Offset>(run_.data() + i * sizeof(Offset)));
-  }
-
   KeptReader reader_;
   const RowRanges& rows_;
   std::size_t through_last_valid_;
   std::size_t range_ = 0;
   std::size_t k_ = 0;
-  std::size_t run_k_ = 0;
-  std::size_t run_count_ = 0;
+};
+
+// The spans of data or items that the rows using theirs keep, in the order of the rows, empty
+// ones left out: one a run where every row uses its span, which then lie one after the other.
+template <typename Offset>
+class UsedSpanWalk {
+ public:
+  UsedSpanWalk(const KeptBuffer& offsets, const RowRanges& rows, std::size_t through_last_valid,
+               RowUse use)
+      : runs_(offsets, rows, through_last_valid), use_(use), every_row_(use.every_row()) {}
+
+  std::optional<ByteRange> next() {
+    while (true) {
+      if (!run_ || in_run_ == run_->count) {
+        run_ = runs_.next();
+        in_run_ = 0;
+        if (!run_) return std::nullopt;
+      }
+      if (every_row_) {
+        in_run_ = run_->count;
+        const ByteRange span{run_->at(0), run_->at(run_->count)};
+        if (span.size() > 0) return span;
+        continue;
+      }
+      const std::size_t i = in_run_++;
+      const ByteRange span{run_->at(i), run_->at(i + 1)};
+      if (span.size() > 0 && use_.uses(run_->k + i)) return span;
+    }
+  }
+
+ private:
+  OffsetRuns<Offset> runs_;
+  RowUse use_;
+  bool every_row_;
+  std::optional<typename OffsetRuns<Offset>::Run> run_;
   std::size_t in_run_ = 0;
-  Bytes run_;
 };
 
 // Sets the offsets of the array read to where the span of each row that uses its own now
@@ -77,19 +107,29 @@ KeptRanges::Extent rebase_offsets(const KeptBuffer& offsets, const RowRanges& ro
   KeptRanges::Extent kept;
   if (array.length == 0) return kept;
   array.offsets.assign(array.length + 1, 0);
-  OffsetSpans<Offset> spans(offsets, rows, through_last_valid);
+  std::vector<std::uint64_t>& rebased = array.offsets;
+  const bool every_row = use.every_row();
+  OffsetRuns<Offset> runs(offsets, rows, through_last_valid);
   std::size_t filled = 0;  // the offsets after rows [0, filled) are set
-  std::optional<std::uint64_t> last_end;
-  while (const std::optional<typename OffsetSpans<Offset>::Row> row = spans.next()) {
-    for (; filled < row->k; ++filled) array.offsets[filled + 1] = array.offsets[filled];
-    const bool used = use.uses(row->k) && row->end > row->begin;
-    if (used && !(last_end && row->begin <= *last_end)) ++kept.ranges;
-    if (used) last_end = row->end;
-    array.offsets[row->k + 1] = array.offsets[row->k] + (used ? row->end - row->begin : 0);
-    filled = row->k + 1;
+  while (const std::optional<typename OffsetRuns<Offset>::Run> run = runs.next()) {
+    for (; filled < run->k; ++filled) rebased[filled + 1] = rebased[filled];
+    const std::uint64_t base = rebased[run->k];
+    const std::uint64_t first = run->at(0);
+    for (std::size_t i = 0; i < run->count; ++i) {
+      const std::size_t k = run->k + i;
+      rebased[k + 1] = every_row ? base + run->at(i + 1) - first
+                                 : rebased[k] + (use.uses(k) ? run->at(i + 1) - run->at(i) : 0);
+    }
+    filled = run->k + run->count;
   }
-  for (; filled < array.length; ++filled) array.offsets[filled + 1] = array.offsets[filled];
-  kept.bytes = array.offsets.back();
+  for (; filled < array.length; ++filled) rebased[filled + 1] = rebased[filled];
+  kept.bytes = rebased.back();
+  UsedSpanWalk<Offset> spans(offsets, rows, through_last_valid, use);
+  std::optional<std::uint64_t> last_end;
+  while (const std::optional<ByteRange> span = spans.next()) {
+    if (!last_end || span->begin > *last_end) ++kept.ranges;
+    last_end = span->end;
+  }
   return kept;
 }
 
@@ -106,25 +146,19 @@ class UsedSpans final : public KeptRanges::Maker {
         extent_(extent) {}
 
   std::unique_ptr<RangeSource> start() const override {
-    return std::make_unique<Source>(OffsetSpans<Offset>(offsets_, rows_, through_last_valid_),
-                                    use_);
+    return std::make_unique<Source>(
+        UsedSpanWalk<Offset>(offsets_, rows_, through_last_valid_, use_));
   }
   KeptRanges::Extent extent() const override { return extent_; }
 
  private:
   class Source final : public RangeSource {
    public:
-    Source(OffsetSpans<Offset> spans, RowUse use) : spans_(std::move(spans)), use_(use) {}
-    std::optional<ByteRange> next() override {
-      while (const std::optional<typename OffsetSpans<Offset>::Row> row = spans_.next()) {
-        if (row->end > row->begin && use_.uses(row->k)) return ByteRange{row->begin, row->end};
-      }
-      return std::nullopt;
-    }
+    explicit Source(UsedSpanWalk<Offset> spans) : spans_(std::move(spans)) {}
+    std::optional<ByteRange> next() override { return spans_.next(); }
 
    private:
-    OffsetSpans<Offset> spans_;
-    RowUse use_;
+    UsedSpanWalk<Offset> spans_;
   };
 
   const KeptBuffer& offsets_;
@@ -140,12 +174,10 @@ RowRanges used_items(const KeptBuffer& offsets, const RowRanges& rows,
                      std::size_t through_last_valid, const RowUse& use, std::size_t count) {
   RowRanges items;
   items.reserve(count);
-  OffsetSpans<Offset> spans(offsets, rows, through_last_valid);
-  while (const std::optional<typename OffsetSpans<Offset>::Row> row = spans.next()) {
-    if (use.uses(row->k)) {
-      add_range(items,
-                RowRange{static_cast<std::size_t>(row->begin), static_cast<std::size_t>(row->end)});
-    }
+  UsedSpanWalk<Offset> spans(offsets, rows, through_last_valid, use);
+  while (const std::optional<ByteRange> span = spans.next()) {
+    add_range(items,
+              RowRange{static_cast<std::size_t>(span->begin), static_cast<std::size_t>(span->end)});
   }
   return items;
 }
