@@ -111,25 +111,33 @@ KeptRanges::Extent rebase_offsets(const KeptBuffer& offsets, const RowRanges& ro
   const bool every_row = use.every_row();
   OffsetRuns<Offset> runs(offsets, rows, through_last_valid);
   std::size_t filled = 0;  // the offsets after rows [0, filled) are set
+  std::optional<std::uint64_t> last_end;
+  const auto count_span = [&](std::uint64_t begin, std::uint64_t end) {
+    if (end == begin) return;
+    if (!last_end || begin > *last_end) ++kept.ranges;
+    last_end = end;
+  };
   while (const std::optional<typename OffsetRuns<Offset>::Run> run = runs.next()) {
     for (; filled < run->k; ++filled) rebased[filled + 1] = rebased[filled];
-    const std::uint64_t base = rebased[run->k];
-    const std::uint64_t first = run->at(0);
-    for (std::size_t i = 0; i < run->count; ++i) {
-      const std::size_t k = run->k + i;
-      rebased[k + 1] = every_row ? base + run->at(i + 1) - first
-                                 : rebased[k] + (use.uses(k) ? run->at(i + 1) - run->at(i) : 0);
+    if (every_row) {
+      const std::uint64_t base = rebased[run->k];
+      const std::uint64_t first = run->at(0);
+      for (std::size_t i = 0; i < run->count; ++i) {
+        rebased[run->k + i + 1] = base + run->at(i + 1) - first;
+      }
+      count_span(first, run->at(run->count));
+    } else {
+      for (std::size_t i = 0; i < run->count; ++i) {
+        const std::size_t k = run->k + i;
+        const bool used = use.uses(k);
+        rebased[k + 1] = rebased[k] + (used ? run->at(i + 1) - run->at(i) : 0);
+        if (used) count_span(run->at(i), run->at(i + 1));
+      }
     }
     filled = run->k + run->count;
   }
   for (; filled < array.length; ++filled) rebased[filled + 1] = rebased[filled];
   kept.bytes = rebased.back();
-  UsedSpanWalk<Offset> spans(offsets, rows, through_last_valid, use);
-  std::optional<std::uint64_t> last_end;
-  while (const std::optional<ByteRange> span = spans.next()) {
-    if (!last_end || span->begin > *last_end) ++kept.ranges;
-    last_end = span->end;
-  }
   return kept;
 }
 

@@ -171,10 +171,35 @@ ArrowArray edge_key_kept_second() {
   return keys;
 }
 
+// The same key as the edge key of an edge that is its node's second item.
+ArrowArray edge_kept_second() {
+  ArrowArray key = edge_key_kept_second();
+  key.node_rows.clear();
+  key.node_length = 0;
+  ArrowArray properties;
+  properties.type = type_of(ArrowTypeId::Binary);
+  properties.length = 1;
+  properties.offsets = {0, 2};
+  properties.data = std::vector<std::uint8_t>{'[', ']'};
+  ArrowArray edge;
+  edge.type =
+      type_of(ArrowTypeId::Struct, {field("eid", key.type), field("props", properties.type)});
+  edge.length = 1;
+  edge.node_rows = {{1, 2}};
+  edge.node_length = 2;
+  edge.children.push_back(std::move(key));
+  edge.children.push_back(std::move(properties));
+  return edge;
+}
+
 TEST(StructConversion, ANullFieldNamesItsRowAsTheFileNumbersIt) {
   const auto key = edge_key_from_struct_array(edge_key_kept_second(), 0);
   ASSERT_FALSE(key.ok());
   EXPECT_EQ(error_code_to_string(key.error()),
+            "VALUE_TRANSFORM_ERROR: field dst_vertex_key of row 1 is null.");
+  const auto edge = extract_struct_column(edge_kept_second(), 0, ValueType(K::Edge));
+  ASSERT_FALSE(edge.ok());
+  EXPECT_EQ(error_code_to_string(edge.error()),
             "VALUE_TRANSFORM_ERROR: field dst_vertex_key of row 1 is null.");
 }
 

@@ -20,10 +20,16 @@ ErrorCode shape_error(const ArrowArray& array, const ValueType& hint) {
                                    " as " + std::string(value_type_kind_name(hint.kind())));
 }
 
-// Names the row as the file numbers it, whatever the reader left out before it.
-ErrorCode null_field(const ArrowArray& array, std::size_t field, std::size_t row) {
+// Names the row as the file numbers it, whatever the reader left out before it: `numbered`
+// is the array whose rows `array`'s are, `array` itself or a struct it is a field of.
+ErrorCode null_field(const ArrowArray& array, std::size_t field, std::size_t row,
+                     const ArrowArray& numbered) {
   return ErrorCode::ValueTransformError("field " + array.type.children[field].name + " of row " +
-                                        std::to_string(array.node_row(row)) + " is null");
+                                        std::to_string(numbered.node_row(row)) + " is null");
+}
+
+ErrorCode null_field(const ArrowArray& array, std::size_t field, std::size_t row) {
+  return null_field(array, field, row, array);
 }
 
 // The struct has at least `count` fields and field i is of `ids[i]`.
@@ -38,6 +44,20 @@ bool fields_are(const ArrowArray& array, std::initializer_list<ArrowTypeId> ids)
 
 bool is_binary_field(const ArrowArray& array, std::size_t field) {
   return array.children.size() > field && is_arrow_binary(array.children[field].type.id);
+}
+
+// The edge key of `keys` at `row`, whose rows are those of `numbered`.
+Result<std::optional<EdgeKey>> edge_key_at(const ArrowArray& keys, std::size_t row,
+                                           const ArrowArray& numbered) {
+  if (!fields_are(keys, {ArrowTypeId::UInt64, ArrowTypeId::UInt64, ArrowTypeId::Int64})) {
+    return fail(shape_error(keys, ValueType(K::EdgeKey)));
+  }
+  if (keys.is_null(row) || keys.children[0].is_null(row)) return std::optional<EdgeKey>();
+  if (keys.children[1].is_null(row)) return fail(null_field(keys, 1, row, numbered));
+  if (keys.children[2].is_null(row)) return fail(null_field(keys, 2, row, numbered));
+  return std::optional<EdgeKey>(EdgeKey{VertexKey{keys.children[0].value_at<std::uint64_t>(row)},
+                                        VertexKey{keys.children[1].value_at<std::uint64_t>(row)},
+                                        keys.children[2].value_at<std::int64_t>(row)});
 }
 
 // The properties of a graph element; a null element has none.
@@ -61,7 +81,7 @@ Result<Value> edge_at(const ArrowArray& array, std::size_t row, const ValueType&
   if (!fields_are(array, {ArrowTypeId::Struct}) || !is_binary_field(array, 1)) {
     return fail(shape_error(array, hint));
   }
-  TRY_ASSIGN(const std::optional<EdgeKey> key, edge_key_from_struct_array(array.children[0], row));
+  TRY_ASSIGN(const std::optional<EdgeKey> key, edge_key_at(array.children[0], row, array));
   if (!key) return Value();
   TRY_ASSIGN(std::vector<Value> properties, properties_at(array.children[1], row));
   return Value::make<ValueKind::Edge>(Edge{*key, std::move(properties)});
@@ -112,15 +132,7 @@ ErrorCode series_type_error(std::string_view expected, const ArrowType& found) {
 
 Result<std::optional<EdgeKey>> edge_key_from_struct_array(const ArrowArray& array,
                                                           std::size_t row) {
-  if (!fields_are(array, {ArrowTypeId::UInt64, ArrowTypeId::UInt64, ArrowTypeId::Int64})) {
-    return fail(shape_error(array, ValueType(K::EdgeKey)));
-  }
-  if (array.is_null(row) || array.children[0].is_null(row)) return std::optional<EdgeKey>();
-  if (array.children[1].is_null(row)) return fail(null_field(array, 1, row));
-  if (array.children[2].is_null(row)) return fail(null_field(array, 2, row));
-  return std::optional<EdgeKey>(EdgeKey{VertexKey{array.children[0].value_at<std::uint64_t>(row)},
-                                        VertexKey{array.children[1].value_at<std::uint64_t>(row)},
-                                        array.children[2].value_at<std::int64_t>(row)});
+  return edge_key_at(array, row, array);
 }
 
 Result<std::optional<Path>> sub_paths_from_list_array(const ArrowArray& array, std::size_t row) {
