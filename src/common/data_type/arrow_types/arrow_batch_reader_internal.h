@@ -33,6 +33,12 @@ TextResult<void> check_utf8(const ArrowArray& array, const RowRanges& rows,
 struct RowUse {
   std::span<const std::uint8_t> own;  // empty: every row
   std::span<const std::span<const std::uint8_t>> enclosing;
+  // A span of data or items no longer than this is kept whatever its row: skipping it would
+  // cost a range of its own, more than its bytes.
+  std::uint64_t kept_anyway = 0;
+
+  // Whether row `k` keeps its span of `size` data bytes or items.
+  bool keeps(std::size_t k, std::uint64_t size) const { return size <= kept_anyway || uses(k); }
 
   bool uses(std::size_t k) const {
     if (!own.empty() && own[k] == 0) return false;
@@ -42,7 +48,7 @@ struct RowUse {
     return true;
   }
   bool every_row() const {
-    if (!own.empty()) return false;
+    if (!own.empty() || kept_anyway > 0) return false;
     for (const std::span<const std::uint8_t> valid : enclosing) {
       if (!valid.empty()) return false;
     }

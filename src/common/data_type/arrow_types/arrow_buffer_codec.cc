@@ -34,6 +34,10 @@ constexpr std::size_t kWindowBytes = 128 * 1024;
 // Kept bytes are made ready this far ahead of what the data has produced, so that a prefix
 // that lies costs no more memory than the data really holds.
 constexpr std::uint64_t kKeptStep = 1 << 20;
+// A kept range at least this long is decompressed in place; shorter ones, which may lie a
+// byte apart, pass through the window and are copied out, so that the decompressor is not
+// stepped once for every range.
+constexpr std::uint64_t kInPlaceBytes = 4096;
 
 // Output of a decompressor that keeps the bytes of some ranges, one after the other, in memory
 // reserved once for all of them, and passes the rest through a window.
@@ -42,40 +46,63 @@ class KeptOutput {
   KeptOutput(std::uint64_t announced, RangeSource& keep, std::uint64_t kept_bytes)
       : announced_(announced), keep_(keep), range_(keep.next()) {
     kept_.reserve(static_cast<std::size_t>(kept_bytes));
-    produced(0);
+    pass_finished_ranges();
   }
 
   // Room for the next piece of output; empty when the announced length is reached.
   std::span<std::uint8_t> room() {
+    in_window_ = false;
     if (range_ && produced_ >= range_->begin) {
       const auto at = static_cast<std::size_t>(kept_before_ + produced_ - range_->begin);
-      if (at == kept_.size()) {
+      const std::uint64_t rest = range_->end - produced_;
+      if (at < kept_.size() || rest >= kInPlaceBytes) {
         // Within the capacity reserved: the spans handed out before stay valid.
-        kept_.resize(at + std::min(kKeptStep, range_->end - produced_));
+        if (at == kept_.size()) kept_.resize(at + std::min(kKeptStep, rest));
+        return std::span(kept_).subspan(at);
       }
-      return std::span(kept_).subspan(at);
     }
-    const std::uint64_t until = range_ ? range_->begin : announced_;
-    if (until == produced_) return {};
+    if (announced_ == produced_) return {};
     if (window_.empty()) window_.resize(kWindowBytes);
-    return std::span(window_).first(std::min<std::uint64_t>(kWindowBytes, until - produced_));
+    in_window_ = true;
+    return std::span(window_).first(std::min<std::uint64_t>(kWindowBytes, announced_ - produced_));
   }
   void produced(std::size_t count) {
+    if (in_window_) copy_kept_out_of_window(count);
     produced_ += count;
-    while (range_ && produced_ >= range_->end) {
-      kept_before_ += range_->size();
-      range_ = keep_.next();
-    }
+    pass_finished_ranges();
   }
   std::uint64_t produced() const { return produced_; }
   std::vector<std::uint8_t> take() && { return std::move(kept_); }
 
  private:
+  // Appends what the ranges keep of the `count` bytes just produced into the window.
+  void copy_kept_out_of_window(std::size_t count) {
+    const std::uint64_t end = produced_ + count;
+    while (range_ && range_->begin < end) {
+      const std::uint64_t from = std::max(range_->begin, produced_);
+      const std::uint64_t to = std::min(range_->end, end);
+      if (from < to) {
+        kept_.insert(kept_.end(), window_.begin() + static_cast<std::ptrdiff_t>(from - produced_),
+                     window_.begin() + static_cast<std::ptrdiff_t>(to - produced_));
+      }
+      if (range_->end > end) break;
+      kept_before_ += range_->size();
+      range_ = keep_.next();
+    }
+  }
+  void pass_finished_ranges() {
+    while (range_ && produced_ >= range_->end) {
+      kept_before_ += range_->size();
+      range_ = keep_.next();
+    }
+  }
+
   std::uint64_t announced_;
   RangeSource& keep_;
   std::optional<ByteRange> range_;  // the first range not produced to its end
   std::uint64_t kept_before_ = 0;   // the kept bytes of the ranges before it
   std::uint64_t produced_ = 0;
+  bool in_window_ = false;  // the last room was the window
   std::vector<std::uint8_t> kept_;
   std::vector<std::uint8_t> window_;
 };

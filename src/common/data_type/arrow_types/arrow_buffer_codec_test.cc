@@ -43,6 +43,9 @@ const std::vector<Kept> kKept = {
     {"two ranges side by side", {{16, 32}, {32, 36}}},
     {"a range over steps of output", {{1, 2 * kMiB + 3}}},
     {"two ranges far apart", {{7, 100}, {2 * kMiB, 2 * kMiB + 5}}},
+    {"short ranges a byte apart, across steps of output",
+     {{131068, 131069}, {131070, 131072}, {131073, 131080}, {135000, 139095}}},
+    {"a short range, then a long one it passes into", {{10, 20}, {21, 300000}}},
 };
 
 // Gathers what it sees.

@@ -94,11 +94,11 @@ struct KeptCase {
   std::string cells;
 };
 
-// Texts "ab", null, "cde", null: the nulls span 4 and 11 bytes.
-TestRecordBatch texts_under_trailing_nulls() {
+// Texts "ab", null, "cde", null: the nulls span `spanned` and 11 bytes.
+TestRecordBatch texts_under_trailing_nulls(std::uint32_t spanned = 40) {
   return batch(4, {FieldNode(4, 2)},
-               {raw("\x05"), raw(int32_offsets({0, 2, 6, 9, 20})),
-                zstd_buffer("ab" + std::string("wxyz") + "cde" + std::string(11, 't'))});
+               {raw("\x05"), raw(int32_offsets({0, 2, 2 + spanned, 5 + spanned, 16 + spanned})),
+                zstd_buffer("ab" + std::string(spanned, 'w') + "cde" + std::string(11, 't'))});
 }
 
 // Lists [1, 2], null over [3], [4], null over [5, 6, 7]; `item_values` stores the items.
@@ -152,6 +152,12 @@ std::vector<KeptCase> kept_cases() {
        "the data buffer of column s keeps 5 bytes",
        4 + 5 * 8 + 5,
        "\"ab\", null, \"cde\", null"},
+      {"text: a null row's span of a few bytes is kept, as a range apart would cost more",
+       {"s", TestArrowType::Utf8},
+       texts_under_trailing_nulls(32),
+       "the data buffer of column s keeps 37 bytes",
+       4 + 5 * 8 + 37,
+       "\"ab\", null, \"cde\", null"},
       {"text: a valid row after a null one over many bytes keeps its own",
        {"s", TestArrowType::Utf8},
        batch(3, {FieldNode(3, 1)},
@@ -180,12 +186,12 @@ std::vector<KeptCase> kept_cases() {
        "the offset buffer of column s keeps 24 bytes",
        2 + 3 * 8,
        "null, null"},
-      {"list: the items of the valid lists alone",
+      {"list: the items of the valid lists, and the few values of a null one between them",
        {"l", TestArrowType::Int64List},
        lists_under_trailing_nulls(zstd_buffer(int64s(7, 1))),
-       "the value buffer of column item keeps 24 bytes",
-       4 + 5 * 8 + 2 * 16 + 24,  // the items of the two valid lists lie apart
-       "[1, 2], null, [4], null"},
+       "the value buffer of column item keeps 32 bytes",
+       4 + 5 * 8 + 32,
+       "[1, 2], null[3], [4], null"},
       {"list of lists: the items of the valid inner lists of the valid outer ones",
        {"ll", TestArrowType::Int64ListList},
        lists_of_lists(false),
@@ -216,9 +222,9 @@ std::vector<KeptCase> kept_cases() {
        "[[1], [2, 3]], null, [[7], [null, 9]], null"},
       {"list in a null struct row: nothing of its items, as the row is None before them",
        {"p", TestArrowType::Int64AndList},
-       batch(2, {FieldNode(2, 1), FieldNode(2, 0), FieldNode(2, 0), FieldNode(4, 0)},
-             {raw("\x01"), "", raw(int64s(2, 1)), "", raw(int32_offsets({0, 2, 4})), "",
-              zstd_buffer(int64s(4, 1))}),
+       batch(2, {FieldNode(2, 1), FieldNode(2, 0), FieldNode(2, 0), FieldNode(7, 0)},
+             {raw("\x01"), "", raw(int64s(2, 1)), "", raw(int32_offsets({0, 2, 7})), "",
+              zstd_buffer(int64s(7, 1))}),
        "the value buffer of column item keeps 16 bytes",
        42,
        "{1, [1, 2]}, {2, []}"},
@@ -269,7 +275,8 @@ TEST(ArrowIpcKept, KeepsWhatTheRowsUseAndHoldsWhatIsCounted) {
 TEST(ArrowIpcKept, BuffersStoredRawAreViewedInPlaceWhereTheirRowsKeepOneRange) {
   TestRecordBatch stored =
       batch(3, {FieldNode(3, 0), FieldNode(3, 1)},
-            {"", raw(int64s(3, 7)), raw("\x05"), raw(int32_offsets({0, 2, 5, 7})), raw("abxyzcd")});
+            {"", raw(int64s(3, 7)), raw("\x05"), raw(int32_offsets({0, 2, 35, 37})),
+             raw("ab" + std::string(33, 'x') + "cd")});
   stored.codec.reset();
   for (std::string& buffer : stored.buffers) buffer = buffer.empty() ? buffer : buffer.substr(8);
   ArrowArray numbers;

@@ -16,6 +16,16 @@
 namespace velmoran {
 namespace {
 
+// The span of data that a row keeps whatever it is: a range kept apart costs about as much.
+constexpr std::uint64_t kSmallSpanBytes = 32;
+
+// The items that a list row keeps whatever it is: as many as fit in kSmallSpanBytes, where
+// they are fixed-width values and hold nothing more; none otherwise.
+std::uint64_t items_kept_anyway(const ArrowType& item) {
+  const std::size_t width = arrow_fixed_width(item.id);
+  return width == 0 || !item.children.empty() ? 0 : kSmallSpanBytes / width;
+}
+
 // What the offsets of the kept rows hold, widened to 8 bytes.
 std::uint64_t widened_offsets_bytes(const RowRanges& rows) {
   return rows.empty() ? 0 : (row_count(rows) + 1) * sizeof(std::uint64_t);
@@ -85,7 +95,7 @@ class UsedSpanWalk {
       }
       const std::size_t i = in_run_++;
       const ByteRange span{run_->at(i), run_->at(i + 1)};
-      if (span.size() > 0 && use_.uses(run_->k + i)) return span;
+      if (span.size() > 0 && use_.keeps(run_->k + i, span.size())) return span;
     }
   }
 
@@ -129,8 +139,9 @@ KeptRanges::Extent rebase_offsets(const KeptBuffer& offsets, const RowRanges& ro
     } else {
       for (std::size_t i = 0; i < run->count; ++i) {
         const std::size_t k = run->k + i;
-        const bool used = use.uses(k);
-        rebased[k + 1] = rebased[k] + (used ? run->at(i + 1) - run->at(i) : 0);
+        const std::uint64_t size = run->at(i + 1) - run->at(i);
+        const bool used = use.keeps(k, size);
+        rebased[k + 1] = rebased[k] + (used ? size : 0);
         if (used) count_span(run->at(i), run->at(i + 1));
       }
     }
@@ -229,7 +240,8 @@ TextResult<void> BatchReader::read_offset_bytes(std::string_view column, const A
                                                 std::size_t through_last_valid, ArrowArray& array) {
   TRY_ASSIGN(const ReadOffsets offsets, read_offsets<Offset>(column, node, rows, through_last_valid,
                                                              cursor_.next_buffer_size(1)));
-  const RowUse use = row_use(array);
+  RowUse use = row_use(array);
+  use.kept_anyway = kSmallSpanBytes;
   // Weighing, the last offset is not known, nor is the data weighed yet.
   if (cursor_.weighing()) {
     TRY(cursor_.next_buffer(column, "data", std::nullopt, KeptRanges::none()));
@@ -249,7 +261,8 @@ template <typename Offset>
 TextResult<void> BatchReader::read_list(const ArrowField& field, const ArrowNode& node,
                                         const RowRanges& rows, std::size_t through_last_valid,
                                         ArrowArray& array) {
-  const RowUse use = row_use(array, /*every_own_row=*/in_struct_);
+  RowUse use = row_use(array, /*every_own_row=*/in_struct_);
+  use.kept_anyway = items_kept_anyway(field.type.children[0].type);
   if (in_struct_) through_last_valid = array.length;
   TRY_ASSIGN(
       const ReadOffsets offsets,
