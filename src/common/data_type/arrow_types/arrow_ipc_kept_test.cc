@@ -377,12 +377,13 @@ TEST(ArrowIpcKept, ItemsKeptApartAreNumberedAsTheFileNumbersThem) {
   const ArrowArray& inner = table->columns[0].array.children[0];
   const ArrowArray& items = inner.children[0];
   // Each batch keeps inner lists 0, 1, 4, 5 of its 7, and items 0 to 2 and 6 to 8 of its 11.
-  std::vector<std::size_t> inner_rows;
-  for (std::size_t i = 0; i < inner.length; ++i) inner_rows.push_back(inner.node_row(i));
-  EXPECT_EQ(inner_rows, (std::vector<std::size_t>{0, 1, 4, 5, 7, 8, 11, 12}));
-  std::vector<std::size_t> item_rows;
-  for (std::size_t i = 0; i < items.length; ++i) item_rows.push_back(items.node_row(i));
-  EXPECT_EQ(item_rows, (std::vector<std::size_t>{0, 1, 2, 6, 7, 8, 11, 12, 13, 17, 18, 19}));
+  const auto node_rows = [](const ArrowArray& array) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < array.length; ++i) rows.push_back(array.node_row(i));
+    return rows;
+  };
+  EXPECT_EQ(node_rows(inner), (std::vector<std::size_t>{0, 1, 4, 5, 7, 8, 11, 12}));
+  EXPECT_EQ(node_rows(items), (std::vector<std::size_t>{0, 1, 2, 6, 7, 8, 11, 12, 13, 17, 18, 19}));
 }
 
 // Each case: a text column of "ab" and a null row over 64 KiB, its data in one frame whose

@@ -32,6 +32,11 @@ inline std::size_t row_count(std::span<const RowRange> rows) {
   return count;
 }
 
+// What the offsets of the kept rows hold, widened to 8 bytes.
+inline std::uint64_t widened_offsets_bytes(std::span<const RowRange> rows) {
+  return rows.empty() ? 0 : (row_count(rows) + 1) * sizeof(std::uint64_t);
+}
+
 // Adds `range` after the ranges before it (none begins later), joined to the last when they
 // touch; an empty one adds nothing.
 template <typename Range>

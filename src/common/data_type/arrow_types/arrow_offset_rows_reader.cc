@@ -26,11 +26,6 @@ std::uint64_t items_kept_anyway(const ArrowType& item) {
   return width == 0 || !item.children.empty() ? 0 : kSmallSpanBytes / width;
 }
 
-// What the offsets of the kept rows hold, widened to 8 bytes.
-std::uint64_t widened_offsets_bytes(const RowRanges& rows) {
-  return rows.empty() ? 0 : (row_count(rows) + 1) * sizeof(std::uint64_t);
-}
-
 // The kept rows below `through_last_valid`, a run of them for each range of rows, with their
 // offsets: those of a range's rows, and the one after them, lie in one kept range of the
 // buffer, and are read in the order of the rows.

@@ -158,7 +158,7 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
   TRY_ASSIGN(const KeptBuffer views,
              cursor_.next_buffer(column, "view", node.length * kViewBytes,
                                  KeptRanges::of_rows(rows, kViewBytes, 0, through_last_valid),
-                                 rows.empty() ? 0 : (row_count(rows) + 1) * sizeof(std::uint64_t)));
+                                 widened_offsets_bytes(rows)));
   TRY_ASSIGN(const std::size_t count, cursor_.next_variadic_count(column));
   if (cursor_.weighing()) {
     for (std::size_t i = 0; i < count; ++i) {
