@@ -20,9 +20,14 @@
 namespace velmoran::testing {
 
 // Int64ListList: List<List<Int64>>; Int64AndList: Struct{k: Int64, l: List<Int64>};
-// NoInt64s: FixedSizeList<Int64> of 0 items; NullList: List<Null>.
+// NoInt64s: FixedSizeList<Int64> of 0 items; NullList: List<Null>; Utf8Struct: Struct{s: Utf8};
+// EdgeKeyAndText: Struct{src_vertex_key: UInt64, dst_vertex_key: UInt64, combined_ts: Int64,
+// t: Utf8}; EdgeKey: its first three fields alone; Int64PairList: List<FixedSizeList[2]<Int64>>;
+// EdgeKeyPairList: List<FixedSizeList[2]<EdgeKey>>; Utf8PairStruct:
+// Struct{p: FixedSizeList[2]<Utf8>}.
 enum class TestArrowType {
   Int64,
+  UInt64,
   Boolean,
   Utf8,
   Utf8View,
@@ -31,7 +36,13 @@ enum class TestArrowType {
   Int64AndList,
   NoInt64s,
   Null,
-  NullList
+  NullList,
+  Utf8Struct,
+  EdgeKey,
+  EdgeKeyAndText,
+  Int64PairList,
+  EdgeKeyPairList,
+  Utf8PairStruct
 };
 
 struct TestArrowField {
@@ -149,6 +160,31 @@ inline flatbuffers::Offset<fb::Field> list(flatbuffers::FlatBufferBuilder& build
                          builder.CreateVector(&item_field, 1));
 }
 
+inline flatbuffers::Offset<fb::Field> fixed_size_list(flatbuffers::FlatBufferBuilder& builder,
+                                                      flatbuffers::Offset<flatbuffers::String> name,
+                                                      std::int32_t size,
+                                                      const TestArrowField& item) {
+  const auto item_field = detail::field(builder, item);
+  return fb::CreateField(builder, name, true, fb::Type::FixedSizeList,
+                         fb::CreateFixedSizeList(builder, size).Union(), 0,
+                         builder.CreateVector(&item_field, 1));
+}
+
+inline flatbuffers::Offset<fb::Field> structure(flatbuffers::FlatBufferBuilder& builder,
+                                                flatbuffers::Offset<flatbuffers::String> name,
+                                                const std::vector<TestArrowField>& fields) {
+  std::vector<flatbuffers::Offset<fb::Field>> children;
+  for (const TestArrowField& child : fields) children.push_back(detail::field(builder, child));
+  return fb::CreateField(builder, name, true, fb::Type::Struct, fb::CreateStruct(builder).Union(),
+                         0, builder.CreateVector(children));
+}
+
+inline std::vector<TestArrowField> edge_key_fields() {
+  return {{"src_vertex_key", TestArrowType::UInt64},
+          {"dst_vertex_key", TestArrowType::UInt64},
+          {"combined_ts", TestArrowType::Int64}};
+}
+
 inline flatbuffers::Offset<fb::Field> field(flatbuffers::FlatBufferBuilder& builder,
                                             const TestArrowField& field) {
   const auto name = builder.CreateString(field.name);
@@ -156,6 +192,9 @@ inline flatbuffers::Offset<fb::Field> field(flatbuffers::FlatBufferBuilder& buil
     case TestArrowType::Int64:
       return fb::CreateField(builder, name, true, fb::Type::Int,
                              fb::CreateInt(builder, 64, true).Union());
+    case TestArrowType::UInt64:
+      return fb::CreateField(builder, name, true, fb::Type::Int,
+                             fb::CreateInt(builder, 64, false).Union());
     case TestArrowType::Boolean:
       return fb::CreateField(builder, name, true, fb::Type::Bool, fb::CreateBool(builder).Union());
     case TestArrowType::Utf8:
@@ -171,18 +210,34 @@ inline flatbuffers::Offset<fb::Field> field(flatbuffers::FlatBufferBuilder& buil
       return fb::CreateField(builder, name, true, fb::Type::Null, fb::CreateNull(builder).Union());
     case TestArrowType::NullList:
       return list(builder, name, {"item", TestArrowType::Null});
-    case TestArrowType::Int64AndList: {
-      const std::vector<flatbuffers::Offset<fb::Field>> children = {
-          detail::field(builder, {"k", TestArrowType::Int64}),
-          detail::field(builder, {"l", TestArrowType::Int64List})};
-      return fb::CreateField(builder, name, true, fb::Type::Struct,
-                             fb::CreateStruct(builder).Union(), 0, builder.CreateVector(children));
+    case TestArrowType::Int64AndList:
+      return structure(builder, name,
+                       {{"k", TestArrowType::Int64}, {"l", TestArrowType::Int64List}});
+    case TestArrowType::NoInt64s:
+      return fixed_size_list(builder, name, 0, {"item", TestArrowType::Int64});
+    case TestArrowType::Utf8Struct:
+      return structure(builder, name, {{"s", TestArrowType::Utf8}});
+    case TestArrowType::EdgeKey:
+      return structure(builder, name, edge_key_fields());
+    case TestArrowType::EdgeKeyAndText: {
+      std::vector<TestArrowField> fields = edge_key_fields();
+      fields.emplace_back("t", TestArrowType::Utf8);
+      return structure(builder, name, fields);
     }
-    case TestArrowType::NoInt64s: {
-      const auto item = detail::field(builder, {"item", TestArrowType::Int64});
-      return fb::CreateField(builder, name, true, fb::Type::FixedSizeList,
-                             fb::CreateFixedSizeList(builder, 0).Union(), 0,
-                             builder.CreateVector(&item, 1));
+    case TestArrowType::Int64PairList:
+    case TestArrowType::EdgeKeyPairList: {
+      const TestArrowType item = field.type == TestArrowType::Int64PairList
+                                     ? TestArrowType::Int64
+                                     : TestArrowType::EdgeKey;
+      const auto pair = fixed_size_list(builder, builder.CreateString("pair"), 2, {"item", item});
+      return fb::CreateField(builder, name, true, fb::Type::List, fb::CreateList(builder).Union(),
+                             0, builder.CreateVector(&pair, 1));
+    }
+    case TestArrowType::Utf8PairStruct: {
+      const auto pair =
+          fixed_size_list(builder, builder.CreateString("p"), 2, {"item", TestArrowType::Utf8});
+      return fb::CreateField(builder, name, true, fb::Type::Struct,
+                             fb::CreateStruct(builder).Union(), 0, builder.CreateVector(&pair, 1));
     }
   }
   throw std::invalid_argument("field: unknown type");

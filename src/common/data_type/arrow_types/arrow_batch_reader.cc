@@ -42,6 +42,15 @@ RowRanges all_rows(std::size_t length) {
   return {{0, length}};
 }
 
+// Numbers the items read, the kept `rows` of their node, as the file numbers them where those
+// rows leave some out.
+void number_as_the_file(BatchReader::NodeArray& items, RowRanges rows) {
+  items.array.node_length = items.node_length;
+  if (!(rows.empty() || (rows.size() == 1 && rows[0].begin == 0))) {
+    items.array.node_rows = std::move(rows);
+  }
+}
+
 }  // namespace
 
 Failure<TextFailure> too_short(std::string_view column, std::string_view what, std::uint64_t size,
@@ -157,13 +166,14 @@ TextResult<void> BatchReader::read_bits(std::string_view column, const ArrowNode
   return {};
 }
 
-TextResult<BatchReader::NodeArray> BatchReader::read_items(const ArrowField& field,
-                                                           RowRanges& rows) {
-  std::vector<std::span<const std::uint8_t>> enclosing = std::exchange(enclosing_, {});
+TextResult<BatchReader::NodeArray> BatchReader::read_items(
+    const ArrowField& field, RowRanges rows, std::vector<EnclosingValidity> enclosing) {
+  std::swap(enclosing_, enclosing);
   const bool in_struct = std::exchange(in_struct_, false);
   TextResult<NodeArray> items = read(field, std::nullopt, rows);
   enclosing_ = std::move(enclosing);
   in_struct_ = in_struct;
+  if (items.ok()) number_as_the_file(*items, std::move(rows));
   return items;
 }
 
@@ -180,7 +190,15 @@ TextResult<void> BatchReader::read_fixed_size_list(const ArrowField& field, cons
     add_range(item_rows, RowRange{static_cast<std::size_t>(saturated_product(range.begin, size)),
                                   static_cast<std::size_t>(saturated_product(range.end, size))});
   }
-  TRY_ASSIGN(NodeArray items, read_items(field.type.children[0], item_rows));
+  // Item j is of row j / size, which a list of no items never asks.
+  const std::size_t stride = std::max<std::size_t>(size, 1);
+  std::vector<EnclosingValidity> enclosing = enclosing_;
+  for (EnclosingValidity& around : enclosing) {
+    around.stride = static_cast<std::size_t>(saturated_product(around.stride, stride));
+  }
+  enclosing.push_back({array.valid, stride});
+  TRY_ASSIGN(NodeArray items,
+             read_items(field.type.children[0], std::move(item_rows), std::move(enclosing)));
   if (size != 0 && items.node_length / size < node.length) {
     return TextFailure::failure("the items of column {} are {}, fewer than {} lists of {}",
                                 field.name, items.node_length, node.length, size);
@@ -192,7 +210,7 @@ TextResult<void> BatchReader::read_fixed_size_list(const ArrowField& field, cons
 TextResult<void> BatchReader::read_struct(const ArrowField& field, const ArrowNode& node,
                                           RowRanges& rows, ArrowArray& array) {
   // A field has the struct's length, so its rows are the struct's, uncut.
-  enclosing_.push_back(array.valid);
+  enclosing_.push_back({array.valid, 1});
   const bool in_struct = std::exchange(in_struct_, true);
   TextResult<void> read_fields;
   for (const ArrowField& child : field.type.children) {

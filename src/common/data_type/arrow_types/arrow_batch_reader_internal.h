@@ -20,19 +20,24 @@ using Bytes = std::span<const std::uint8_t>;
 Failure<TextFailure> too_short(std::string_view column, std::string_view what, std::uint64_t size,
                                std::uint64_t needed);
 
-// The texts of the array's valid elements, the kept `rows` of their node, are UTF-8; a failure
-// names the element as its node numbers it.
-TextResult<void> check_utf8(const ArrowArray& array, const RowRanges& rows,
-                            std::string_view column);
+// The validity of a struct or fixed-size list around a node, each of its kept rows covering
+// `stride` kept rows of the node, one after the other.
+struct EnclosingValidity {
+  std::span<const std::uint8_t> valid;  // empty: every row valid
+  std::size_t stride = 1;
+};
 
-// Which of a node's kept rows use the bytes they point at (their data, their view's bytes or
-// their items): the valid ones, or all of a struct's list field, as a path takes its steps
-// from the items of its row whatever that row's null flag; and of those only the rows that
-// every struct around the node leaves valid, as a null struct element is None before its
-// fields are looked at.
+// Two questions about a node's kept rows. Which of them mean something (`uses`): the valid
+// ones, or all of a struct's list field, as a path takes its steps from the items of its row
+// whatever that row's null flag; and of those only the rows that every struct and fixed-size
+// list around the node leaves valid, as a null struct element is None before its fields are
+// looked at. And which keep the bytes they point at (their data, their view's bytes or their
+// items; `keeps`): those that mean something, and any whose span is too short to be worth a
+// range apart. Every check of a row's bytes asks the first alone, since the bytes a row keeps
+// for cheapness are never looked at.
 struct RowUse {
   std::span<const std::uint8_t> own;  // empty: every row
-  std::span<const std::span<const std::uint8_t>> enclosing;
+  std::span<const EnclosingValidity> enclosing;
   // A span of data or items no longer than this is kept whatever its row: skipping it would
   // cost a range of its own, more than its bytes.
   std::uint64_t kept_anyway = 0;
@@ -42,19 +47,24 @@ struct RowUse {
 
   bool uses(std::size_t k) const {
     if (!own.empty() && own[k] == 0) return false;
-    for (const std::span<const std::uint8_t> valid : enclosing) {
-      if (!valid.empty() && valid[k] == 0) return false;
+    for (const EnclosingValidity& around : enclosing) {
+      if (!around.valid.empty() && around.valid[k / around.stride] == 0) return false;
     }
     return true;
   }
   bool every_row() const {
     if (!own.empty() || kept_anyway > 0) return false;
-    for (const std::span<const std::uint8_t> valid : enclosing) {
-      if (!valid.empty()) return false;
+    for (const EnclosingValidity& around : enclosing) {
+      if (!around.valid.empty()) return false;
     }
     return true;
   }
 };
+
+// The texts of the array's kept `rows` that `use` says mean something are UTF-8; a failure
+// names the element as its node numbers it.
+TextResult<void> check_utf8(const ArrowArray& array, const RowRanges& rows, const RowUse& use,
+                            std::string_view column);
 
 class BatchReader {
  public:
@@ -107,8 +117,12 @@ class BatchReader {
                                         const RowRanges& rows, ArrowArray& array);
   TextResult<void> read_struct(const ArrowField& field, const ArrowNode& node, RowRanges& rows,
                                ArrowArray& array);
-  // Reads the items of a list as rows of their own, outside the structs around the list.
-  TextResult<NodeArray> read_items(const ArrowField& field, RowRanges& rows);
+  // Reads the kept `rows` of a list's items, numbered as the file numbers them, within the
+  // validity `enclosing` of what lies around them: none for a list of variable size, whose
+  // items are rows of their own; for a fixed-size list its own and that of the structs and
+  // lists around it.
+  TextResult<NodeArray> read_items(const ArrowField& field, RowRanges rows,
+                                   std::vector<EnclosingValidity> enclosing = {});
 
   // Which kept rows of `array` use their bytes, for a node that lies in the structs read now.
   RowUse row_use(const ArrowArray& array, bool every_own_row = false) const {
@@ -117,9 +131,10 @@ class BatchReader {
 
   BatchCursor& cursor_;
   std::size_t depth_ = 0;
-  // The validity of the structs around the node read now, up to the nearest list, outermost
-  // first; `in_struct` when there is any.
-  std::vector<std::span<const std::uint8_t>> enclosing_;
+  // The validity of the structs and fixed-size lists around the node read now, up to the
+  // nearest list of variable size, outermost first; `in_struct` when a struct around the node
+  // is nearer than any list.
+  std::vector<EnclosingValidity> enclosing_;
   bool in_struct_ = false;
 };
 

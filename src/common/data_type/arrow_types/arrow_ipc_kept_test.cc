@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_ipc_file.h"
+#include "common/data_type/arrow_types/column_conversion.h"
+#include "common/data_type/arrow_types/list_conversion.h"
+#include "common/data_type/value_cell.h"
 #include "support/arrow_file_builder_test_util.h"
 
 namespace velmoran {
@@ -29,6 +32,7 @@ using testing::TestRecordBatch;
 using testing::view;
 using testing::zstd_buffer;
 using FieldNode = arrow_ipc::FieldNode;
+using K = ValueTypeKind;
 
 constexpr std::int8_t kLz4 = 0;
 constexpr std::int8_t kZstd = 1;
@@ -49,10 +53,13 @@ std::string cell(const ArrowArray& array, std::size_t row) {
   switch (array.type.id) {
     case ArrowTypeId::Int64:
       return array.is_null(row) ? "null" : std::to_string(array.value_at<std::int64_t>(row));
+    case ArrowTypeId::UInt64:
+      return array.is_null(row) ? "null" : std::to_string(array.value_at<std::uint64_t>(row));
     case ArrowTypeId::Utf8:
     case ArrowTypeId::Utf8View:
       return array.is_null(row) ? "null" : '"' + std::string(array.bytes_at(row)) + '"';
-    case ArrowTypeId::List: {
+    case ArrowTypeId::List:
+    case ArrowTypeId::FixedSizeList: {
       const auto [begin, end] = array.items_at(row);
       for (std::size_t i = begin; i < end; ++i) parts.push_back(cell(array.children[0], i));
       if (array.is_null(row)) return parts.empty() ? "null" : "null[" + joined(parts) + "]";
@@ -369,21 +376,164 @@ TEST(ArrowIpcKept, WhatRowsDoNotKeepIsCheckedAsItStreamsThrough) {
   }
 }
 
-TEST(ArrowIpcKept, ItemsKeptApartAreNumberedAsTheFileNumbersThem) {
-  const std::string file = arrow_test_file({{"ll", TestArrowType::Int64ListList}},
-                                           {lists_of_lists_apart(), lists_of_lists_apart()});
-  const auto table = read(file, kMaxKeptFileBytes);
-  ASSERT_TRUE(table.ok()) << table.error().text();
-  const ArrowArray& inner = table->columns[0].array.children[0];
-  const ArrowArray& items = inner.children[0];
+// Lists of pairs: [[0, 1]], null over [[2, 3]], [[4, 5]]. The valid rows keep pairs 0 and 2
+// and their items 0, 1, 4 and 5; `items` are the nodes and buffers of the pairs' items.
+TestRecordBatch pairs_apart(std::vector<FieldNode> item_nodes,
+                            std::vector<std::string> item_buffers) {
+  std::vector<FieldNode> nodes = {FieldNode(3, 1), FieldNode(3, 0)};
+  nodes.insert(nodes.end(), item_nodes.begin(), item_nodes.end());
+  std::vector<std::string> buffers = {raw("\x05"), raw(int32_offsets({0, 1, 2, 3})), ""};
+  buffers.insert(buffers.end(), item_buffers.begin(), item_buffers.end());
+  return batch(3, std::move(nodes), std::move(buffers));
+}
+
+// Pairs of edge keys, whose destination is null in item 4.
+TestRecordBatch edge_key_pairs_apart() {
+  return pairs_apart(
+      {FieldNode(6, 0), FieldNode(6, 0), FieldNode(6, 1), FieldNode(6, 0)},
+      {"", "", raw(int64s(6, 0)), raw("\x2f"), zstd_buffer(int64s(6, 10)), "", raw(int64s(6, 20))});
+}
+
+// Each case: a column of two record batches alike whose lists leave some items out; where the
+// file numbers the kept items of the column's lists and their own items, the batches joined.
+struct NumberingCase {
+  const char* name;
+  TestArrowField field;
+  TestRecordBatch batch;
+  std::vector<std::size_t> items;
+  std::vector<std::size_t> items_of_items;
+};
+
+std::vector<NumberingCase> numbering_cases() {
   // Each batch keeps inner lists 0, 1, 4, 5 of its 7, and items 0 to 2 and 6 to 8 of its 11.
-  const auto node_rows = [](const ArrowArray& array) {
-    std::vector<std::size_t> rows;
-    for (std::size_t i = 0; i < array.length; ++i) rows.push_back(array.node_row(i));
-    return rows;
+  const std::vector<std::size_t> inner_lists = {0, 1, 4, 5, 7, 8, 11, 12};
+  // Each batch keeps pairs 0 and 2 of its 3, and items 0, 1, 4 and 5 of its 6.
+  const std::vector<std::size_t> pairs = {0, 2, 3, 5};
+  const std::vector<std::size_t> pair_items = {0, 1, 4, 5, 6, 7, 10, 11};
+  return {
+      {"lists of lists",
+       {"ll", TestArrowType::Int64ListList},
+       lists_of_lists_apart(),
+       inner_lists,
+       {0, 1, 2, 6, 7, 8, 11, 12, 13, 17, 18, 19}},
+      {"lists of fixed-size lists",
+       {"lp", TestArrowType::Int64PairList},
+       pairs_apart({FieldNode(6, 0)}, {"", zstd_buffer(int64s(6, 0))}),
+       pairs,
+       pair_items},
+      {"lists of fixed-size lists of edge keys",
+       {"lk", TestArrowType::EdgeKeyPairList},
+       edge_key_pairs_apart(),
+       pairs,
+       pair_items},
   };
-  EXPECT_EQ(node_rows(inner), (std::vector<std::size_t>{0, 1, 4, 5, 7, 8, 11, 12}));
-  EXPECT_EQ(node_rows(items), (std::vector<std::size_t>{0, 1, 2, 6, 7, 8, 11, 12, 13, 17, 18, 19}));
+}
+
+TextResult<ArrowTable> read_twice(const TestArrowField& field, const TestRecordBatch& batch) {
+  return read(arrow_test_file({field}, {batch, batch}), kMaxKeptFileBytes);
+}
+
+std::vector<std::size_t> node_rows(const ArrowArray& array) {
+  std::vector<std::size_t> rows;
+  for (std::size_t i = 0; i < array.length; ++i) rows.push_back(array.node_row(i));
+  return rows;
+}
+
+TEST(ArrowIpcKept, ItemsKeptApartAreNumberedAsTheFileNumbersThem) {
+  for (const NumberingCase& numbering : numbering_cases()) {
+    const auto table = read_twice(numbering.field, numbering.batch);
+    ASSERT_TRUE(table.ok()) << numbering.name << ": " << table.error().text();
+    const ArrowArray& items = table->columns[0].array.children[0];
+    EXPECT_EQ(node_rows(items), numbering.items) << numbering.name;
+    EXPECT_EQ(node_rows(items.children[0]), numbering.items_of_items) << numbering.name;
+  }
+  // Row 2 of each batch holds the key with the null destination, item 4 of its batch's node.
+  const auto table = read_twice({"lk", TestArrowType::EdgeKeyPairList}, edge_key_pairs_apart());
+  ASSERT_TRUE(table.ok()) << table.error().text();
+  for (const auto& [row, text] : {std::pair<std::size_t, const char*>{2, "4"}, {5, "10"}}) {
+    const auto keys = list_to_value(table->columns[0].array, row, ValueType(K::EdgeKey));
+    ASSERT_FALSE(keys.ok()) << row;
+    EXPECT_EQ(
+        error_code_to_string(keys.error()),
+        std::string("VALUE_TRANSFORM_ERROR: field dst_vertex_key of row ") + text + " is null.");
+  }
+}
+
+// Each case: a column of two rows whose row 1 is null by a struct or fixed-size list around a
+// text, which holds there `n` bytes of invalid UTF-8: as few as are kept anyway, or more. The
+// file reads either way, as the row is None before the text is looked at.
+struct NullAroundCase {
+  const char* name;
+  TestArrowField field;
+  TestRecordBatch (*batch)(std::uint32_t n);
+  const char* first_row;
+};
+
+std::string invalid_after(std::string_view valid, std::uint32_t n) {
+  return std::string(valid) + std::string(n, '\xff');
+}
+
+const std::vector<NullAroundCase> kNullAroundCases = {
+    {"a null struct over a text field",
+     {"t", TestArrowType::Utf8Struct},
+     [](std::uint32_t n) {
+       return batch(
+           2, {FieldNode(2, 1), FieldNode(2, 0)},
+           {raw("\x01"), "", raw(int32_offsets({0, 1, 1 + n})), raw(invalid_after("a", n))});
+     },
+     "{\"a\"}"},
+    {"a null struct over a fixed-size list of texts",
+     {"t", TestArrowType::Utf8PairStruct},
+     [](std::uint32_t n) {
+       return batch(2, {FieldNode(2, 1), FieldNode(2, 0), FieldNode(4, 0)},
+                    {raw("\x01"), "", "", raw(int32_offsets({0, 1, 2, 2 + n, 2 + 2 * n})),
+                     zstd_buffer(invalid_after("ab", 2 * n))});
+     },
+     "{[\"a\", \"b\"]}"},
+    {"a null fixed-size list of texts in a struct",
+     {"t", TestArrowType::Utf8PairStruct},
+     [](std::uint32_t n) {
+       return batch(2, {FieldNode(2, 0), FieldNode(2, 1), FieldNode(4, 0)},
+                    {"", raw("\x01"), "", raw(int32_offsets({0, 1, 2, 2 + n, 2 + 2 * n})),
+                     raw(invalid_after("ab", 2 * n))});
+     },
+     "{[\"a\", \"b\"]}"},
+    {"a null edge key over a text field",
+     {"k", TestArrowType::EdgeKeyAndText},
+     [](std::uint32_t n) {
+       return batch(
+           2, {FieldNode(2, 1), FieldNode(2, 0), FieldNode(2, 0), FieldNode(2, 0), FieldNode(2, 0)},
+           {raw("\x01"), "", raw(int64s(2, 1)), "", raw(int64s(2, 3)), "", raw(int64s(2, 5)), "",
+            raw(int32_offsets({0, 1, 1 + n})), zstd_buffer(invalid_after("a", n))});
+     },
+     "{1, 3, 5, \"a\"}"},
+};
+
+TEST(ArrowIpcKept, ANullRowIsNoneBeforeTheTextsInsideItAreLookedAt) {
+  for (const NullAroundCase& around : kNullAroundCases) {
+    for (const std::uint32_t n : {3U, 33U}) {
+      const auto table =
+          read(arrow_test_file({around.field}, {around.batch(n)}), kMaxKeptFileBytes);
+      EXPECT_TRUE(table.ok()) << around.name << ", " << n << " bytes: " << table.error().text();
+      if (!table.ok()) continue;
+      EXPECT_EQ(cell(table->columns[0].array, 0), around.first_row) << around.name << ", " << n;
+    }
+  }
+}
+
+TEST(ArrowIpcKept, ANullEdgeKeyPrintsAsNullWhateverItsTextFieldHolds) {
+  for (const std::uint32_t n : {3U, 33U}) {
+    const auto table = read(
+        arrow_test_file({{"k", TestArrowType::EdgeKeyAndText}}, {kNullAroundCases.back().batch(n)}),
+        kMaxKeptFileBytes);
+    ASSERT_TRUE(table.ok()) << n << " bytes: " << table.error().text();
+    const auto keys = series_to_values(table->columns[0].array, ValueType(K::EdgeKey));
+    ASSERT_TRUE(keys.ok()) << n << " bytes: " << error_code_to_string(keys.error());
+    ASSERT_EQ(keys->size(), 2U);
+    EXPECT_THAT(value_cell_text((*keys)[0], SchemaLabels()),
+                ::testing::StartsWith("src: [_oid: 1, label: None], dest: [_oid: 3"));
+    EXPECT_EQ(value_cell_text((*keys)[1], SchemaLabels()), "null") << n << " bytes";
+  }
 }
 
 // Each case: a text column of "ab" and a null row over 64 KiB, its data in one frame whose

@@ -198,10 +198,10 @@ RowRanges used_items(const KeptBuffer& offsets, const RowRanges& rows,
 
 }  // namespace
 
-TextResult<void> check_utf8(const ArrowArray& array, const RowRanges& rows,
+TextResult<void> check_utf8(const ArrowArray& array, const RowRanges& rows, const RowUse& use,
                             std::string_view column) {
   for (std::size_t i = 0; i < array.length; ++i) {
-    if (!array.is_null(i) && !is_valid_utf8(array.bytes_at(i))) {
+    if (use.uses(i) && !is_valid_utf8(array.bytes_at(i))) {
       return TextFailure::failure("element {} of column {} is not valid UTF-8", row_in(rows, i),
                                   column);
     }
@@ -248,7 +248,7 @@ TextResult<void> BatchReader::read_offset_bytes(std::string_view column, const A
   TRY_ASSIGN(const KeptBuffer data,
              cursor_.next_buffer(column, "data", offsets.last, KeptRanges::made_by(spans)));
   TRY_ASSIGN(array.data, cursor_.column_bytes(data, column));
-  if (is_arrow_string(array.type.id)) TRY(check_utf8(array, rows, column));
+  if (is_arrow_string(array.type.id)) TRY(check_utf8(array, rows, use, column));
   return {};
 }
 
@@ -274,11 +274,7 @@ TextResult<void> BatchReader::read_list(const ArrowField& field, const ArrowNode
                                static_cast<std::size_t>(used.ranges));
     cursor_.release(offsets.buffer);
   }
-  TRY_ASSIGN(NodeArray read, read_items(field.type.children[0], items));
-  read.array.node_length = read.node_length;
-  if (!(items.empty() || (items.size() == 1 && items[0].begin == 0))) {
-    read.array.node_rows = std::move(items);
-  }
+  TRY_ASSIGN(NodeArray read, read_items(field.type.children[0], std::move(items)));
   array.children.push_back(std::move(read.array));
   return {};
 }

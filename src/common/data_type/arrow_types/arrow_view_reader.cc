@@ -204,7 +204,7 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
       });
   for (; filled < array.length; ++filled) array.offsets[filled + 1] = copied.size();
   array.data = std::move(copied);
-  if (is_arrow_string(array.type.id)) TRY(check_utf8(array, rows, column));
+  if (is_arrow_string(array.type.id)) TRY(check_utf8(array, rows, use, column));
   return {};
 }
 
