@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -58,7 +60,12 @@ struct RowUse {
 
 class BatchReader {
  public:
-  explicit BatchReader(BatchCursor& cursor) : cursor_(cursor) {}
+  // `types` holds the fields that the reader is given, which the arrays' types then share.
+  BatchReader(BatchCursor& cursor, std::shared_ptr<const void> types)
+      : cursor_(cursor), types_(std::move(types)), enclosing_(&cursor.account()) {}
+
+  // Rows of a node, from the reader's account.
+  RowRanges row_ranges() const { return RowRanges(&cursor_.account()); }
 
   // One node read, with the length it has in the file.
   struct NodeArray {
@@ -116,10 +123,11 @@ class BatchReader {
   }
 
   BatchCursor& cursor_;
+  std::shared_ptr<const void> types_;
   std::size_t depth_ = 0;
   // The validity of the structs around the node read now, up to the nearest list, outermost
   // first; `in_struct` when there is any.
-  std::vector<std::span<const std::uint8_t>> enclosing_;
+  std::pmr::vector<std::span<const std::uint8_t>> enclosing_;
   bool in_struct_ = false;
 };
 
