@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -278,9 +279,11 @@ inline std::string message(const TestRecordBatch& batch, std::string& body) {
 }  // namespace detail
 
 // The file: magic, one message per batch (continuation word, length, flatbuffer, body), the
-// footer with the schema and the blocks, the footer's length and the magic again.
-inline std::string arrow_test_file(const std::vector<TestArrowField>& fields,
-                                   const std::vector<TestRecordBatch>& batches) {
+// footer with the schema and the blocks (as `edit_blocks` leaves them, when given), the
+// footer's length and the magic again.
+inline std::string arrow_test_file(
+    const std::vector<TestArrowField>& fields, const std::vector<TestRecordBatch>& batches,
+    const std::function<void(std::vector<arrow_ipc::Block>&)>& edit_blocks = {}) {
   namespace fb = arrow_ipc;
   std::string file = detail::padded_to_8("ARROW1");
   std::vector<fb::Block> blocks;
@@ -292,6 +295,7 @@ inline std::string arrow_test_file(const std::vector<TestArrowField>& fields,
                         static_cast<std::int64_t>(body.size()));
     file += little_endian(0xffffffff, 4) + little_endian(message.size(), 4) + message + body;
   }
+  if (edit_blocks) edit_blocks(blocks);
   flatbuffers::FlatBufferBuilder builder;
   std::vector<flatbuffers::Offset<fb::Field>> schema_fields;
   for (const TestArrowField& field : fields) schema_fields.push_back(detail::field(builder, field));

@@ -8,8 +8,8 @@
 namespace velmoran {
 
 ArrowArray::ItemRange ArrowArray::items_at(std::size_t row) const {
-  if (type.id == ArrowTypeId::FixedSizeList) {
-    const std::size_t size = static_cast<std::size_t>(type.list_size);
+  if (type->id == ArrowTypeId::FixedSizeList) {
+    const std::size_t size = static_cast<std::size_t>(type->list_size);
     return {row * size, (row + 1) * size};
   }
   return {static_cast<std::size_t>(offsets[row]), static_cast<std::size_t>(offsets[row + 1])};
@@ -27,11 +27,14 @@ std::size_t ArrowArray::node_row(std::size_t row) const {
   return node_rows.empty() ? row : row_in(node_rows, row);
 }
 
-ArrowArray empty_arrow_array(const ArrowType& type) {
-  ArrowArray array;
+ArrowArray empty_arrow_array(const ArrowTypeRef& type,
+                             const ArrowArray::allocator_type& allocator) {
+  ArrowArray array(allocator);
   array.type = type;
-  for (const ArrowField& child : type.children)
-    array.children.push_back(empty_arrow_array(child.type));
+  array.children.reserve(type->children.size());
+  for (std::size_t i = 0; i < type->children.size(); ++i) {
+    array.children.push_back(empty_arrow_array(type.child(i), allocator));
+  }
   return array;
 }
 
@@ -41,51 +44,75 @@ bool has_offsets(ArrowTypeId id) {
   return is_arrow_string(id) || is_arrow_binary(id) || is_arrow_list(id);
 }
 
-// The validity of all parts, one byte a row; none when no part has a null.
-std::vector<std::uint8_t> joined_validity(std::span<ArrowArray> parts, std::size_t length) {
-  const bool any =
-      std::any_of(parts.begin(), parts.end(), [](const ArrowArray& p) { return !p.valid.empty(); });
-  std::vector<std::uint8_t> valid;
-  if (!any) return valid;
-  valid.reserve(length);
-  for (ArrowArray& part : parts) {
-    if (part.valid.empty()) {
-      valid.insert(valid.end(), part.length, 1);
-    } else {
-      valid.insert(valid.end(), part.valid.begin(), part.valid.end());
-    }
-    part.valid = {};
+// The validity of all parts: the first part's with nulls grown through the last's, the
+// valid rows between them a byte each; the parts before and after need none.
+void join_validity(std::span<ArrowArray> parts, ArrowArray& joined) {
+  std::size_t first = parts.size();
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].valid.empty()) continue;
+    first = std::min(first, i);
+    last = i;
   }
-  return valid;
+  if (first == parts.size()) return;
+  std::size_t row = 0;
+  for (std::size_t i = 0; i <= last; ++i) {
+    if (i == first) joined.valid_from = row + parts[i].valid_from;
+    row += i == last ? parts[i].valid_from + parts[i].valid.size() : parts[i].length;
+  }
+  BlockVector<std::uint8_t> valid = std::move(parts[first].valid);
+  valid.reserve(row - joined.valid_from);
+  row = 0;
+  for (std::size_t i = 0; i <= last; ++i) {
+    if (i > first && !parts[i].valid.empty()) {
+      valid.resize(row + parts[i].valid_from - joined.valid_from, 1);
+      valid.append(parts[i].valid);
+      parts[i].valid.clear();
+    }
+    row += parts[i].length;
+  }
+  joined.valid = std::move(valid);
 }
 
-// The bytes of all parts, one after the other, each part's let go once copied: what the join
-// holds beside the parts is the one buffer it makes. A single part is taken as it stands.
-ArrowBytes joined_bytes(std::span<ArrowArray> parts, ArrowBytes ArrowArray::*member) {
+// The bytes of all parts, one after the other: the first part's own grown in place, the
+// others' appended and let go as they are. A first part that views the answer is copied.
+ArrowBytes joined_bytes(std::span<ArrowArray> parts, ArrowBytes ArrowArray::*member,
+                        std::pmr::memory_resource* resource) {
   std::size_t size = 0;
   for (const ArrowArray& part : parts) size += (part.*member).size();
-  std::vector<std::uint8_t> bytes;
+  ArrowBytes& first = parts.front().*member;
+  const bool grown = !first.is_view();
+  BlockVector<std::uint8_t> bytes =
+      grown ? std::move(first).take_own() : BlockVector<std::uint8_t>(resource);
   bytes.reserve(size);
-  for (ArrowArray& part : parts) {
-    bytes.insert(bytes.end(), (part.*member).begin(), (part.*member).end());
+  for (ArrowArray& part : parts.subspan(grown ? 1 : 0)) {
+    bytes.append(std::span<const std::uint8_t>((part.*member).data(), (part.*member).size()));
     part.*member = ArrowBytes();
   }
-  return bytes;
+  return ArrowBytes(std::move(bytes));
 }
 
-// The offsets of all parts, each part's moved past the data or items of the parts before it.
-std::vector<std::uint64_t> joined_offsets(std::span<ArrowArray> parts, std::size_t length,
-                                          bool list) {
-  std::vector<std::uint64_t> offsets;
-  if (length == 0) return offsets;
+// The offsets of all parts, the first part's grown in place, each other's moved past the
+// data or items of the parts before it.
+BlockVector<std::uint64_t> joined_offsets(std::span<ArrowArray> parts, std::size_t length,
+                                          bool list, std::pmr::memory_resource* resource) {
+  const auto shift_of = [list](const ArrowArray& part) -> std::uint64_t {
+    return list ? part.children[0].length : part.data.size();
+  };
+  BlockVector<std::uint64_t> offsets = std::move(parts.front().offsets);
+  if (length == 0) {
+    for (ArrowArray& part : parts) part.offsets.clear();
+    return BlockVector<std::uint64_t>(resource);
+  }
+  if (offsets.empty()) offsets = BlockVector<std::uint64_t>(resource);
   offsets.reserve(length + 1);
-  offsets.push_back(0);
-  std::uint64_t shift = 0;
-  for (ArrowArray& part : parts) {
+  if (offsets.empty()) offsets.push_back(0);
+  std::uint64_t shift = shift_of(parts.front());
+  for (ArrowArray& part : parts.subspan(1)) {
     for (std::size_t i = 1; i < part.offsets.size(); ++i)
       offsets.push_back(part.offsets[i] + shift);
-    shift += list ? part.children[0].length : part.data.size();
-    part.offsets = {};
+    shift += shift_of(part);
+    part.offsets.clear();
   }
   return offsets;
 }
@@ -126,39 +153,40 @@ ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::si
   slice.type = array.type;
   slice.length = end - begin;
   if (!array.valid.empty()) {
-    slice.valid.assign(array.valid.begin() + static_cast<std::ptrdiff_t>(begin),
-                       array.valid.begin() + static_cast<std::ptrdiff_t>(end));
+    slice.valid.resize(slice.length);
+    for (std::size_t row = begin; row < end; ++row) slice.valid[row - begin] = !array.is_null(row);
   }
   const std::size_t width =
-      array.type.id == ArrowTypeId::Boolean ? 1 : arrow_fixed_width(array.type.id);
+      array.type->id == ArrowTypeId::Boolean ? 1 : arrow_fixed_width(array.type->id);
   if (width > 0) {
-    slice.values = std::vector<std::uint8_t>(array.values.begin() + begin * width,
-                                             array.values.begin() + end * width);
+    slice.values = BlockVector<std::uint8_t>(
+        std::span<const std::uint8_t>(array.values.data() + begin * width, (end - begin) * width));
   }
-  if (array.type.id == ArrowTypeId::Struct) {
+  if (array.type->id == ArrowTypeId::Struct) {
     for (const ArrowArray& child : array.children) {
       slice.children.push_back(slice_arrow_array(child, begin, end));
     }
     return slice;
   }
-  if (array.type.id == ArrowTypeId::FixedSizeList) {
-    const auto size = static_cast<std::size_t>(array.type.list_size);
+  if (array.type->id == ArrowTypeId::FixedSizeList) {
+    const auto size = static_cast<std::size_t>(array.type->list_size);
     slice.children.push_back(slice_arrow_array(array.children[0], begin * size, end * size));
     return slice;
   }
-  if (!has_offsets(array.type.id) || slice.length == 0) {
-    for (const ArrowArray& child : array.children)
-      slice.children.push_back(empty_arrow_array(child.type));
+  if (!has_offsets(array.type->id) || slice.length == 0) {
+    for (std::size_t i = 0; i < array.children.size(); ++i)
+      slice.children.push_back(empty_arrow_array(array.type.child(i)));
     return slice;
   }
   const std::uint64_t first = array.offsets[begin];
   for (std::size_t i = begin; i <= end; ++i) slice.offsets.push_back(array.offsets[i] - first);
   const auto from = static_cast<std::size_t>(first);
   const auto to = static_cast<std::size_t>(array.offsets[end]);
-  if (is_arrow_list(array.type.id)) {
+  if (is_arrow_list(array.type->id)) {
     slice.children.push_back(slice_arrow_array(array.children[0], from, to));
   } else {
-    slice.data = std::vector<std::uint8_t>(array.data.begin() + from, array.data.begin() + to);
+    slice.data = BlockVector<std::uint8_t>(
+        std::span<const std::uint8_t>(array.data.data() + from, to - from));
   }
   return slice;
 }
@@ -173,24 +201,27 @@ std::uint64_t viewed_bytes(const ArrowArray& array) {
 }
 
 // Recurses once per nesting level of the type, which the reader bounds.
-ArrowArray join_arrow_arrays(const ArrowType& type, std::vector<ArrowArray> parts) {
-  if (parts.empty()) return empty_arrow_array(type);
+ArrowArray join_arrow_arrays(const ArrowTypeRef& type, std::pmr::vector<ArrowArray> parts) {
+  const ArrowArray::allocator_type allocator = parts.get_allocator();
+  if (parts.empty()) return empty_arrow_array(type, allocator);
   if (parts.size() == 1) return std::move(parts.front());
-  ArrowArray joined;
+  ArrowArray joined(allocator);
   joined.type = type;
   for (const ArrowArray& part : parts) joined.length += part.length;
   join_node_rows(parts, joined);
-  joined.valid = joined_validity(parts, joined.length);
-  joined.values = joined_bytes(parts, &ArrowArray::values);
-  if (has_offsets(type.id)) {
-    joined.offsets = joined_offsets(parts, joined.length, is_arrow_list(type.id));
+  join_validity(parts, joined);
+  joined.values = joined_bytes(parts, &ArrowArray::values, allocator.resource());
+  if (has_offsets(type->id)) {
+    joined.offsets =
+        joined_offsets(parts, joined.length, is_arrow_list(type->id), allocator.resource());
   }
-  joined.data = joined_bytes(parts, &ArrowArray::data);
-  for (std::size_t i = 0; i < type.children.size(); ++i) {
-    std::vector<ArrowArray> children;
+  joined.data = joined_bytes(parts, &ArrowArray::data, allocator.resource());
+  joined.children.reserve(type->children.size());
+  for (std::size_t i = 0; i < type->children.size(); ++i) {
+    std::pmr::vector<ArrowArray> children(allocator);
     children.reserve(parts.size());
     for (ArrowArray& part : parts) children.push_back(std::move(part.children[i]));
-    joined.children.push_back(join_arrow_arrays(type.children[i].type, std::move(children)));
+    joined.children.push_back(join_arrow_arrays(type.child(i), std::move(children)));
   }
   return joined;
 }

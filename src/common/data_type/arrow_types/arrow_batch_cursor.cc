@@ -13,6 +13,15 @@ using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint64_t kBufferPadding = 64;
 
+// What the bytes kept of a buffer in `role` are, for a refusal of the account to name.
+std::string_view kept_kind(std::string_view role) {
+  if (role == "validity") return "the validity";
+  if (role == "value") return "the values";
+  if (role == "offset") return "the offsets";
+  if (role == "view") return "the views";
+  return "the data";
+}
+
 // What a compressed buffer may announce for `needed` bytes: writers pad buffers to 64.
 std::uint64_t padded(std::uint64_t needed) {
   return (needed + kBufferPadding - 1) / kBufferPadding * kBufferPadding;
@@ -84,9 +93,10 @@ TextResult<KeptBuffer> BatchCursor::next_buffer(std::string_view column, std::st
     return kept;
   }
   if (weighing() && watch == nullptr) return kept;
+  const ArrowAccountScope step(account_, {kept_kind(role), column});
   KeptRanges::Cursor ranges(kept.ranges, kept.size);
-  TextResult<std::vector<std::uint8_t>> plain =
-      decompress_arrow_buffer(buffers_.codec, buffer, ranges, kept.kept.bytes, watch);
+  TextResult<BlockVector<std::uint8_t>> plain =
+      decompress_arrow_buffer(buffers_.codec, buffer, ranges, kept.kept.bytes, account_, watch);
   if (!plain.ok()) return TextFailure::failure("buffer {}: {}", index, plain.error().text());
   decompressed_.push_back(std::move(plain).value());
   kept.bytes = decompressed_.back();
@@ -108,7 +118,7 @@ TextResult<std::size_t> BatchCursor::next_variadic_count(std::string_view column
 }
 
 void BatchCursor::release(const KeptBuffer& buffer) {
-  std::erase_if(decompressed_, [&](const std::vector<std::uint8_t>& bytes) {
+  std::erase_if(decompressed_, [&](const BlockVector<std::uint8_t>& bytes) {
     return !bytes.empty() && bytes.data() == buffer.bytes.data();
   });
 }
@@ -118,11 +128,14 @@ TextResult<ArrowBytes> BatchCursor::column_bytes(const KeptBuffer& buffer,
   if (buffer.compressed) {
     if (!decompressed_.empty() && !buffer.bytes.empty() &&
         decompressed_.back().data() == buffer.bytes.data()) {
-      std::vector<std::uint8_t> bytes = std::move(decompressed_.back());
+      BlockVector<std::uint8_t> bytes = std::move(decompressed_.back());
       decompressed_.pop_back();
       return ArrowBytes(std::move(bytes));
     }
-    return ArrowBytes(std::vector<std::uint8_t>(buffer.bytes.begin(), buffer.bytes.end()));
+    const ArrowAccountScope step(account_, {"the bytes copied", column});
+    BlockVector<std::uint8_t> bytes(&account_);
+    bytes.append(buffer.bytes);
+    return ArrowBytes(std::move(bytes));
   }
   KeptRanges::Cursor ranges(buffer.ranges, buffer.size);
   if (buffer.kept.ranges == 1) {
@@ -131,12 +144,12 @@ TextResult<ArrowBytes> BatchCursor::column_bytes(const KeptBuffer& buffer,
                                                   static_cast<std::size_t>(range.size())));
   }
   TRY(take_held(buffer.kept.bytes, fmt::format("the bytes gathered for column {} take", column)));
-  std::vector<std::uint8_t> bytes;
+  const ArrowAccountScope step(account_, {"the bytes gathered", column});
+  BlockVector<std::uint8_t> bytes(&account_);
   bytes.reserve(static_cast<std::size_t>(buffer.kept.bytes));
   while (const std::optional<ByteRange> range = ranges.next()) {
-    const Bytes piece = buffer.bytes.subspan(static_cast<std::size_t>(range->begin),
-                                             static_cast<std::size_t>(range->size()));
-    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    bytes.append(buffer.bytes.subspan(static_cast<std::size_t>(range->begin),
+                                      static_cast<std::size_t>(range->size())));
   }
   return ArrowBytes(std::move(bytes));
 }

@@ -61,17 +61,22 @@ enum class CursorMode { Weigh, Read };
 // as the format lays them out.
 class BatchCursor {
  public:
-  // `file` holds the bytes that `buffers` lie in.
+  // `file` holds the bytes that `buffers` lie in; what is kept of them, and what the reader
+  // holds beside, comes from `account`.
   BatchCursor(const arrow_ipc::RecordBatch& batch, const RecordBatchBuffers& buffers,
-              std::shared_ptr<const std::string> file, ByteBudget& kept_budget, CursorMode mode)
+              std::shared_ptr<const std::string> file, ByteBudget& kept_budget,
+              ArrowMemoryAccount& account, CursorMode mode)
       : batch_(batch),
         buffers_(buffers),
         file_(std::move(file)),
         max_length_(buffers.max_elements()),
         kept_budget_(kept_budget),
-        mode_(mode) {}
+        account_(account),
+        mode_(mode),
+        decompressed_(&account) {}
 
   bool weighing() const { return mode_ == CursorMode::Weigh; }
+  ArrowMemoryAccount& account() const { return account_; }
 
   TextResult<ArrowNode> next_node(std::string_view column);
   // The length of the next node, before it is taken.
@@ -124,15 +129,16 @@ class BatchCursor {
   std::shared_ptr<const std::string> file_;
   std::uint64_t max_length_;
   ByteBudget& kept_budget_;
+  ArrowMemoryAccount& account_;
   CursorMode mode_;
   std::uint64_t kept_bytes_ = 0;
   std::size_t most_rows_ = 0;
-  std::string most_rows_column_;
+  std::string_view most_rows_column_;  // a name of the schema, which outlives the cursor
   flatbuffers::uoffset_t next_node_ = 0;
   std::size_t next_buffer_ = 0;
   flatbuffers::uoffset_t next_variadic_ = 0;
-  // Moving a vector keeps its bytes in place, so spans into these stay valid as it grows.
-  std::vector<std::vector<std::uint8_t>> decompressed_;
+  // Moving a block keeps its bytes in place, so spans into these stay valid as it grows.
+  std::pmr::vector<BlockVector<std::uint8_t>> decompressed_;
 };
 
 }  // namespace velmoran

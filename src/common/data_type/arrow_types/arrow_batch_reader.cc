@@ -16,8 +16,10 @@ namespace {
 
 // The bits of the kept rows of a bitmap, a byte each: the bytes of one range of rows lie in
 // one kept range of the bitmap.
-std::vector<std::uint8_t> unpacked_bits(const KeptBuffer& bitmap, const RowRanges& rows) {
-  std::vector<std::uint8_t> bits(row_count(rows));
+BlockVector<std::uint8_t> unpacked_bits(const KeptBuffer& bitmap, const RowRanges& rows,
+                                        ArrowMemoryAccount& account) {
+  BlockVector<std::uint8_t> bits(&account);
+  bits.resize(row_count(rows));
   KeptReader reader(bitmap);
   std::size_t k = 0;
   for (const RowRange& range : rows) {
@@ -37,9 +39,10 @@ TextResult<void> check_fixed(std::uint64_t size, const ArrowNode& node, std::siz
 }
 
 // All rows of a node of `length`.
-RowRanges all_rows(std::size_t length) {
-  if (length == 0) return {};
-  return {{0, length}};
+RowRanges all_rows(std::size_t length, ArrowMemoryAccount& account) {
+  RowRanges rows(&account);
+  if (length > 0) rows.push_back({0, length});
+  return rows;
 }
 
 // Numbers the items read, the kept `rows` of their node, as the file numbers them where those
@@ -69,8 +72,9 @@ TextResult<BatchReader::NodeArray> BatchReader::read(const ArrowField& field,
                                 (depth_ == 0 ? "record batch " : "struct "), *expected_length);
   }
   cut_to(rows, node.length);
-  NodeArray read{ArrowArray{}, node.length};
-  read.array.type = field.type;
+  const ArrowAccountScope step(cursor_.account(), {"the arrays", column});
+  NodeArray read{ArrowArray(ArrowArray::allocator_type(&cursor_.account())), node.length};
+  read.array.type = ArrowTypeRef(std::shared_ptr<const ArrowType>(types_, &field.type));
   read.array.length = row_count(rows);
   cursor_.note_rows(read.array.length, column);
   if (field.type.id == ArrowTypeId::Null) return read;
@@ -107,9 +111,11 @@ TextResult<std::size_t> BatchReader::read_validity(std::string_view column, cons
                                 *node.null_count, watch.nulls());
   }
   if (cursor_.weighing()) return watch.last_valid() ? *watch.last_valid() + 1 : 0;
-  array.valid = unpacked_bits(bitmap, rows);
-  const auto last = std::find(array.valid.rbegin(), array.valid.rend(), 1);
-  const auto through_last_valid = static_cast<std::size_t>(array.valid.rend() - last);
+  const ArrowAccountScope step(cursor_.account(), {"the validity", column});
+  array.valid = unpacked_bits(bitmap, rows, cursor_.account());
+  const std::span<const std::uint8_t> valid = array.valid.span();
+  const auto last = std::find(valid.rbegin(), valid.rend(), 1);
+  const auto through_last_valid = static_cast<std::size_t>(valid.rend() - last);
   if (std::find(array.valid.begin(), array.valid.end(), 0) == array.valid.end()) {
     array.valid.clear();
   }
@@ -162,16 +168,17 @@ TextResult<void> BatchReader::read_bits(std::string_view column, const ArrowNode
       cursor_.next_buffer(column, "value", needed, KeptRanges::of_bits(rows), row_count(rows)));
   if (bits.size < needed) return too_short(column, "value", bits.size, needed);
   if (cursor_.weighing()) return {};
-  array.values = unpacked_bits(bits, rows);
+  const ArrowAccountScope step(cursor_.account(), {"the values", column});
+  array.values = unpacked_bits(bits, rows, cursor_.account());
   return {};
 }
 
 TextResult<BatchReader::NodeArray> BatchReader::read_items(
-    const ArrowField& field, RowRanges rows, std::vector<EnclosingValidity> enclosing) {
-  std::swap(enclosing_, enclosing);
+    const ArrowField& field, RowRanges rows, std::pmr::vector<EnclosingValidity> enclosing) {
+  std::pmr::vector<EnclosingValidity> around = std::exchange(enclosing_, std::move(enclosing));
   const bool in_struct = std::exchange(in_struct_, false);
   TextResult<NodeArray> items = read(field, std::nullopt, rows);
-  enclosing_ = std::move(enclosing);
+  enclosing_ = std::move(around);
   in_struct_ = in_struct;
   if (items.ok()) number_as_the_file(*items, std::move(rows));
   return items;
@@ -184,7 +191,7 @@ TextResult<void> BatchReader::read_fixed_size_list(const ArrowField& field, cons
     TRY(cursor_.take_held(rows.size() * kRangeBytes,
                           fmt::format("the item ranges of column {} take", field.name)));
   }
-  RowRanges item_rows;
+  RowRanges item_rows = row_ranges();
   item_rows.reserve(rows.size());
   for (const RowRange& range : rows) {
     add_range(item_rows, RowRange{static_cast<std::size_t>(saturated_product(range.begin, size)),
@@ -192,7 +199,7 @@ TextResult<void> BatchReader::read_fixed_size_list(const ArrowField& field, cons
   }
   // Item j is of row j / size, which a list of no items never asks.
   const std::size_t stride = std::max<std::size_t>(size, 1);
-  std::vector<EnclosingValidity> enclosing = enclosing_;
+  std::pmr::vector<EnclosingValidity> enclosing(enclosing_, &cursor_.account());
   for (EnclosingValidity& around : enclosing) {
     around.stride = static_cast<std::size_t>(saturated_product(around.stride, stride));
   }
@@ -226,16 +233,17 @@ TextResult<void> BatchReader::read_struct(const ArrowField& field, const ArrowNo
   return read_fields;
 }
 
-TextResult<std::vector<ArrowArray>> arrays_from_record_batch(
-    const arrow_ipc::RecordBatch& batch, std::span<const ArrowField> fields,
+TextResult<std::pmr::vector<ArrowArray>> arrays_from_record_batch(
+    const arrow_ipc::RecordBatch& batch, const SharedArrowFields& fields,
     const RecordBatchBuffers& buffers, std::shared_ptr<const std::string> file,
-    ByteBudget& kept_budget) {
-  BatchCursor cursor(batch, buffers, std::move(file), kept_budget, CursorMode::Read);
-  BatchReader reader(cursor);
+    ByteBudget& kept_budget, ArrowMemoryAccount& account) {
+  BatchCursor cursor(batch, buffers, std::move(file), kept_budget, account, CursorMode::Read);
+  BatchReader reader(cursor, fields);
   const auto rows = static_cast<std::size_t>(batch.length());
-  std::vector<ArrowArray> arrays;
-  for (const ArrowField& field : fields) {
-    RowRanges column_rows = all_rows(rows);
+  std::pmr::vector<ArrowArray> arrays(&account);
+  arrays.reserve(fields->size());
+  for (const ArrowField& field : *fields) {
+    RowRanges column_rows = all_rows(rows, account);
     TRY_ASSIGN(BatchReader::NodeArray column, reader.read(field, rows, column_rows));
     arrays.push_back(std::move(column.array));
     cursor.release_decompressed();
@@ -246,13 +254,14 @@ TextResult<std::vector<ArrowArray>> arrays_from_record_batch(
 }
 
 TextResult<void> weigh_record_batch(const arrow_ipc::RecordBatch& batch,
-                                    std::span<const ArrowField> fields,
-                                    const RecordBatchBuffers& buffers, ByteBudget& weighed) {
-  BatchCursor cursor(batch, buffers, nullptr, weighed, CursorMode::Weigh);
-  BatchReader reader(cursor);
+                                    const SharedArrowFields& fields,
+                                    const RecordBatchBuffers& buffers, ByteBudget& weighed,
+                                    ArrowMemoryAccount& account) {
+  BatchCursor cursor(batch, buffers, nullptr, weighed, account, CursorMode::Weigh);
+  BatchReader reader(cursor, fields);
   const auto rows = static_cast<std::size_t>(batch.length());
-  for (const ArrowField& field : fields) {
-    RowRanges column_rows = all_rows(rows);
+  for (const ArrowField& field : *fields) {
+    RowRanges column_rows = all_rows(rows, account);
     TRY(reader.read(field, rows, column_rows));
     cursor.release_decompressed();
   }

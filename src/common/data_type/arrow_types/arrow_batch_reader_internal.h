@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -68,7 +70,12 @@ TextResult<void> check_utf8(const ArrowArray& array, const RowRanges& rows, cons
 
 class BatchReader {
  public:
-  explicit BatchReader(BatchCursor& cursor) : cursor_(cursor) {}
+  // `types` holds the fields that the reader is given, which the arrays' types then share.
+  BatchReader(BatchCursor& cursor, std::shared_ptr<const void> types)
+      : cursor_(cursor), types_(std::move(types)), enclosing_(&cursor.account()) {}
+
+  // Rows of a node, from the reader's account.
+  RowRanges row_ranges() const { return RowRanges(&cursor_.account()); }
 
   // One node read, with the length it has in the file.
   struct NodeArray {
@@ -122,7 +129,7 @@ class BatchReader {
   // items are rows of their own; for a fixed-size list its own and that of the structs and
   // lists around it.
   TextResult<NodeArray> read_items(const ArrowField& field, RowRanges rows,
-                                   std::vector<EnclosingValidity> enclosing = {});
+                                   std::pmr::vector<EnclosingValidity> enclosing = {});
 
   // Which kept rows of `array` use their bytes, for a node that lies in the structs read now.
   RowUse row_use(const ArrowArray& array, bool every_own_row = false) const {
@@ -130,11 +137,12 @@ class BatchReader {
   }
 
   BatchCursor& cursor_;
+  std::shared_ptr<const void> types_;
   std::size_t depth_ = 0;
   // The validity of the structs and fixed-size lists around the node read now, up to the
   // nearest list of variable size, outermost first; `in_struct` when a struct around the node
   // is nearer than any list.
-  std::vector<EnclosingValidity> enclosing_;
+  std::pmr::vector<EnclosingValidity> enclosing_;
   bool in_struct_ = false;
 };
 

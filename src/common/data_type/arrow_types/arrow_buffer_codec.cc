@@ -1,5 +1,7 @@
 #include "common/data_type/arrow_types/arrow_buffer_codec.h"
 
+#define LZ4F_STATIC_LINKING_ONLY
+#define ZSTD_STATIC_LINKING_ONLY
 #include <lz4frame.h>
 #include <zstd.h>
 
@@ -43,8 +45,13 @@ constexpr std::uint64_t kInPlaceBytes = 4096;
 // reserved once for all of them, and passes the rest through a window.
 class KeptOutput {
  public:
-  KeptOutput(std::uint64_t announced, RangeSource& keep, std::uint64_t kept_bytes)
-      : announced_(announced), keep_(keep), range_(keep.next()) {
+  KeptOutput(std::uint64_t announced, RangeSource& keep, std::uint64_t kept_bytes,
+             ArrowMemoryAccount& account)
+      : announced_(announced),
+        keep_(keep),
+        range_(keep.next()),
+        kept_(&account),
+        window_(&account) {
     kept_.reserve(static_cast<std::size_t>(kept_bytes));
     pass_finished_ranges();
   }
@@ -58,13 +65,14 @@ class KeptOutput {
       if (at < kept_.size() || rest >= kInPlaceBytes) {
         // Within the capacity reserved: the spans handed out before stay valid.
         if (at == kept_.size()) kept_.resize(at + std::min(kKeptStep, rest));
-        return std::span(kept_).subspan(at);
+        return std::span<std::uint8_t>(kept_.data(), kept_.size()).subspan(at);
       }
     }
     if (announced_ == produced_) return {};
     if (window_.empty()) window_.resize(kWindowBytes);
     in_window_ = true;
-    return std::span(window_).first(std::min<std::uint64_t>(kWindowBytes, announced_ - produced_));
+    return std::span<std::uint8_t>(window_.data(), window_.size())
+        .first(std::min<std::uint64_t>(kWindowBytes, announced_ - produced_));
   }
   void produced(std::size_t count) {
     if (in_window_) copy_kept_out_of_window(count);
@@ -72,7 +80,7 @@ class KeptOutput {
     pass_finished_ranges();
   }
   std::uint64_t produced() const { return produced_; }
-  std::vector<std::uint8_t> take() && { return std::move(kept_); }
+  BlockVector<std::uint8_t> take() && { return std::move(kept_); }
 
  private:
   // Appends what the ranges keep of the `count` bytes just produced into the window.
@@ -82,8 +90,8 @@ class KeptOutput {
       const std::uint64_t from = std::max(range_->begin, produced_);
       const std::uint64_t to = std::min(range_->end, end);
       if (from < to) {
-        kept_.insert(kept_.end(), window_.begin() + static_cast<std::ptrdiff_t>(from - produced_),
-                     window_.begin() + static_cast<std::ptrdiff_t>(to - produced_));
+        kept_.append(window_.span().subspan(static_cast<std::size_t>(from - produced_),
+                                            static_cast<std::size_t>(to - from)));
       }
       if (range_->end > end) break;
       kept_before_ += range_->size();
@@ -103,9 +111,18 @@ class KeptOutput {
   std::uint64_t kept_before_ = 0;   // the kept bytes of the ranges before it
   std::uint64_t produced_ = 0;
   bool in_window_ = false;  // the last room was the window
-  std::vector<std::uint8_t> kept_;
-  std::vector<std::uint8_t> window_;
+  BlockVector<std::uint8_t> kept_;
+  BlockVector<std::uint8_t> window_;
 };
+
+// The decompressors' own memory, from the account: they call back from C, and are told of a
+// refusal by a null, which the account remembers to throw once they return.
+void* account_allocate(void* account, std::size_t bytes) {
+  return static_cast<ArrowMemoryAccount*>(account)->try_allocate(bytes);
+}
+void account_free(void* account, void* block) {
+  static_cast<ArrowMemoryAccount*>(account)->free_allocated(block);
+}
 
 struct Lz4Deleter {
   void operator()(LZ4F_dctx* context) const { LZ4F_freeDecompressionContext(context); }
@@ -143,16 +160,16 @@ TextResult<Step> zstd_step(ZSTD_DStream* stream, std::span<const std::uint8_t> i
 // Runs `step` until the input is used up and the last frame has ended. A step that can
 // neither consume nor produce means the data asks for more output than was announced.
 template <typename StepFn>
-TextResult<std::vector<std::uint8_t>> run_decompressor(StepFn step,
-                                                       std::span<const std::uint8_t> input,
-                                                       std::uint64_t announced, RangeSource& keep,
-                                                       std::uint64_t kept_bytes,
-                                                       BufferWatch* watch) {
-  KeptOutput output(announced, keep, kept_bytes);
+TextResult<BlockVector<std::uint8_t>> run_decompressor(
+    StepFn step, std::span<const std::uint8_t> input, std::uint64_t announced, RangeSource& keep,
+    std::uint64_t kept_bytes, ArrowMemoryAccount& account, BufferWatch* watch) {
+  KeptOutput output(announced, keep, kept_bytes, account);
   bool frame_done = false;
   while (!input.empty() || !frame_done) {
     std::span<std::uint8_t> room = output.room();
-    TRY_ASSIGN(const Step done, step(input, room));
+    TextResult<Step> stepped = step(input, room);
+    account.throw_if_refused();
+    TRY_ASSIGN(const Step done, std::move(stepped));
     input = input.subspan(done.consumed);
     if (watch != nullptr) watch->see(room.first(done.produced));
     output.produced(done.produced);
@@ -173,25 +190,28 @@ TextResult<std::vector<std::uint8_t>> run_decompressor(StepFn step,
   return std::move(output).take();
 }
 
-TextResult<std::vector<std::uint8_t>> decompress(ArrowCodec codec,
+TextResult<BlockVector<std::uint8_t>> decompress(ArrowCodec codec,
                                                  std::span<const std::uint8_t> input,
                                                  std::uint64_t announced, RangeSource& keep,
-                                                 std::uint64_t kept_bytes, BufferWatch* watch) {
+                                                 std::uint64_t kept_bytes,
+                                                 ArrowMemoryAccount& account, BufferWatch* watch) {
   if (codec == ArrowCodec::Lz4Frame) {
-    LZ4F_dctx* raw = nullptr;
-    if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) {
-      return TextFailure::failure("LZ4 frame: no decompression context");
-    }
-    const std::unique_ptr<LZ4F_dctx, Lz4Deleter> context(raw);
+    const LZ4F_CustomMem memory{account_allocate, nullptr, account_free, &account};
+    const std::unique_ptr<LZ4F_dctx, Lz4Deleter> context(
+        LZ4F_createDecompressionContext_advanced(memory, LZ4F_VERSION));
+    account.throw_if_refused();
+    if (!context) return TextFailure::failure("LZ4 frame: no decompression context");
     return run_decompressor([&](auto in, auto out) { return lz4_step(context.get(), in, out); },
-                            input, announced, keep, kept_bytes, watch);
+                            input, announced, keep, kept_bytes, account, watch);
   }
-  const std::unique_ptr<ZSTD_DStream, ZstdDeleter> stream(ZSTD_createDStream());
+  const ZSTD_customMem memory{account_allocate, account_free, &account};
+  const std::unique_ptr<ZSTD_DStream, ZstdDeleter> stream(ZSTD_createDStream_advanced(memory));
+  account.throw_if_refused();
   if (!stream || ZSTD_isError(ZSTD_initDStream(stream.get()))) {
     return TextFailure::failure("zstd: no decompression stream");
   }
   return run_decompressor([&](auto in, auto out) { return zstd_step(stream.get(), in, out); },
-                          input, announced, keep, kept_bytes, watch);
+                          input, announced, keep, kept_bytes, account, watch);
 }
 
 }  // namespace
@@ -212,12 +232,11 @@ TextResult<PrefixedArrowBuffer> read_arrow_buffer_prefix(std::span<const std::ui
   return PrefixedArrowBuffer{payload, size, size != 0 || !payload.empty()};
 }
 
-TextResult<std::vector<std::uint8_t>> decompress_arrow_buffer(ArrowCodec codec,
-                                                              const PrefixedArrowBuffer& buffer,
-                                                              RangeSource& keep,
-                                                              std::uint64_t kept_bytes,
-                                                              BufferWatch* watch) {
-  return decompress(codec, buffer.bytes, buffer.uncompressed_size, keep, kept_bytes, watch);
+TextResult<BlockVector<std::uint8_t>> decompress_arrow_buffer(
+    ArrowCodec codec, const PrefixedArrowBuffer& buffer, RangeSource& keep,
+    std::uint64_t kept_bytes, ArrowMemoryAccount& account, BufferWatch* watch) {
+  return decompress(codec, buffer.bytes, buffer.uncompressed_size, keep, kept_bytes, account,
+                    watch);
 }
 
 }  // namespace velmoran

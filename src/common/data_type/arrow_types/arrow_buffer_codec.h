@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/data_type/arrow_types/arrow_block_vector.h"
+#include "common/data_type/arrow_types/arrow_memory_account.h"
 #include "common/text/text_failure.h"
 
 namespace velmoran {
@@ -24,13 +26,15 @@ TextResult<ArrowCodec> arrow_codec(int number);
 // decompressed, kept or not, so this bounds the decompressors' work; it is weighed before
 // anything is decompressed.
 inline constexpr std::uint64_t kMaxAnnouncedFileBytes = std::uint64_t{4} << 30;
-// What the reader may hold for one file beside the file's own bytes, all together: the bytes of
-// its compressed buffers that their columns' rows use, and, whatever the buffer, what is held
-// beside them (validity and Boolean values a byte a row, offsets widened to 8 bytes, what views
-// copy, the reader's lists of where kept things lie, raw bytes gathered or copied to join
-// record batches). Copies of the file's metadata, which follow its size, are not counted.
-// What follows from the rows alone is weighed for the whole file before anything else is
-// decompressed, the rest before each buffer is.
+// What the reader may hold for one file beside the file's own bytes, everything included: the
+// limit of its account (arrow_memory_account.h), from which all it allocates for the file is
+// taken. Before that, what its columns keep is weighed against a budget of the same size, as
+// an early refusal that costs nothing: the bytes of compressed buffers that their columns' rows
+// use, and, whatever the buffer, what is held beside them (validity and Boolean values a byte a
+// row, offsets widened to 8 bytes, what views copy, the reader's lists of where kept things
+// lie, raw bytes gathered or copied to join record batches). What follows from the rows alone
+// is weighed for the whole file before anything else is decompressed, the rest before each
+// buffer is.
 inline constexpr std::uint64_t kMaxKeptFileBytes = std::uint64_t{1} << 30;
 
 // A number of bytes that may be spent only once, in parts, up to its limit.
@@ -91,11 +95,11 @@ class RangeSource {
 // what lies outside `keep` into a small window that is dropped, so that data that does not
 // decompress, or not to the announced length, fails alike wherever the fault lies. The output
 // is allocated once, for the kept bytes, and filled only as far as the data really produces
-// them. `watch`, when given, sees all of the output.
-TextResult<std::vector<std::uint8_t>> decompress_arrow_buffer(ArrowCodec codec,
-                                                              const PrefixedArrowBuffer& buffer,
-                                                              RangeSource& keep,
-                                                              std::uint64_t kept_bytes,
-                                                              BufferWatch* watch = nullptr);
+// them. `watch`, when given, sees all of the output. The output, the window and the
+// decompressor's own memory (its window, as large as the frame asks) come from `account`,
+// which throws ArrowAccountExceeded past its limit.
+TextResult<BlockVector<std::uint8_t>> decompress_arrow_buffer(
+    ArrowCodec codec, const PrefixedArrowBuffer& buffer, RangeSource& keep,
+    std::uint64_t kept_bytes, ArrowMemoryAccount& account, BufferWatch* watch = nullptr);
 
 }  // namespace velmoran

@@ -68,8 +68,9 @@ TEST(ArrowBufferCodec, KeepsTheRangesAskedForAndDecompressesTheRest) {
       SeenBytes watch;
       const KeptRanges ranges = KeptRanges::listed(kept.keep);
       KeptRanges::Cursor cursor(ranges, buffer->uncompressed_size);
+      ArrowMemoryAccount account(kMaxKeptFileBytes);
       const auto bytes = decompress_arrow_buffer(
-          codec, *buffer, cursor, ranges.extent(buffer->uncompressed_size).bytes, &watch);
+          codec, *buffer, cursor, ranges.extent(buffer->uncompressed_size).bytes, account, &watch);
       ASSERT_TRUE(bytes.ok()) << kept.name << ": " << bytes.error().text();
       EXPECT_EQ(std::string(bytes->begin(), bytes->end()), expected) << kept.name;
       EXPECT_TRUE(watch.seen == plain) << kept.name << ": the watch sees all of the output";

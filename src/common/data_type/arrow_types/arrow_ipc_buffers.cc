@@ -30,8 +30,9 @@ TextResult<PrefixedArrowBuffer> announced_buffer(Bytes stored, ByteBudget& budge
 }  // namespace
 
 TextResult<RecordBatchBuffers> record_batch_buffers(const fb::RecordBatch& batch, Bytes body,
-                                                    ByteBudget& budget) {
-  RecordBatchBuffers buffers;
+                                                    ByteBudget& budget,
+                                                    ArrowMemoryAccount& account) {
+  RecordBatchBuffers buffers(&account);
   const bool compressed = batch.compression() != nullptr;
   if (compressed) {
     TRY_ASSIGN(buffers.codec, arrow_codec(static_cast<int>(batch.compression()->codec())));

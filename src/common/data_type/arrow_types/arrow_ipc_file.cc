@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <memory_resource>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -33,7 +36,8 @@ bool has_magic(Bytes bytes) {
 // we may rely on, and the generated accessors read scalars in place.
 class AlignedFlatbuffer {
  public:
-  explicit AlignedFlatbuffer(Bytes bytes) : words_((bytes.size() + 7) / 8), size_(bytes.size()) {
+  AlignedFlatbuffer(Bytes bytes, std::pmr::memory_resource* resource)
+      : words_((bytes.size() + 7) / 8, resource), size_(bytes.size()) {
     if (!bytes.empty()) std::memcpy(words_.data(), bytes.data(), bytes.size());
   }
 
@@ -50,7 +54,7 @@ class AlignedFlatbuffer {
  private:
   const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(words_.data()); }
 
-  std::vector<std::uint64_t> words_;
+  std::pmr::vector<std::uint64_t> words_;
   std::size_t size_;
 };
 
@@ -59,7 +63,7 @@ struct Footer {
   const fb::Footer* footer;
 };
 
-TextResult<Footer> read_footer(Bytes file) {
+TextResult<Footer> read_footer(Bytes file, ArrowMemoryAccount& account) {
   if (file.size() < kPaddedMagic + kTrailer || !has_magic(file)) {
     return TextFailure::failure("the data does not start with the Arrow file magic");
   }
@@ -73,9 +77,11 @@ TextResult<Footer> read_footer(Bytes file) {
     return TextFailure::failure("the footer length {} does not fit the {} bytes of the file",
                                 length, file.size());
   }
+  const ArrowAccountScope step(account, {"the footer", {}});
   Footer footer{
       AlignedFlatbuffer(file.subspan(file.size() - kTrailer - static_cast<std::size_t>(length),
-                                     static_cast<std::size_t>(length))),
+                                     static_cast<std::size_t>(length)),
+                        &account),
       nullptr};
   TRY_ASSIGN(footer.footer, footer.buffer.verified_root<fb::Footer>("footer"));
   if (footer.footer->schema() == nullptr) return TextFailure::failure("the footer has no schema");
@@ -90,7 +96,8 @@ struct BlockMessage {
   Bytes body;
 };
 
-TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::size_t index) {
+TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::size_t index,
+                                    ArrowMemoryAccount& account) {
   const std::string where = fmt::format("record batch {}", index);
   const std::int64_t offset = block.offset();
   const std::int64_t meta_length = block.meta_data_length();
@@ -115,7 +122,8 @@ TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::siz
     return TextFailure::failure("{} has a metadata length of {} in a block of {} bytes", where,
                                 length, meta.size());
   }
-  BlockMessage message{AlignedFlatbuffer(meta.subspan(prefix, length)), nullptr,
+  const ArrowAccountScope step(account, {"the metadata of the record batches", {}});
+  BlockMessage message{AlignedFlatbuffer(meta.subspan(prefix, length), &account), nullptr,
                        file.subspan(static_cast<std::size_t>(offset + meta_length),
                                     static_cast<std::size_t>(body_length))};
   TRY_ASSIGN(message.message, message.buffer.verified_root<fb::Message>(where + " message"));
@@ -129,6 +137,56 @@ TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::siz
   return message;
 }
 
+// The bytes of the file that a block of the footer spans, or none where its numbers are
+// not those of a place in a file (which reading it refuses).
+std::optional<ByteRange> block_bytes(const fb::Block& block) {
+  const std::int64_t offset = block.offset();
+  const std::int64_t meta_length = block.meta_data_length();
+  const std::int64_t body_length = block.body_length();
+  std::int64_t end = 0;
+  if (offset < 0 || meta_length < 0 || body_length < 0 ||
+      __builtin_add_overflow(offset, meta_length, &end) ||
+      __builtin_add_overflow(end, body_length, &end)) {
+    return std::nullopt;
+  }
+  return ByteRange{static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(end)};
+}
+
+// Each record batch is a block of the file apart from every other: one listed twice, or two
+// that share bytes, would have the reader copy and weigh the same message again and again.
+TextResult<void> check_blocks_apart(const fb::Footer& footer, ArrowMemoryAccount& account) {
+  const auto* blocks = footer.record_batches();
+  if (blocks == nullptr) return {};
+  struct Placed {
+    ByteRange bytes;
+    std::size_t index = 0;
+  };
+  const ArrowAccountScope step(account, {"the footer's blocks", {}});
+  std::pmr::vector<Placed> placed(&account);
+  placed.reserve(blocks->size());
+  for (std::size_t i = 0; i < blocks->size(); ++i) {
+    const std::optional<ByteRange> bytes = block_bytes(copied_element<fb::Block>(*blocks, i));
+    if (bytes && bytes->size() > 0) placed.push_back({*bytes, i});
+  }
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    return a.bytes.begin != b.bytes.begin ? a.bytes.begin < b.bytes.begin : a.index < b.index;
+  });
+  const Placed* reaching = nullptr;  // of the blocks so far, the one that ends last
+  for (const Placed& block : placed) {
+    if (reaching != nullptr && block.bytes.begin < reaching->bytes.end) {
+      const auto [first, second] = std::minmax(reaching->index, block.index);
+      if (reaching->bytes.begin == block.bytes.begin && reaching->bytes.end == block.bytes.end) {
+        return TextFailure::failure("the footer lists record batch {} again as record batch {}",
+                                    first, second);
+      }
+      return TextFailure::failure("record batches {} and {} share bytes of the file", first,
+                                  second);
+    }
+    if (reaching == nullptr || block.bytes.end > reaching->bytes.end) reaching = &block;
+  }
+  return {};
+}
+
 // A record batch found, its buffers weighed but not yet decompressed.
 struct StoredBatch {
   BlockMessage block;
@@ -137,16 +195,20 @@ struct StoredBatch {
 
 // Every record batch of the file, their announced sizes all taken from one budget first: a
 // file that announces more than the budget is refused before any buffer is decompressed.
-TextResult<std::vector<StoredBatch>> stored_batches(Bytes file, const fb::Footer& footer,
-                                                    ByteBudget& budget) {
+TextResult<std::pmr::vector<StoredBatch>> stored_batches(Bytes file, const fb::Footer& footer,
+                                                         ByteBudget& budget,
+                                                         ArrowMemoryAccount& account) {
+  TRY(check_blocks_apart(footer, account));
   const auto* blocks = footer.record_batches();
   const std::size_t block_count = blocks == nullptr ? 0 : blocks->size();
-  std::vector<StoredBatch> batches;
+  std::pmr::vector<StoredBatch> batches(&account);
   batches.reserve(block_count);
   for (std::size_t i = 0; i < block_count; ++i) {
-    TRY_ASSIGN(BlockMessage block, read_block(file, copied_element<fb::Block>(*blocks, i), i));
+    TRY_ASSIGN(BlockMessage block,
+               read_block(file, copied_element<fb::Block>(*blocks, i), i, account));
+    const ArrowAccountScope step(account, {"the buffer lists of the record batches", {}});
     TextResult<RecordBatchBuffers> buffers =
-        record_batch_buffers(*block.message->header_as_RecordBatch(), block.body, budget);
+        record_batch_buffers(*block.message->header_as_RecordBatch(), block.body, budget, account);
     if (!buffers.ok()) {
       return TextFailure::failure("record batch {}: {}", i, buffers.error().text());
     }
@@ -157,21 +219,24 @@ TextResult<std::vector<StoredBatch>> stored_batches(Bytes file, const fb::Footer
 
 // What the file must keep wherever that is known before its buffers are decompressed, weighed
 // against the budget of kept bytes, so that a file past it is refused before it spends it.
-TextResult<void> weigh_batches(const std::vector<StoredBatch>& batches,
-                               std::span<const ArrowField> fields, std::uint64_t kept_bytes) {
+TextResult<void> weigh_batches(std::span<const StoredBatch> batches,
+                               const SharedArrowFields& fields, std::uint64_t kept_bytes,
+                               ArrowMemoryAccount& account) {
   ByteBudget weighed(kept_bytes);
   for (std::size_t i = 0; i < batches.size(); ++i) {
     TextResult<void> weight = weigh_record_batch(*batches[i].block.message->header_as_RecordBatch(),
-                                                 fields, batches[i].buffers, weighed);
+                                                 fields, batches[i].buffers, weighed, account);
     if (!weight.ok()) return TextFailure::failure("record batch {}: {}", i, weight.error().text());
   }
   return {};
 }
 
+using BatchColumns = std::pmr::vector<std::pmr::vector<ArrowArray>>;
+
 // Record batches joined into one column copy what their columns view of the answer, which
 // the budget then holds.
-TextResult<void> take_joined_views(const std::vector<std::vector<ArrowArray>>& columns,
-                                   std::span<const ArrowField> fields, ByteBudget& kept) {
+TextResult<void> take_joined_views(const BatchColumns& columns, std::span<const ArrowField> fields,
+                                   ByteBudget& kept) {
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (columns[c].size() < 2) continue;
     std::uint64_t viewed = 0;
@@ -185,33 +250,68 @@ TextResult<void> take_joined_views(const std::vector<std::vector<ArrowArray>>& c
   return {};
 }
 
-}  // namespace
+// What the table holds on the heap beside its account: its columns and their names.
+std::uint64_t columns_bytes(std::span<const ArrowField> fields) {
+  std::uint64_t bytes = fields.size() * sizeof(ArrowColumn);
+  for (const ArrowField& field : fields) bytes += field.name.capacity();
+  return bytes;
+}
 
-TextResult<ArrowTable> read_arrow_ipc_file(std::string bytes, ArrowReadLimits limits) {
+// The read, whose allocations `account` counts; `batch` is the record batch being read.
+TextResult<ArrowTable> read_file(std::string bytes, ArrowReadLimits limits,
+                                 std::shared_ptr<ArrowMemoryAccount> account,
+                                 std::optional<std::size_t>& batch) {
   const auto owner = std::make_shared<const std::string>(std::move(bytes));
   const Bytes file(reinterpret_cast<const std::uint8_t*>(owner->data()), owner->size());
-  TRY_ASSIGN(const Footer footer, read_footer(file));
-  TRY_ASSIGN(const std::vector<ArrowField> fields, fields_from_schema(*footer.footer->schema()));
+  TRY_ASSIGN(const Footer footer, read_footer(file, *account));
+  TRY_ASSIGN(std::vector<ArrowField> schema, fields_from_schema(*footer.footer->schema()));
+  {
+    const ArrowAccountScope step(*account, {"the schema's types and the table's columns", {}});
+    account->take(fields_bytes(schema) + columns_bytes(schema));
+  }
+  const auto fields = std::make_shared<const std::vector<ArrowField>>(std::move(schema));
   ByteBudget announced(limits.announced_bytes);
-  TRY_ASSIGN(const std::vector<StoredBatch> batches,
-             stored_batches(file, *footer.footer, announced));
-  TRY(weigh_batches(batches, fields, limits.kept_bytes));
+  TRY_ASSIGN(const std::pmr::vector<StoredBatch> batches,
+             stored_batches(file, *footer.footer, announced, *account));
+  TRY(weigh_batches(batches, fields, limits.kept_bytes, *account));
   ByteBudget kept(limits.kept_bytes);
-  std::vector<std::vector<ArrowArray>> columns(fields.size());
+  BatchColumns columns(fields->size(), account.get());
   for (std::size_t i = 0; i < batches.size(); ++i) {
-    TextResult<std::vector<ArrowArray>> arrays =
+    batch = i;
+    TextResult<std::pmr::vector<ArrowArray>> arrays =
         arrays_from_record_batch(*batches[i].block.message->header_as_RecordBatch(), fields,
-                                 batches[i].buffers, owner, kept);
+                                 batches[i].buffers, owner, kept, *account);
     if (!arrays.ok()) return TextFailure::failure("record batch {}: {}", i, arrays.error().text());
     for (std::size_t c = 0; c < arrays->size(); ++c) columns[c].push_back(std::move((*arrays)[c]));
   }
-  TRY(take_joined_views(columns, fields, kept));
+  batch.reset();
+  TRY(take_joined_views(columns, *fields, kept));
   ArrowTable table;
-  for (std::size_t c = 0; c < fields.size(); ++c) {
-    table.columns.push_back(
-        ArrowColumn{fields[c].name, join_arrow_arrays(fields[c].type, std::move(columns[c]))});
+  table.account = account;
+  table.fields = fields;
+  table.columns.reserve(fields->size());
+  for (std::size_t c = 0; c < fields->size(); ++c) {
+    const ArrowField& field = (*fields)[c];
+    const ArrowAccountScope step(*account, {"the join", field.name});
+    table.columns.push_back(ArrowColumn{
+        field.name,
+        join_arrow_arrays(ArrowTypeRef(std::shared_ptr<const ArrowType>(fields, &field.type)),
+                          std::move(columns[c]))});
   }
   return table;
+}
+
+}  // namespace
+
+TextResult<ArrowTable> read_arrow_ipc_file(std::string bytes, ArrowReadLimits limits) {
+  const auto account = std::make_shared<ArrowMemoryAccount>(limits.held_bytes);
+  std::optional<std::size_t> batch;
+  try {
+    return read_file(std::move(bytes), limits, account, batch);
+  } catch (const ArrowAccountExceeded& exceeded) {
+    if (batch) return TextFailure::failure("record batch {}: {}", *batch, exceeded.reason());
+    return TextFailure::failure("{}", exceeded.reason());
+  }
 }
 
 }  // namespace velmoran

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_array.h"
 #include "common/data_type/arrow_types/arrow_buffer_codec.h"
+#include "common/data_type/arrow_types/arrow_memory_account.h"
 #include "common/text/text_failure.h"
 
 namespace velmoran {
@@ -18,8 +20,12 @@ struct ArrowColumn {
   ArrowArray array;
 };
 
-// Every column of the file, its record batches joined into one array each.
+// Every column of the file, its record batches joined into one array each. The arrays' memory
+// is the account's and their types are the fields', so no array may outlive its table; the
+// account is declared first, to be freed last.
 struct ArrowTable {
+  std::shared_ptr<ArrowMemoryAccount> account;
+  std::shared_ptr<const std::vector<ArrowField>> fields;
   std::vector<ArrowColumn> columns;
 };
 
@@ -32,11 +38,13 @@ inline constexpr std::size_t kArrowNestingLimit = 64;
 // allocated for whatever length the sender wrote.
 inline constexpr std::uint64_t kRowsWithoutBodyBytes = 65536;
 
-// What the reader may spend on one file's compressed buffers (see arrow_buffer_codec.h); a test
-// lowers them to see what a file spends.
+// What the reader may spend on one file's compressed buffers, what it weighs its columns'
+// kept bytes against, and what it may hold for the file in all, its account's limit (see
+// arrow_buffer_codec.h); a test lowers one to see what a file spends of it.
 struct ArrowReadLimits {
   std::uint64_t announced_bytes = kMaxAnnouncedFileBytes;
   std::uint64_t kept_bytes = kMaxKeptFileBytes;
+  std::uint64_t held_bytes = kMaxKeptFileBytes;
 };
 
 // Reads the whole file. The columns may hold views of its bytes, each with a share of them, so

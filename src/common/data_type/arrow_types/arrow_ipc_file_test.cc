@@ -50,9 +50,9 @@ TEST(ArrowIpcFile, ReadsEveryScalarTypeWithItsNulls) {
   EXPECT_EQ(column(*table, "large_binary").bytes_at(2), "\x01\x02\x03");
   EXPECT_EQ(column(*table, "null").length, 3u);
   const ArrowArray& decimal = column(*table, "decimal");
-  EXPECT_EQ(decimal.type.scale, 2);
+  EXPECT_EQ(decimal.type->scale, 2);
   EXPECT_EQ(decimal.value_at<std::int64_t>(0), -125);
-  EXPECT_EQ(arrow_type_name(decimal.type), "Decimal128(38, 2)");
+  EXPECT_EQ(arrow_type_name(*decimal.type), "Decimal128(38, 2)");
 }
 
 TEST(ArrowIpcFile, CompressedFilesGiveTheSameColumns) {
@@ -75,7 +75,10 @@ TEST(ArrowIpcFile, JoinsRecordBatches) {
   const ArrowArray& id = column(*table, "id");
   ASSERT_EQ(id.length, 3u);
   EXPECT_EQ(id.value_at<std::int64_t>(2), 3);
-  EXPECT_EQ(column(*table, "name").valid, (std::vector<std::uint8_t>{1, 0, 1}));
+  const ArrowArray& name = column(*table, "name");
+  EXPECT_FALSE(name.is_null(0));
+  EXPECT_TRUE(name.is_null(1));
+  EXPECT_FALSE(name.is_null(2));
   EXPECT_EQ(column(*table, "name").bytes_at(2), "c");
   const ArrowArray& tags = column(*table, "tags");
   EXPECT_EQ(tags.offsets, (std::vector<std::uint64_t>{0, 1, 1, 3}));
@@ -93,8 +96,8 @@ TEST(ArrowIpcFile, ReadsColumnsWithoutRows) {
 TEST(ArrowIpcFile, ReadsTypesItDoesNotConvertSoThatLaterColumnsAreFound) {
   const auto table = read(arrow_fixture("unconverted.arrow"));
   ASSERT_TRUE(table.ok()) << table.error().text();
-  EXPECT_EQ(arrow_type_name(column(*table, "time64").type), "Time64(Microsecond)");
-  EXPECT_EQ(arrow_type_name(column(*table, "timestamp").type), "Timestamp(Microsecond)");
+  EXPECT_EQ(arrow_type_name(*column(*table, "time64").type), "Time64(Microsecond)");
+  EXPECT_EQ(arrow_type_name(*column(*table, "timestamp").type), "Timestamp(Microsecond)");
   EXPECT_EQ(column(*table, "date32").value_at<std::int32_t>(0), 1);
   EXPECT_EQ(column(*table, "after").value_at<std::int64_t>(0), 7);
   EXPECT_TRUE(column(*table, "after").is_null(1));
@@ -104,7 +107,7 @@ TEST(ArrowIpcFile, ReadsNestedLists) {
   const auto table = read(arrow_fixture("lists.arrow"));
   ASSERT_TRUE(table.ok()) << table.error().text();
   const ArrowArray& nested = column(*table, "nested");
-  EXPECT_EQ(arrow_type_name(nested.type), "List(List(Int64))");
+  EXPECT_EQ(arrow_type_name(*nested.type), "List(List(Int64))");
   EXPECT_EQ(nested.children[0].offsets, (std::vector<std::uint64_t>{0, 1, 3}));
   const ArrowArray& fixed = column(*table, "fixed");
   EXPECT_EQ(fixed.items_at(1).begin, 2u);

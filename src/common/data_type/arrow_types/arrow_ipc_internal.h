@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,11 +31,16 @@ T copied_element(const Vector& vector, std::size_t index) {
 // that the reader does not handle, naming them.
 TextResult<std::vector<ArrowField>> fields_from_schema(const arrow_ipc::Schema& schema);
 
+// What a schema's fields hold in memory: their names, timezones and the nodes of their trees.
+std::uint64_t fields_bytes(std::span<const ArrowField> fields);
+
 // The body buffers of one record batch as the file stores them, each with what it holds
 // uncompressed. Nothing in them is decompressed yet.
 struct RecordBatchBuffers {
+  explicit RecordBatchBuffers(std::pmr::memory_resource* resource) : buffers(resource) {}
+
   ArrowCodec codec = ArrowCodec::Lz4Frame;
-  std::vector<PrefixedArrowBuffer> buffers;
+  std::pmr::vector<PrefixedArrowBuffer> buffers;
   // The sizes of all buffers together, uncompressed.
   std::uint64_t uncompressed_total = 0;
 
@@ -46,10 +52,15 @@ struct RecordBatchBuffers {
 // Finds the buffers of `batch` in `body`, reads the prefixes of compressed ones and takes
 // their announced sizes from `announced` (kMaxAnnouncedFileBytes over the file); checks the
 // batch's row count against them. A batch that announces more than that budget holds is
-// refused before anything is decompressed.
+// refused before anything is decompressed. Their list comes from `account`.
 TextResult<RecordBatchBuffers> record_batch_buffers(const arrow_ipc::RecordBatch& batch,
                                                     std::span<const std::uint8_t> body,
-                                                    ByteBudget& announced);
+                                                    ByteBudget& announced,
+                                                    ArrowMemoryAccount& account);
+
+// The fields of the schema, held once for the file: the arrays of every record batch share
+// their types.
+using SharedArrowFields = std::shared_ptr<const std::vector<ArrowField>>;
 
 // Weighs, of one record batch, what is known before anything but validity bitmaps is
 // decompressed: the validity, fixed-width values, offsets and views that the columns and
@@ -58,8 +69,9 @@ TextResult<RecordBatchBuffers> record_batch_buffers(const arrow_ipc::RecordBatch
 // the file). What list items and data buffers keep depends on offsets and views, and is
 // weighed when they are read.
 TextResult<void> weigh_record_batch(const arrow_ipc::RecordBatch& batch,
-                                    std::span<const ArrowField> fields,
-                                    const RecordBatchBuffers& buffers, ByteBudget& weighed);
+                                    const SharedArrowFields& fields,
+                                    const RecordBatchBuffers& buffers, ByteBudget& weighed,
+                                    ArrowMemoryAccount& account);
 
 // The arrays of one record batch, one per field, checked against its nodes and buffers. A
 // compressed buffer is decompressed when its column gets to it, once its announced size is
@@ -68,9 +80,12 @@ TextResult<void> weigh_record_batch(const arrow_ipc::RecordBatch& batch,
 // offsets widened to 64 bits, what views copy, the ranges of list items kept apart) from
 // `kept` (kMaxKeptFileBytes over the file) first. The row count, and the elements each node
 // keeps, are checked again against what the buffers keep and hold. Buffers stored raw are held
-// as views of `file`, which they lie in, where a column keeps one range of them.
-TextResult<std::vector<ArrowArray>> arrays_from_record_batch(
-    const arrow_ipc::RecordBatch& batch, std::span<const ArrowField> fields,
-    const RecordBatchBuffers& buffers, std::shared_ptr<const std::string> file, ByteBudget& kept);
+// as views of `file`, which they lie in, where a column keeps one range of them. All that
+// the arrays and the reader hold comes from `account`, which throws ArrowAccountExceeded past
+// its limit.
+TextResult<std::pmr::vector<ArrowArray>> arrays_from_record_batch(
+    const arrow_ipc::RecordBatch& batch, const SharedArrowFields& fields,
+    const RecordBatchBuffers& buffers, std::shared_ptr<const std::string> file, ByteBudget& kept,
+    ArrowMemoryAccount& account);
 
 }  // namespace velmoran

@@ -50,7 +50,7 @@ std::string joined(const std::vector<std::string>& parts) {
 // Row `row` of `array`; a null list shows the items it still has after "null".
 std::string cell(const ArrowArray& array, std::size_t row) {
   std::vector<std::string> parts;
-  switch (array.type.id) {
+  switch (array.type->id) {
     case ArrowTypeId::Int64:
       return array.is_null(row) ? "null" : std::to_string(array.value_at<std::int64_t>(row));
     case ArrowTypeId::UInt64:

@@ -217,6 +217,16 @@ TextResult<ArrowField> convert_field(const fb::Field& field, std::size_t depth) 
 
 }  // namespace
 
+// Recurses once per nesting level of the types, which the schema reader bounds.
+std::uint64_t fields_bytes(std::span<const ArrowField> fields) {
+  std::uint64_t bytes = fields.size() * sizeof(ArrowField);
+  for (const ArrowField& field : fields) {
+    bytes += field.name.capacity() + field.type.timezone.capacity();
+    bytes += fields_bytes(field.type.children);
+  }
+  return bytes;
+}
+
 TextResult<std::vector<ArrowField>> fields_from_schema(const fb::Schema& schema) {
   if (schema.endianness() != fb::Endianness::Little) {
     return TextFailure::failure("the file is big-endian, which is not supported");

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,8 +21,8 @@ namespace velmoran {
 
 // The rows of a node that its column keeps, ascending and apart, one after the other in the
 // array read: all rows of a column or of a struct's field; of a list's items, those of the
-// rows that keep their items.
-using RowRanges = std::vector<RowRange>;
+// rows that keep their items. Their memory is the reader's account's.
+using RowRanges = std::pmr::vector<RowRange>;
 
 // What a list of ranges costs the reader beside the bytes they keep.
 inline constexpr std::uint64_t kRangeBytes = sizeof(RowRange);
@@ -39,8 +40,8 @@ inline std::uint64_t widened_offsets_bytes(std::span<const RowRange> rows) {
 
 // Adds `range` after the ranges before it (none begins later), joined to the last when they
 // touch; an empty one adds nothing.
-template <typename Range>
-void add_range(std::vector<Range>& ranges, Range range) {
+template <typename Ranges, typename Range>
+void add_range(Ranges& ranges, Range range) {
   if (range.size() == 0) return;
   if (!ranges.empty() && range.begin <= ranges.back().end) {
     ranges.back().end = std::max(ranges.back().end, range.end);

@@ -112,7 +112,7 @@ KeptRanges::Extent rebase_offsets(const KeptBuffer& offsets, const RowRanges& ro
   KeptRanges::Extent kept;
   if (array.length == 0) return kept;
   array.offsets.assign(array.length + 1, 0);
-  std::vector<std::uint64_t>& rebased = array.offsets;
+  BlockVector<std::uint64_t>& rebased = array.offsets;
   const bool every_row = use.every_row();
   OffsetRuns<Offset> runs(offsets, rows, through_last_valid);
   std::size_t filled = 0;  // the offsets after rows [0, filled) are set
@@ -186,7 +186,7 @@ class UsedSpans final : public KeptRanges::Maker {
 template <typename Offset>
 RowRanges used_items(const KeptBuffer& offsets, const RowRanges& rows,
                      std::size_t through_last_valid, const RowUse& use, std::size_t count) {
-  RowRanges items;
+  RowRanges items(rows.get_allocator());
   items.reserve(count);
   UsedSpanWalk<Offset> spans(offsets, rows, through_last_valid, use);
   while (const std::optional<ByteRange> span = spans.next()) {
@@ -242,13 +242,15 @@ TextResult<void> BatchReader::read_offset_bytes(std::string_view column, const A
     TRY(cursor_.next_buffer(column, "data", std::nullopt, KeptRanges::none()));
     return {};
   }
-  const KeptRanges::Extent kept =
-      rebase_offsets<Offset>(offsets.buffer, rows, through_last_valid, use, array);
+  const KeptRanges::Extent kept = [&] {
+    const ArrowAccountScope step(cursor_.account(), {"the offsets", column});
+    return rebase_offsets<Offset>(offsets.buffer, rows, through_last_valid, use, array);
+  }();
   const UsedSpans<Offset> spans(offsets.buffer, rows, through_last_valid, use, kept);
   TRY_ASSIGN(const KeptBuffer data,
              cursor_.next_buffer(column, "data", offsets.last, KeptRanges::made_by(spans)));
   TRY_ASSIGN(array.data, cursor_.column_bytes(data, column));
-  if (is_arrow_string(array.type.id)) TRY(check_utf8(array, rows, use, column));
+  if (is_arrow_string(array.type->id)) TRY(check_utf8(array, rows, use, column));
   return {};
 }
 
@@ -262,8 +264,9 @@ TextResult<void> BatchReader::read_list(const ArrowField& field, const ArrowNode
   TRY_ASSIGN(
       const ReadOffsets offsets,
       read_offsets<Offset>(field.name, node, rows, through_last_valid, cursor_.next_node_length()));
-  RowRanges items;
+  RowRanges items = row_ranges();
   if (!cursor_.weighing()) {
+    const ArrowAccountScope step(cursor_.account(), {"the offsets", field.name});
     const KeptRanges::Extent used =
         rebase_offsets<Offset>(offsets.buffer, rows, through_last_valid, use, array);
     if (used.ranges > 1) {

@@ -44,15 +44,15 @@ struct View {
 struct ViewWeight {
   std::uint64_t copies = 0;
   std::uint64_t referring = 0;
-  std::vector<std::uint64_t> referring_each;  // of each data buffer
+  std::pmr::vector<std::uint64_t> referring_each;  // of each data buffer
 };
 
 // One data buffer as the views find their bytes in it.
 struct ViewData {
   KeptBuffer buffer;
-  std::vector<std::uint64_t> starts;  // where each kept range stands, when decompressed
+  std::pmr::vector<std::uint64_t> starts;  // where each kept range stands, when decompressed
 
-  Bytes at(const std::vector<ByteRange>& ranges, ByteRange range) const {
+  Bytes at(const std::pmr::vector<ByteRange>& ranges, ByteRange range) const {
     const auto size = static_cast<std::size_t>(range.size());
     if (!buffer.compressed)
       return buffer.bytes.subspan(static_cast<std::size_t>(range.begin), size);
@@ -84,10 +84,9 @@ void for_each_view(const KeptBuffer& views, const RowRanges& rows, std::size_t t
 // Checks each view in use against the data buffers' `sizes` and weighs what they use.
 TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& rows,
                                    std::size_t through_last_valid, const RowUse& use,
-                                   const std::vector<std::uint64_t>& sizes,
+                                   const std::pmr::vector<std::uint64_t>& sizes,
                                    std::string_view column) {
-  ViewWeight weight;
-  weight.referring_each.resize(sizes.size());
+  ViewWeight weight{0, 0, std::pmr::vector<std::uint64_t>(sizes.size(), sizes.get_allocator())};
   TextResult<void> checked;
   for_each_view(views, rows, through_last_valid, use, [&](std::size_t, const View& view, Bytes) {
     if (!checked.ok()) return;
@@ -111,7 +110,7 @@ TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& row
 }
 
 // Sorts `ranges` and joins, in place, those that touch.
-void sort_and_join(std::vector<ByteRange>& ranges) {
+void sort_and_join(std::pmr::vector<ByteRange>& ranges) {
   std::sort(ranges.begin(), ranges.end(),
             [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
   std::size_t joined = 0;
@@ -127,20 +126,23 @@ void sort_and_join(std::vector<ByteRange>& ranges) {
 
 // Of each of `count` data buffers, the ranges that the views in use refer to, sorted and
 // joined, in no more memory than `weight` has counted; the views are checked.
-std::vector<std::vector<ByteRange>> referred_ranges(const KeptBuffer& views, const RowRanges& rows,
-                                                    std::size_t through_last_valid,
-                                                    const RowUse& use, const ViewWeight& weight) {
-  std::vector<std::vector<ByteRange>> referred(weight.referring_each.size());
+std::pmr::vector<std::pmr::vector<ByteRange>> referred_ranges(const KeptBuffer& views,
+                                                              const RowRanges& rows,
+                                                              std::size_t through_last_valid,
+                                                              const RowUse& use,
+                                                              const ViewWeight& weight) {
+  std::pmr::vector<std::pmr::vector<ByteRange>> referred(weight.referring_each.size(),
+                                                         weight.referring_each.get_allocator());
   for (std::size_t i = 0; i < referred.size(); ++i) referred[i].reserve(weight.referring_each[i]);
   for_each_view(views, rows, through_last_valid, use, [&](std::size_t, const View& view, Bytes) {
     if (!view.is_inline()) referred[static_cast<std::size_t>(view.buffer)].push_back(view.range());
   });
-  for (std::vector<ByteRange>& ranges : referred) sort_and_join(ranges);
+  for (std::pmr::vector<ByteRange>& ranges : referred) sort_and_join(ranges);
   return referred;
 }
 
-std::vector<std::uint64_t> range_starts(const std::vector<ByteRange>& ranges) {
-  std::vector<std::uint64_t> starts;
+std::pmr::vector<std::uint64_t> range_starts(const std::pmr::vector<ByteRange>& ranges) {
+  std::pmr::vector<std::uint64_t> starts(ranges.get_allocator());
   starts.reserve(ranges.size());
   std::uint64_t before = 0;
   for (const ByteRange& range : ranges) {
@@ -169,7 +171,9 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
     return too_short(column, "view", views.size, node.length * kViewBytes);
   }
   if (cursor_.weighing()) return {};
-  std::vector<std::uint64_t> sizes;
+  ArrowMemoryAccount& account = cursor_.account();
+  const ArrowAccountScope step(account, {"the view copies", column});
+  std::pmr::vector<std::uint64_t> sizes(&account);
   for (std::size_t i = 0; i < count; ++i) sizes.push_back(cursor_.next_buffer_size(i).value());
   const RowUse use = row_use(array);
   TRY_ASSIGN(const ViewWeight weight,
@@ -177,18 +181,18 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
   TRY(cursor_.take_held(weight.copies, fmt::format("the views of column {} copy", column)));
   TRY(cursor_.take_held(weight.referring * kViewRangeBytes,
                         fmt::format("the views of column {} list", column)));
-  const std::vector<std::vector<ByteRange>> referred =
+  const std::pmr::vector<std::pmr::vector<ByteRange>> referred =
       referred_ranges(views, rows, through_last_valid, use, weight);
-  std::vector<ViewData> data;
+  std::pmr::vector<ViewData> data(&account);
   data.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     TRY_ASSIGN(KeptBuffer buffer,
                cursor_.next_buffer(column, "data", std::nullopt, KeptRanges::listed(referred[i])));
-    std::vector<std::uint64_t> starts;
+    std::pmr::vector<std::uint64_t> starts(&account);
     if (buffer.compressed) starts = range_starts(referred[i]);
     data.push_back(ViewData{std::move(buffer), std::move(starts)});
   }
-  std::vector<std::uint8_t> copied;
+  BlockVector<std::uint8_t> copied(&account);
   copied.reserve(static_cast<std::size_t>(weight.copies));
   array.offsets.assign(array.length == 0 ? 0 : array.length + 1, 0);
   std::size_t filled = 0;  // the offsets after rows [0, filled) are set
@@ -198,13 +202,13 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
         const auto index = static_cast<std::size_t>(view.buffer);
         const Bytes bytes = view.is_inline() ? at.subspan(4, static_cast<std::size_t>(view.length))
                                              : data[index].at(referred[index], view.range());
-        copied.insert(copied.end(), bytes.begin(), bytes.end());
+        copied.append(bytes);
         array.offsets[k + 1] = copied.size();
         filled = k + 1;
       });
   for (; filled < array.length; ++filled) array.offsets[filled + 1] = copied.size();
   array.data = std::move(copied);
-  if (is_arrow_string(array.type.id)) TRY(check_utf8(array, rows, use, column));
+  if (is_arrow_string(array.type->id)) TRY(check_utf8(array, rows, use, column));
   return {};
 }
 

@@ -53,7 +53,7 @@ std::optional<ColumnCells::Form> ColumnCells::direct_form(ArrowTypeId id, const 
 }
 
 Result<ColumnCells> ColumnCells::of(const ArrowArray& column, const ValueType& hint) {
-  const std::optional<Form> form = direct_form(column.type.id, hint);
+  const std::optional<Form> form = direct_form(column.type->id, hint);
   if (!form) {
     TRY_ASSIGN(SeriesValues values, SeriesValues::of(column, hint));
     ColumnCells cells(column, Form::Values);

@@ -79,8 +79,8 @@ Conversion element_conversion(Id id) {
 }  // namespace
 
 Result<SeriesValues> SeriesValues::of(const ArrowArray& column, ValueType hint) {
-  const Conversion convert = element_conversion(column.type.id);
-  if (convert == nullptr) return fail(type_not_supported(column.type));
+  const Conversion convert = element_conversion(column.type->id);
+  if (convert == nullptr) return fail(type_not_supported(*column.type));
   return SeriesValues(column, std::move(hint), convert);
 }
 

@@ -177,7 +177,7 @@ Value decimal_to_value(const ArrowArray& array, std::size_t row) {
   unscaled <<= 64;
   unscaled += low;
   return Value::make<ValueKind::BigDecimal>(
-      BigDecimalValue{BigDecimal{std::move(unscaled), array.type.scale}});
+      BigDecimalValue{BigDecimal{std::move(unscaled), array.type->scale}});
 }
 
 Result<Value> binary_to_value(std::string_view bytes, const ValueType& hint) {

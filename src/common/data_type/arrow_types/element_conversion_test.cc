@@ -160,7 +160,7 @@ ArrowArray edge_key_kept_second() {
   keys.length = 1;
   keys.node_rows = {{1, 2}};
   keys.node_length = 2;
-  for (const ArrowField& child : keys.type.children) {
+  for (const ArrowField& child : keys.type->children) {
     ArrowArray column;
     column.type = child.type;
     column.length = 1;
@@ -183,7 +183,7 @@ ArrowArray edge_kept_second() {
   properties.data = std::vector<std::uint8_t>{'[', ']'};
   ArrowArray edge;
   edge.type =
-      type_of(ArrowTypeId::Struct, {field("eid", key.type), field("props", properties.type)});
+      type_of(ArrowTypeId::Struct, {field("eid", *key.type), field("props", *properties.type)});
   edge.length = 1;
   edge.node_rows = {{1, 2}};
   edge.node_length = 2;

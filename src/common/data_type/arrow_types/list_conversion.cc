@@ -54,8 +54,8 @@ template <typename Convert>
 Result<Value> vector_of(const ArrowArray& items, ArrowArray::ItemRange range,
                         std::initializer_list<Id> ids, const ValueType& hint, Convert convert) {
   bool accepted = false;
-  for (const Id id : ids) accepted = accepted || items.type.id == id;
-  if (!accepted) return fail(hint_not_supported(items.type, hint));
+  for (const Id id : ids) accepted = accepted || items.type->id == id;
+  if (!accepted) return fail(hint_not_supported(*items.type, hint));
   std::vector<Value> values;
   values.reserve(range.end - range.begin);
   for (std::size_t i = range.begin; i < range.end; ++i) {
@@ -73,7 +73,7 @@ Result<Value> vector_of(const ArrowArray& items, ArrowArray::ItemRange range,
 template <ValueKind Kind, typename Element, typename Read>
 Result<Value> typed_array(const ArrowArray& items, ArrowArray::ItemRange range, Id id,
                           const ValueType& hint, Read read) {
-  if (items.type.id != id) return fail(hint_not_supported(items.type, hint));
+  if (items.type->id != id) return fail(hint_not_supported(*items.type, hint));
   std::vector<Element> elements;
   elements.reserve(range.end - range.begin);
   for (std::size_t i = range.begin; i < range.end; ++i) {
@@ -100,7 +100,7 @@ Result<Value> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range
   switch (hint.kind()) {
     case K::Empty:
     case K::Vector:
-      return vector_of(items, range, {items.type.id}, hint,
+      return vector_of(items, range, {items.type->id}, hint,
                        [&](std::size_t i) { return any_value_to_value(items, i); });
     case K::Byte:
       return with({Id::UInt8}, [&](std::size_t i) {
@@ -178,7 +178,7 @@ Result<Value> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range
       return Value::make<ValueKind::Vector>(std::move(keys));
     }
     default:
-      return fail(hint_not_supported(items.type, hint));
+      return fail(hint_not_supported(*items.type, hint));
   }
 }
 
@@ -189,7 +189,7 @@ Result<Value> list_to_value(const ArrowArray& list, std::size_t row, const Value
   if (list.is_null(row)) return Value();
   const ArrowArray& items = list.children[0];
   const ArrowArray::ItemRange range = list.items_at(row);
-  if (!is_any_list(items.type.id)) return items_by_hint(items, range, hint);
+  if (!is_any_list(items.type->id)) return items_by_hint(items, range, hint);
   std::vector<Value> values;
   values.reserve(range.end - range.begin);
   for (std::size_t i = range.begin; i < range.end; ++i) {
@@ -201,7 +201,7 @@ Result<Value> list_to_value(const ArrowArray& list, std::size_t row, const Value
 
 Result<Value> any_value_to_value(const ArrowArray& items, std::size_t index) {
   if (items.is_null(index)) return Value();
-  switch (items.type.id) {
+  switch (items.type->id) {
     case Id::Null:
       return Value();
     case Id::Boolean:
@@ -229,15 +229,15 @@ Result<Value> any_value_to_value(const ArrowArray& items, std::size_t index) {
     }
     case Id::Timestamp: {
       TRY_ASSIGN(const std::int64_t micros,
-                 timestamp_micros(items.value_at<std::int64_t>(index), items.type.unit));
+                 timestamp_micros(items.value_at<std::int64_t>(index), items.type->unit));
       return Value::make<ValueKind::DateTime>(micros);
     }
     case Id::Struct: {
-      TRY_ASSIGN(const ValueType shape, value_type_of_dtype(items.type));
+      TRY_ASSIGN(const ValueType shape, value_type_of_dtype(*items.type));
       return extract_struct_column(items, index, shape);
     }
     default:  // UInt16, Decimal128, Duration and the types left unconverted
-      return fail(type_not_supported(items.type));
+      return fail(type_not_supported(*items.type));
   }
 }
 

@@ -38,7 +38,7 @@ std::vector<std::string_view> pl_dataset_column_names(const PlDataset& dataset) 
 // (UInt16, Decimal128, ...) take no hint anyway, or fail in the conversion itself.
 ValueType pl_dataset_column_hint(const PlDataset& dataset, std::size_t i) {
   if (i < dataset.column_types.size()) return dataset.column_types[i];
-  Result<ValueType> implied = value_type_of_dtype(dataset.frame.columns[i].array.type);
+  Result<ValueType> implied = value_type_of_dtype(*dataset.frame.columns[i].array.type);
   return implied.ok() ? std::move(implied).value() : ValueType();
 }
 

@@ -16,7 +16,7 @@ namespace {
 using K = ValueTypeKind;
 
 ErrorCode shape_error(const ArrowArray& array, const ValueType& hint) {
-  return ErrorCode::ValueTypeError("Not support pl struct type " + arrow_type_name(array.type) +
+  return ErrorCode::ValueTypeError("Not support pl struct type " + arrow_type_name(*array.type) +
                                    " as " + std::string(value_type_kind_name(hint.kind())));
 }
 
@@ -24,7 +24,7 @@ ErrorCode shape_error(const ArrowArray& array, const ValueType& hint) {
 // is the array whose rows `array`'s are, `array` itself or a struct it is a field of.
 ErrorCode null_field(const ArrowArray& array, std::size_t field, std::size_t row,
                      const ArrowArray& numbered) {
-  return ErrorCode::ValueTransformError("field " + array.type.children[field].name + " of row " +
+  return ErrorCode::ValueTransformError("field " + array.type->children[field].name + " of row " +
                                         std::to_string(numbered.node_row(row)) + " is null");
 }
 
@@ -34,16 +34,16 @@ ErrorCode null_field(const ArrowArray& array, std::size_t field, std::size_t row
 
 // The struct has at least `count` fields and field i is of `ids[i]`.
 bool fields_are(const ArrowArray& array, std::initializer_list<ArrowTypeId> ids) {
-  if (array.type.id != ArrowTypeId::Struct || array.children.size() < ids.size()) return false;
+  if (array.type->id != ArrowTypeId::Struct || array.children.size() < ids.size()) return false;
   std::size_t i = 0;
   for (const ArrowTypeId id : ids) {
-    if (array.children[i++].type.id != id) return false;
+    if (array.children[i++].type->id != id) return false;
   }
   return true;
 }
 
 bool is_binary_field(const ArrowArray& array, std::size_t field) {
-  return array.children.size() > field && is_arrow_binary(array.children[field].type.id);
+  return array.children.size() > field && is_arrow_binary(array.children[field].type->id);
 }
 
 // The edge key of `keys` at `row`, whose rows are those of `numbered`.
@@ -112,7 +112,7 @@ boost::multiprecision::cpp_int big_endian_integer(std::string_view bytes) {
 
 Result<Value> big_decimal_at(const ArrowArray& array, std::size_t row, const ValueType& hint) {
   if (!is_binary_field(array, 0) ||
-      !fields_are(array, {array.children[0].type.id, ArrowTypeId::Int64})) {
+      !fields_are(array, {array.children[0].type->id, ArrowTypeId::Int64})) {
     return fail(shape_error(array, hint));
   }
   if (array.children[0].is_null(row)) return fail(null_field(array, 0, row));
@@ -137,7 +137,7 @@ Result<std::optional<EdgeKey>> edge_key_from_struct_array(const ArrowArray& arra
 
 Result<std::optional<Path>> sub_paths_from_list_array(const ArrowArray& array, std::size_t row) {
   if (!fields_are(array, {ArrowTypeId::UInt64}) || array.children.size() < 2 ||
-      !is_arrow_list(array.children[1].type.id)) {
+      !is_arrow_list(array.children[1].type->id)) {
     return fail(shape_error(array, ValueType(K::Path)));
   }
   if (array.is_null(row) || array.children[0].is_null(row)) return std::optional<Path>();
@@ -186,21 +186,21 @@ Result<Value> extract_struct_column(const ArrowArray& array, std::size_t row,
     case K::BigDecimal:
       return big_decimal_at(array, row, hint);
     default:
-      return fail(hint_not_supported(array.type, hint));
+      return fail(hint_not_supported(*array.type, hint));
   }
 }
 
 Result<std::vector<std::optional<EdgeKey>>> edge_keys_from_series(const ArrowArray& items,
                                                                   std::size_t begin,
                                                                   std::size_t end) {
-  if (items.type.id != ArrowTypeId::Struct || items.children.size() < 3) {
-    return fail(series_type_error("Struct", items.type));
+  if (items.type->id != ArrowTypeId::Struct || items.children.size() < 3) {
+    return fail(series_type_error("Struct", *items.type));
   }
   constexpr ArrowTypeId kFields[] = {ArrowTypeId::UInt64, ArrowTypeId::UInt64, ArrowTypeId::Int64};
   for (std::size_t field = 0; field < 3; ++field) {
-    if (items.children[field].type.id != kFields[field]) {
+    if (items.children[field].type->id != kFields[field]) {
       return fail(
-          series_type_error(arrow_type_id_name(kFields[field]), items.children[field].type));
+          series_type_error(arrow_type_id_name(kFields[field]), *items.children[field].type));
     }
   }
   std::vector<std::optional<EdgeKey>> keys;
@@ -221,7 +221,7 @@ Result<std::vector<std::optional<EdgeKey>>> edge_keys_from_series(const ArrowArr
 
 Result<std::vector<Value>> edge_key_list_to_values(const ArrowArray& items, std::size_t begin,
                                                    std::size_t end) {
-  if (items.type.id == ArrowTypeId::Null) return std::vector<Value>{};
+  if (items.type->id == ArrowTypeId::Null) return std::vector<Value>{};
   TRY_ASSIGN(const std::vector<std::optional<EdgeKey>> keys,
              edge_keys_from_series(items, begin, end));
   std::vector<Value> values;

@@ -1,0 +1,156 @@
+#include "common/data_type/arrow_types/arrow_memory_account.h"
+
+#include <fmt/format.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace velmoran {
+namespace {
+
+// Blocks of at least this many bytes are mapped apart; smaller ones come from the heap, which
+// may copy one as it grows: never more than this much.
+constexpr std::size_t kLargeBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kPageBytes = 4096;
+// What the decompressors' allocations carry before their bytes: their size.
+constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
+
+bool is_large(std::size_t bytes) { return bytes >= kLargeBlockBytes; }
+
+// What a block of `bytes` holds: whole pages when it is mapped.
+std::size_t held_for(std::size_t bytes) {
+  return is_large(bytes) ? (bytes + kPageBytes - 1) / kPageBytes * kPageBytes : bytes;
+}
+
+void* mapped(std::size_t bytes) {
+  void* block =
+      mmap(nullptr, held_for(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+std::string ArrowAccountExceeded::reason() const {
+  const std::string column = column_.empty() ? "" : fmt::format(" of column {}", column_);
+  return fmt::format(
+      "the reader would hold more than the {} bytes it may for a file: {} bytes for {}{}, with "
+      "{} held",
+      limit_, asked_, kind_, column, held_);
+}
+
+void ArrowMemoryAccount::take(std::uint64_t bytes) {
+  if (bytes > limit_ - held_) throw ArrowAccountExceeded(bytes, held_, limit_, step_);
+  held_ += bytes;
+  peak_ = std::max(peak_, held_);
+}
+
+void* ArrowMemoryAccount::do_allocate(std::size_t bytes, std::size_t alignment) {
+  take(bytes);
+  try {
+    return ::operator new(bytes, std::align_val_t(alignment));
+  } catch (...) {
+    give_back(bytes);
+    throw;
+  }
+}
+
+void ArrowMemoryAccount::do_deallocate(void* block, std::size_t bytes, std::size_t alignment) {
+  ::operator delete(block, bytes, std::align_val_t(alignment));
+  give_back(bytes);
+}
+
+void* ArrowMemoryAccount::allocate_block(std::size_t bytes) {
+  if (bytes == 0) return nullptr;
+  take(held_for(bytes));
+  void* block = is_large(bytes) ? mapped(bytes) : std::malloc(bytes);
+  if (block == nullptr) {
+    give_back(held_for(bytes));
+    throw std::bad_alloc();
+  }
+  return block;
+}
+
+void ArrowMemoryAccount::free_block(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
+  if (is_large(bytes)) {
+    munmap(block, held_for(bytes));
+  } else {
+    std::free(block);
+  }
+  give_back(held_for(bytes));
+}
+
+void* ArrowMemoryAccount::resize_block(void* block, std::size_t old_bytes, std::size_t new_bytes) {
+  if (block == nullptr) return allocate_block(new_bytes);
+  if (new_bytes == 0) {
+    free_block(block, old_bytes);
+    return nullptr;
+  }
+  const std::size_t old_held = held_for(old_bytes);
+  const std::size_t new_held = held_for(new_bytes);
+  if (is_large(old_bytes) && is_large(new_bytes)) {
+    if (new_held > old_held) take(new_held - old_held);
+    void* moved = mremap(block, old_held, new_held, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) {
+      if (new_held > old_held) give_back(new_held - old_held);
+      throw std::bad_alloc();
+    }
+    if (new_held < old_held) give_back(old_held - new_held);
+    return moved;
+  }
+  if (!is_large(old_bytes) && !is_large(new_bytes)) {
+    // The heap may copy the block: its old bytes are held until it has.
+    take(new_held);
+    void* moved = std::realloc(block, new_bytes);
+    if (moved == nullptr) {
+      give_back(new_held);
+      throw std::bad_alloc();
+    }
+    give_back(old_held);
+    return moved;
+  }
+  // Between the heap and mapped pages: a copy, of a small block's bytes at the most.
+  void* moved = allocate_block(new_bytes);
+  std::memcpy(moved, block, std::min(old_bytes, new_bytes));
+  free_block(block, old_bytes);
+  return moved;
+}
+
+void* ArrowMemoryAccount::try_allocate(std::size_t bytes) noexcept {
+  const std::uint64_t held = std::uint64_t{bytes} + kSizeHeader;
+  if (held > limit_ - held_) {
+    try {
+      if (!refused_) refused_.emplace(bytes, held_, limit_, step_);
+    } catch (const std::bad_alloc&) {
+      // The decompressor then fails for want of memory, which is said all the same.
+    }
+    return nullptr;
+  }
+  auto* block = static_cast<unsigned char*>(std::malloc(held));
+  if (block == nullptr) return nullptr;
+  held_ += held;
+  peak_ = std::max(peak_, held_);
+  std::memcpy(block, &bytes, sizeof bytes);
+  return block + kSizeHeader;
+}
+
+void ArrowMemoryAccount::free_allocated(void* bytes) noexcept {
+  if (bytes == nullptr) return;
+  unsigned char* block = static_cast<unsigned char*>(bytes) - kSizeHeader;
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  std::free(block);
+  give_back(std::uint64_t{size} + kSizeHeader);
+}
+
+void ArrowMemoryAccount::throw_if_refused() {
+  if (!refused_) return;
+  const ArrowAccountExceeded refused = *refused_;
+  refused_.reset();
+  throw refused;
+}
+
+}  // namespace velmoran
