@@ -7,8 +7,10 @@
 # would keep, the three whose views copy far more than their buffers keep, the valid list of
 # 2^28 Null items, and the null struct and null path over fields of 900 MiB), the three that
 # make_arrow_inputs.py writes here, too large to keep (millions of rows, valid and null by
-# turns, each valid one a range of its own), 1,000 MessagePack rows of nested schema
-# defaults, and three single rows past what a row may hold. Each line gives the figures and
+# turns, each valid one a range of its own), the seven whose reading costs more than the
+# bytes their rows keep (validity joined, batches joined, types and batches repeated, a wide
+# decompression window), also written here, 1,000 MessagePack rows of nested schema defaults,
+# and three single rows past what a row may hold. Each line gives the figures and
 # whether they are within the case's bound; the script fails when one is not.
 #   bench/memory_cases.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
@@ -40,7 +42,7 @@ measure_written_arrow_file() {
 
 # Prints the case NAME with $line and whether its peak is below MIB MiB and, when given, its
 # wall time below MS milliseconds; EXIT is the client's expected exit status. A case outside
-# its bound also shows the last line the client wrote on its error stream.
+# its bound also shows the start of the last line the client wrote on its error stream.
 report() {
   name=$1 mib=$2 exit_expected=$3 ms=${4:-}
   rss=$(field "$line" peak_rss_kib)
@@ -54,17 +56,19 @@ report() {
     "exit=$(field "$line" exit); within its bound ($bound): $within"
   if [ "$within" = no ]; then
     within_all=no
-    sed -n '$s/^/  the client said: /p' "$scratch/stderr"
+    sed -n '$s/^/  the client said: /p' "$scratch/stderr" | cut -c 1-300
   fi
 }
 
 # The same for a case that the client may either read below MIB MiB (exit 0) or refuse
-# (exit 1) below REFUSED_MIB MiB and, when given, REFUSED_MS milliseconds.
+# (exit 1) below REFUSED_MIB MiB and, when given, REFUSED_MS milliseconds; a read is held to
+# READ_MS milliseconds when that is given.
+#   report_read_or_refused NAME MIB REFUSED_MIB [REFUSED_MS [READ_MS]]
 report_read_or_refused() {
   if [ "$(field "$line" exit)" = 1 ]; then
     report "$1" "$3" 1 "${4:-}"
   else
-    report "$1" "$2" 0
+    report "$1" "$2" 0 "${5:-}"
   fi
 }
 
@@ -127,6 +131,35 @@ measure_arrow_file "$regressions/null_struct_over_900_mib_of_list_items"
 report "one null struct whose list field spans 900 MiB of zstd items (29 KB)" 96 0 5000
 measure_arrow_file "$regressions/null_path_over_900_mib_of_steps"
 report "one null path whose sub-paths span 900 MiB of zstd steps (30 KB)" 96 0 5000
+
+# What reading a file costs beyond the bytes its rows keep: validity made at the join for
+# batches that had none, a column's batches held at once as they are joined, the schema's
+# types in every batch, one batch listed again and again by the footer, the window a zstd
+# frame asks for. Each is read within 1 GiB and 64 MiB or refused; where the need is known
+# before it is spent (the types, the listed batch), read or refused below 96 MiB and 1 s.
+# Structs of no fields and a Timestamp column do not convert: read or refused, those end in
+# exit 1 after the reader is done.
+measure_written_arrow_file fieldless_structs_2048_over_2_mi_rows
+report_read_or_refused "2,048 structs of no fields over 2 Mi rows, nulls in batch 0 (254 KB)" \
+  1088 1088
+measure_written_arrow_file fieldless_structs_512_then_64_empty_batches
+report_read_or_refused "512 structs of no fields, nulls in batch 0, 64 empty batches (1.1 MB)" \
+  1088 1088
+measure_written_arrow_file int64_of_1016_mib_joined_to_one_row
+report_read_or_refused "1016 MiB of zstd Int64 zeros joined to a batch of one row (33 KB)" \
+  1088 1088
+measure_written_arrow_file fieldless_structs_16_before_int64_of_100_mi_rows
+report_read_or_refused "16 structs of no fields, then 100 Mi Int64 rows joined last (28 KB)" \
+  1088 1088
+measure_written_arrow_file timestamp_zone_of_1_mib_in_1024_empty_batches
+report_read_or_refused "a Timestamp of a 1 MiB time zone in 1,024 empty batches (1.2 MB)" \
+  96 96 1000 1000
+measure_written_arrow_file one_batch_of_65536_buffers_listed_400_times
+report_read_or_refused "one batch of 65,536 empty buffers listed 400 times (1.06 MB)" \
+  96 96 1000 1000
+measure_written_arrow_file int64_of_1000_mib_in_a_128_mib_zstd_window
+report_read_or_refused "1000 MiB of zstd Int64 zeros in one frame of a 128 MiB window (32 KB)" \
+  1088 1088
 
 python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/deep_catalog_rows" \
   deep_catalog_rows

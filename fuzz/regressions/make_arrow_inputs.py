@@ -22,8 +22,15 @@ repeated. Four kinds:
   and a null path whose fields span 900 MiB that no valid row uses.
 
 Run from any directory; it rewrites them. Given a file name and the name of one of
-BENCH_ANSWERS, answers too large to keep (millions of valid rows each a range of its own,
-tens of megabytes), it writes that answer there instead, for `make bench`. The flatbuffers
+BENCH_ANSWERS, it writes that answer there instead, for `make bench`: answers too large to
+keep (millions of valid rows each a range of its own, tens of megabytes), and answers whose
+reading costs far more than the bytes their rows keep, which the reader must read within
+its budget, everything it allocates counted, or refuse: a few kilobytes that make it touch
+gigabytes, too slow to replay under the sanitizers (an Int64 column of 1016 MiB joined to a
+batch of one row, structs of no fields whose validity a join would make for 100 Mi rows
+before an Int64 column of 800 MiB, 1000 MiB of zeros in a zstd frame that sets a window of
+128 MiB), and a megabyte or so of metadata (structs of no fields over millions of rows, a
+long time zone in many batches, one batch listed again and again). The flatbuffers
 come from our schema through `flatc`, which the build needs anyway."""
 
 import array
@@ -61,13 +68,15 @@ BLOCK_LIMIT = 128 * 1024  # the most a zstd block may produce
 RAW, RLE, COMPRESSED = 0, 1, 2  # zstd block types
 
 
-def zstd_frame(pieces):
+def zstd_frame(pieces, window_log=17):
     """A zstd frame of the bytes that `pieces` stand for, each a (size, encoder) pair whose
-    encoder writes the blocks of that many bytes: the magic, a header with a 128 KiB window and
-    the content size, then the blocks, the last one marked."""
+    encoder writes the blocks of that many bytes: the magic, a header with a window of
+    2^`window_log` bytes (128 KiB unless told) and the content size, then the blocks, the last
+    one marked."""
     size = sum(count for count, _ in pieces)
     blocks = [block for count, encode in pieces for block in encode(count)]
-    frame = [b"\x28\xb5\x2f\xfd" + b"\xc0" + b"\x38" + struct.pack("<Q", size)]
+    window_descriptor = bytes([(window_log - 10) << 3])  # exponent above 2^10, no mantissa
+    frame = [b"\x28\xb5\x2f\xfd" + b"\xc0" + window_descriptor + struct.pack("<Q", size)]
     for i, (kind, regenerated, content) in enumerate(blocks):
         last = 1 if i == len(blocks) - 1 else 0
         block_size = regenerated if kind == RLE else len(content)
@@ -161,32 +170,54 @@ def struct_field(name, children):
             "children": children}
 
 
+def boolean_field(name):
+    return {"name": name, "nullable": True, "type_type": "Bool", "type": {}}
+
+
+def timestamp_field(name, timezone):
+    return {"name": name, "nullable": True, "type_type": "Timestamp",
+            "type": {"unit": "Microsecond", "timezone": timezone}}
+
+
 def batch(rows, nodes, buffers, variadic_counts=()):
     """A record batch of `rows` with field nodes (length, null count), stored buffers and, for
     view columns, the count of data buffers of each."""
     return {"rows": rows, "nodes": nodes, "buffers": buffers, "variadic": list(variadic_counts)}
 
 
-def arrow_file(fields, batches):
-    """The file format: magic, one message and body per batch, footer, its length, magic."""
+def record_batch_message(record):
+    """The message of a record batch, its continuation word and length first, and its body."""
+    body = b""
+    placed = []
+    for buffer in record["buffers"]:
+        placed.append({"offset": len(body), "length": len(buffer)})
+        body = padded(body + buffer)
+    header = {"length": record["rows"], "buffers": placed, "compression": {"codec": ZSTD},
+              "nodes": [{"length": n, "null_count": nulls} for n, nulls in record["nodes"]]}
+    if record["variadic"]:
+        header["variadic_buffer_counts"] = record["variadic"]
+    message = padded(flatbuffer("Message", {
+        "version": "V5", "header_type": "RecordBatch", "header": header,
+        "body_length": len(body)}))
+    return struct.pack("<Ii", 0xFFFFFFFF, len(message)) + message, body
+
+
+def arrow_file(fields, batches, listed=None):
+    """The file format: magic, one message and body per batch, footer, its length, magic. The
+    footer lists the batches of `listed`, places among `batches`, or each once in order. A
+    batch given more than once is built once, as flatc takes a while on large ones."""
     data = padded(b"ARROW1")
     blocks = []
+    built = {}
     for record in batches:
-        body = b""
-        placed = []
-        for buffer in record["buffers"]:
-            placed.append({"offset": len(body), "length": len(buffer)})
-            body = padded(body + buffer)
-        header = {"length": record["rows"], "buffers": placed, "compression": {"codec": ZSTD},
-                  "nodes": [{"length": n, "null_count": nulls} for n, nulls in record["nodes"]]}
-        if record["variadic"]:
-            header["variadic_buffer_counts"] = record["variadic"]
-        message = padded(flatbuffer("Message", {
-            "version": "V5", "header_type": "RecordBatch", "header": header,
-            "body_length": len(body)}))
-        blocks.append({"offset": len(data), "meta_data_length": 8 + len(message),
+        if id(record) not in built:
+            built[id(record)] = record_batch_message(record)
+        meta, body = built[id(record)]
+        blocks.append({"offset": len(data), "meta_data_length": len(meta),
                        "body_length": len(body)})
-        data += struct.pack("<Ii", 0xFFFFFFFF, len(message)) + message + body
+        data += meta + body
+    if listed is not None:
+        blocks = [blocks[i] for i in listed]
     footer = padded(flatbuffer("Footer", {
         "version": "V5", "schema": {"fields": fields}, "record_batches": blocks}))
     return data + footer + struct.pack("<i", len(footer)) + b"ARROW1"
@@ -282,6 +313,81 @@ def alternating_lists(rows):
     return arrow_file([int64_list_field("l")], [
         batch(rows, [(rows, rows // 2), (rows, 0)], alternating_validity_and_offsets(rows) + [
             b"", compressed([(rows * 8, repeated(struct.pack("<2q", 1, 2)))])])])
+
+
+FIRST_OF_8_NULL = bytes([0b11111110])  # a validity bitmap of 8 rows, the first one null
+ROWS_WITHOUT_BYTES = 65536  # the rows a batch may have whose buffers keep nothing
+
+
+def fieldless_structs(count):
+    return [struct_field("s%d" % i, []) for i in range(count)]
+
+
+def structs_with_a_null(count, also_nodes=(), also_buffers=()):
+    """A first batch of 8 rows: `count` structs of no fields, the first row of each null, and
+    the nodes and buffers of the columns after them."""
+    return batch(8, [(8, 1)] * count + list(also_nodes),
+                 [raw(FIRST_OF_8_NULL)] * count + list(also_buffers))
+
+
+def fieldless_structs_over_rows(count, rows):
+    """`count` structs of no fields, then a Boolean column, over `rows` rows in two batches: the
+    first of 8 rows with a null in each struct, the second of the rest without one. The Boolean
+    values, zstd zeros, keep what the rows of the second need."""
+    later = rows - 8
+    return arrow_file(fieldless_structs(count) + [boolean_field("b")], [
+        structs_with_a_null(count, [(8, 0)], [b"", raw(b"\0")]),
+        batch(later, [(later, 0)] * (count + 1),
+              [b""] * count + [b"", compressed([((later + 7) // 8, runs_of(0))])])])
+
+
+def fieldless_structs_then_empty_batches(count, batches):
+    """`count` structs of no fields with a null in each in a first batch, then `batches`
+    batches of as many rows as keep no bytes."""
+    empty = batch(ROWS_WITHOUT_BYTES, [(ROWS_WITHOUT_BYTES, 0)] * count, [b""] * count)
+    return arrow_file(fieldless_structs(count), [structs_with_a_null(count)] + [empty] * batches)
+
+
+def int64_zeros_then_one_row(values_size):
+    """An Int64 column whose first batch keeps `values_size` bytes of zstd zeros, and whose
+    second has one row."""
+    rows = values_size // 8
+    return arrow_file([int64_field("n")], [
+        batch(rows, [(rows, 0)], [b"", compressed([(values_size, runs_of(0))])]),
+        batch(1, [(1, 0)], [b"", raw(struct.pack("<q", 1))])])
+
+
+def fieldless_structs_before_int64(count, rows):
+    """`count` structs of no fields with a null in each in a first batch of 8 rows, and an
+    Int64 column after them, joined last; then a batch of `rows` rows without nulls, their
+    Int64 values zstd zeros."""
+    return arrow_file(fieldless_structs(count) + [int64_field("n")], [
+        structs_with_a_null(count, [(8, 0)], [b"", raw(bytes(64))]),
+        batch(rows, [(rows, 0)] * (count + 1),
+              [b""] * count + [b"", compressed([(rows * 8, runs_of(0))])])])
+
+
+def timestamps_in_empty_batches(zone_size, batches):
+    """One Timestamp column whose type names a time zone of `zone_size` bytes, in `batches`
+    batches of no rows."""
+    empty = batch(0, [(0, 0)], [b"", b""])
+    return arrow_file([timestamp_field("ts", "Z" * zone_size)], [empty] * batches)
+
+
+def one_batch_listed(buffers, times):
+    """An Int64 column in one batch of no rows and `buffers` empty buffers, the footer listing
+    that one batch `times` times."""
+    return arrow_file([int64_field("n")], [batch(0, [(0, 0)], [b""] * buffers)],
+                      listed=[0] * times)
+
+
+def int64_zeros_in_a_wide_window(values_size, window_log):
+    """An Int64 column of `values_size` bytes of zeros in one zstd frame whose header sets a
+    window of 2^`window_log` bytes."""
+    rows = values_size // 8
+    frame = zstd_frame([(values_size, runs_of(0))], window_log)
+    return arrow_file([int64_field("n")], [
+        batch(rows, [(rows, 0)], [b"", announced(values_size, frame)])])
 
 
 FAR_VIEW, FAR_DATA = view_at_the_end_of(900 * MIB, REACHED)
@@ -420,6 +526,31 @@ BENCH_ANSWERS = {
     "alternating_texts_4mi": lambda: alternating_texts(4 * MIB),
     "alternating_texts_16mi": lambda: alternating_texts(16 * MIB),
     "alternating_int64_lists_16mi": lambda: alternating_lists(16 * MIB),
+    # Answers of a few kilobytes whose reading touches gigabytes, far too slow to replay under
+    # the sanitizers. An Int64 column keeping 1016 MiB of zstd zeros in its first batch, one row
+    # in its second: joined, the two batches' values are held at once.
+    "int64_of_1016_mib_joined_to_one_row": lambda: int64_zeros_then_one_row(1016 * MIB),
+    # 16 structs of no fields with a null in each in a batch of 8 rows, then 100 Mi rows without
+    # nulls: joined, each struct's validity covers every row, and the Int64 column of 800 MiB
+    # joined after them holds its two batches' values at once.
+    "fieldless_structs_16_before_int64_of_100_mi_rows": lambda: fieldless_structs_before_int64(
+        16, 100 * MIB),
+    # An Int64 column of 1000 MiB of zeros in one zstd frame whose header sets a window of
+    # 128 MiB, which the decompressor takes beside them.
+    "int64_of_1000_mib_in_a_128_mib_zstd_window": lambda: int64_zeros_in_a_wide_window(
+        1000 * MIB, 27),
+    # Answers of a megabyte or so, too large to keep. 2,048 structs of no fields over 2 Mi
+    # rows, a null in each in the first of two batches.
+    "fieldless_structs_2048_over_2_mi_rows": lambda: fieldless_structs_over_rows(2048, 2 * MIB),
+    # 512 structs of no fields, a null in each in the first batch, then 64 batches of 65,536
+    # rows that keep no bytes.
+    "fieldless_structs_512_then_64_empty_batches": lambda: fieldless_structs_then_empty_batches(
+        512, 64),
+    # A Timestamp column whose type names a time zone of 1 MiB, in 1,024 batches of no rows.
+    "timestamp_zone_of_1_mib_in_1024_empty_batches": lambda: timestamps_in_empty_batches(
+        MIB, 1024),
+    # One batch of no rows and 65,536 empty buffers, listed 400 times by the footer.
+    "one_batch_of_65536_buffers_listed_400_times": lambda: one_batch_listed(65536, 400),
 }
 
 
