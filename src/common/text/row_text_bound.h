@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include <string>
 
 namespace velmoran {
 
@@ -20,6 +20,35 @@ inline constexpr std::size_t kHeldTextSlack = std::size_t{4} << 20;
 // which the table refuses: a writer that stops never leaves a shortened cell to be shown.
 inline constexpr std::size_t kCellTextCap = kRowTextBound + kHeldTextSlack;
 
-inline bool cell_text_full(std::string_view text) { return text.size() > kCellTextCap; }
+// What a writer writes at most between two looks at cell_text_full, one text of the answer
+// copied whole aside, and so how far it passes kCellTextCap; the room of a text as far as the
+// writers go.
+inline constexpr std::size_t kTextBetweenLooks = std::size_t{4} << 20;
+inline constexpr std::size_t kCellTextRoom = kCellTextCap + kTextBetweenLooks;
+
+// Up to this a text grows as strings do, by doubling its buffer when it is full, so a short
+// text takes only about what it uses.
+inline constexpr std::size_t kLongCellText = std::size_t{16} << 20;
+
+// A longer text grows at a look, while kTextBetweenLooks still fits: into the smallest of the
+// rooms kCellTextRoom / 2^k that holds twice its size. Doubling when full, a text near the cap
+// would be copied into a buffer twice its size, the two together costing twice the row; so,
+// the text and its copy together fill at most the room they move into, kCellTextRoom at the
+// most, and a writer is never left to fill the buffer between two looks.
+[[gnu::noinline]] void grow_long_text(std::string& text);
+
+inline void grow_long_text_at_a_look(std::string& text) {
+  if (text.size() > kLongCellText && text.capacity() - text.size() < kTextBetweenLooks &&
+      text.capacity() < kCellTextRoom && text.size() <= kCellTextCap) [[unlikely]] {
+    grow_long_text(text);
+  }
+}
+
+// Whether a writer is to write nothing more into `text`: each writer's look is also where a
+// long text grows (grow_long_text_at_a_look).
+inline bool cell_text_full(std::string& text) {
+  grow_long_text_at_a_look(text);
+  return text.size() > kCellTextCap;
+}
 
 }  // namespace velmoran

@@ -388,6 +388,8 @@ void TextTable::end_cell(std::size_t span) {
   cells_.push_back(cell);
   ++open_row().cell_count;
   open_begin_ = text_.size();
+  // A row of many cells, or of one text of the answer, grows long between the writers' looks.
+  grow_long_text_at_a_look(text_);
 }
 
 std::string_view TextTable::open_text() const {
@@ -446,8 +448,6 @@ void TextTable::print() const {
       buffer, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   std::fflush(stdout);
 }
-
-void TextTable::reserve_for_rows() { text_.reserve(kCellTextCap + kTablePieceSize); }
 
 void TextTable::begin_passes(std::size_t budget, std::size_t row_bound) {
   end_passes();

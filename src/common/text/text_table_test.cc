@@ -438,28 +438,48 @@ TEST(TextTableTest, NoRowHoldsMoreThanTheProductionBound) {
   EXPECT_EQ(written.refused, (RowTextOverflow{1, kRowTextBound}));
 }
 
-// The room taken for the rows holds a row as far as the text writers go, and then some: the
-// row's text is never moved into a larger buffer on its way there.
-TEST(TextTableTest, TheRoomForRowsHoldsARowAsFarAsTheWritersGo) {
-  TextTable table;
-  table.reserve_for_rows();
-  const char* const room = table.cell_text().data();
-  std::string buffer;
-  const Result<bool, RowTextOverflow> filled = table.write_filled(
-      kTableHeldBudget, kRowTextBound, buffer, [](std::string_view) {},
-      [&] {
-        table.clear();
-        table.start_row();
-        table.cell_text() += "short";
-        table.end_cell();
-        table.start_row();
-        table.cell_text().append(kCellTextCap + kTablePieceSize - 6, 'x');
-        EXPECT_EQ(table.cell_text().data(), room);
-        table.end_cell();
-        return true;
-      });
-  ASSERT_FALSE(filled.ok());
-  EXPECT_EQ(filled.error(), (RowTextOverflow{2, kRowTextBound}));
+// A row growing to the cap by a writer's looks or by its cells' ends moves, past
+// kLongCellText, only into rooms at least twice its size, the last one kCellTextRoom: the
+// text and its copy never fill more than the room they move into, nor is it moved once it
+// has that room, nor once it has passed the cap.
+TEST(TextTableTest, ALongRowMovesOnlyIntoRoomTwiceItsSize) {
+  const std::string mib(std::size_t{1} << 20, 'x');
+  for (const bool by_cells : {false, true}) {
+    SCOPED_TRACE(by_cells ? "cells of 1 MiB" : "a writer's looks every 1 MiB");
+    TextTable table;
+    std::string buffer;
+    std::vector<std::size_t> moves;  // the size of the text each time it moved
+    std::size_t last_room = 0;
+    const Result<bool, RowTextOverflow> filled = table.write_filled(
+        kTableHeldBudget, kRowTextBound, buffer, [](std::string_view) {},
+        [&] {
+          table.clear();
+          table.start_row();
+          std::string& text = table.cell_text();
+          bool full = false;
+          while (!table.refused() && !full) {
+            const bool long_text = text.size() > kLongCellText;
+            const char* const before = text.data();
+            text += mib;
+            if (by_cells) {
+              table.end_cell();
+            } else {
+              full = cell_text_full(text);
+            }
+            if (!long_text || text.data() == before || table.refused()) continue;
+            moves.push_back(text.size());
+            EXPECT_LE(2 * text.size(), text.capacity());
+            EXPECT_LE(text.capacity(), kCellTextRoom);
+            last_room = text.capacity();
+          }
+          if (full) table.end_cell();
+          return true;
+        });
+    ASSERT_FALSE(filled.ok());
+    EXPECT_EQ(filled.error(), (RowTextOverflow{1, kRowTextBound}));
+    EXPECT_EQ(last_room, kCellTextRoom);
+    EXPECT_EQ(moves.size(), 3u);  // into 66, 132 and 264 MiB
+  }
 }
 
 }  // namespace
