@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/allocation_cap_test_util.h"
 #include "support/table_lines_test_util.h"
 
 namespace velmoran {
@@ -236,6 +237,28 @@ TEST(TextTableTest, WrittenInBoundedPieces) {
   EXPECT_EQ(joined.substr(0, 7), "+--+---");
 }
 
+// A border line wider than the one kept built is written in pieces: the same line.
+TEST(TextTableTest, AWideBorderIsTheSameLine) {
+  constexpr std::size_t kWide = 70000;
+  TextTable table;
+  table.set_title(cells_from_texts({"t", "u"}));
+  table.add_row(cells_from_texts({std::string(kWide, 'a'), "b"}));
+  table.add_row(cells_from_texts({"c", std::string(kWide, 'd')}));
+  const auto border = [&](char fill) {
+    return "+" + std::string(kWide + 2, fill) + "+" + std::string(kWide + 2, fill) + "+";
+  };
+  const std::string pad(kWide - 1, ' ');
+  const std::vector<std::string> lines = {
+      border('-'), "| t" + pad + " | u" + pad + " |",
+      border('='), "| " + std::string(kWide, 'a') + " | b" + pad + " |",
+      border('-'), "| c" + pad + " | " + std::string(kWide, 'd') + " |",
+      border('-'),
+  };
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\n";
+  EXPECT_TRUE(table.render() == expected);  // too long to print when it differs
+}
+
 // A title (when there is one) and rows, filled into a table as a batch fills it: in place.
 struct Layout {
   const char* name;
@@ -436,6 +459,36 @@ TEST(TextTableTest, NoRowHoldsMoreThanTheProductionBound) {
   const Written written =
       write_layout(layout, 0, /*fail=*/false, std::numeric_limits<std::size_t>::max());
   EXPECT_EQ(written.refused, (RowTextOverflow{1, kRowTextBound}));
+}
+
+// Memory follows one row and one piece, not all columns together: four rows, each wide in a
+// column of its own and None elsewhere, are written under a cap on one allocation that their
+// border line, as wide as the four, would pass; the padding of the None cells is as wide.
+TEST(TextTableTest, BordersAndPaddingAreWrittenInPieces) {
+  constexpr std::size_t kWide = std::size_t{3} << 19;
+  Layout diagonal{"diagonal", std::nullopt, {}};
+  for (std::size_t row = 0; row < 4; ++row) {
+    std::vector<std::string> texts(4, "None");
+    texts[row] = std::string(kWide, 'x');
+    diagonal.rows.push_back(cells_from_texts(std::move(texts)));
+  }
+  TextTable table;
+  std::string buffer;
+  std::vector<std::string> pieces;
+  {
+    const ::velmoran::testing::AllocationCap cap(kTablePieceSize + kWide);
+    const Result<bool, RowTextOverflow> filled = table.write_filled(
+        0, kRowTextBound, buffer, [&](std::string_view piece) { pieces.emplace_back(piece); },
+        [&] {
+          fill_layout(diagonal, table);
+          return true;
+        });
+    ASSERT_TRUE(filled.ok());
+  }
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  EXPECT_TRUE(joined == render_whole(diagonal));  // too long to print when it differs
+  EXPECT_EQ(joined.size(), 9 * (4 * (kWide + 3) + 2));
 }
 
 // A row growing to the cap by a writer's looks or by its cells' ends moves, past
