@@ -30,11 +30,12 @@ inline constexpr std::size_t kCellTextRoom = kCellTextCap + kTextBetweenLooks;
 // text takes only about what it uses.
 inline constexpr std::size_t kLongCellText = std::size_t{16} << 20;
 
-// A longer text grows at a look, while kTextBetweenLooks still fits: into the smallest of the
-// rooms kCellTextRoom / 2^k that holds twice its size. Doubling when full, a text near the cap
-// would be copied into a buffer twice its size, the two together costing twice the row; so,
-// the text and its copy together fill at most the room they move into, kCellTextRoom at the
-// most, and a writer is never left to fill the buffer between two looks.
+// A longer text, at a look once less than kTextBetweenLooks is left, is moved once into the
+// room of kCellTextRoom, where it grows to the cap in place: doubling when full, a text near
+// the cap would be copied into a buffer twice its size, the two together costing twice the
+// row. Left untouched until written, the room costs address space only. Where that cannot be
+// had (a cap on the process), the text doubles as a string would once full, or fails to
+// allocate as it would then.
 [[gnu::noinline]] void grow_long_text(std::string& text);
 
 inline void grow_long_text_at_a_look(std::string& text) {

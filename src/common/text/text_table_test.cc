@@ -491,48 +491,71 @@ TEST(TextTableTest, BordersAndPaddingAreWrittenInPieces) {
   EXPECT_EQ(joined.size(), 9 * (4 * (kWide + 3) + 2));
 }
 
-// A row growing to the cap by a writer's looks or by its cells' ends moves, past
-// kLongCellText, only into rooms at least twice its size, the last one kCellTextRoom: the
-// text and its copy never fill more than the room they move into, nor is it moved once it
-// has that room, nor once it has passed the cap.
-TEST(TextTableTest, ALongRowMovesOnlyIntoRoomTwiceItsSize) {
+// A row growing by 1 MiB at a time to `size` bytes, closed as cells or looked at by a writer,
+// unless the table refuses it first; the sizes at which its text moved once it was long, the
+// rooms it moved to, and the bytes the table wrote.
+struct LongRow {
+  std::optional<RowTextOverflow> refused;
+  std::vector<std::size_t> moved_at;
+  std::vector<std::size_t> moved_to;
+  std::size_t written = 0;
+};
+
+LongRow grow_long_row(bool by_cells, std::size_t size) {
   const std::string mib(std::size_t{1} << 20, 'x');
+  TextTable table;
+  std::string buffer;
+  LongRow row;
+  const Result<bool, RowTextOverflow> filled = table.write_filled(
+      kTableHeldBudget, kRowTextBound, buffer,
+      [&](std::string_view piece) { row.written += piece.size(); },
+      [&] {
+        table.clear();
+        table.start_row();
+        std::string& text = table.cell_text();
+        bool full = false;
+        while (!table.refused() && !full && text.size() < size) {
+          const bool long_text = text.size() > kLongCellText;
+          const char* const before = text.data();
+          text += mib;
+          if (by_cells) {
+            table.end_cell();
+          } else {
+            full = cell_text_full(text);
+          }
+          if (!long_text || text.data() == before || table.refused()) continue;
+          row.moved_at.push_back(text.size());
+          row.moved_to.push_back(text.capacity());
+        }
+        if (!by_cells) table.end_cell();
+        return true;
+      });
+  if (!filled.ok()) row.refused = filled.error();
+  return row;
+}
+
+// A row growing to the cap by a writer's looks or by its cells' ends is moved once it is long
+// into the room of the longest row, once, from a text of at most twice kLongCellText and the
+// most a writer writes between two looks: never into a buffer twice its size near the cap.
+TEST(TextTableTest, ALongRowIsMovedOnceIntoTheRoomOfTheLongestRow) {
   for (const bool by_cells : {false, true}) {
     SCOPED_TRACE(by_cells ? "cells of 1 MiB" : "a writer's looks every 1 MiB");
-    TextTable table;
-    std::string buffer;
-    std::vector<std::size_t> moves;  // the size of the text each time it moved
-    std::size_t last_room = 0;
-    const Result<bool, RowTextOverflow> filled = table.write_filled(
-        kTableHeldBudget, kRowTextBound, buffer, [](std::string_view) {},
-        [&] {
-          table.clear();
-          table.start_row();
-          std::string& text = table.cell_text();
-          bool full = false;
-          while (!table.refused() && !full) {
-            const bool long_text = text.size() > kLongCellText;
-            const char* const before = text.data();
-            text += mib;
-            if (by_cells) {
-              table.end_cell();
-            } else {
-              full = cell_text_full(text);
-            }
-            if (!long_text || text.data() == before || table.refused()) continue;
-            moves.push_back(text.size());
-            EXPECT_LE(2 * text.size(), text.capacity());
-            EXPECT_LE(text.capacity(), kCellTextRoom);
-            last_room = text.capacity();
-          }
-          if (full) table.end_cell();
-          return true;
-        });
-    ASSERT_FALSE(filled.ok());
-    EXPECT_EQ(filled.error(), (RowTextOverflow{1, kRowTextBound}));
-    EXPECT_EQ(last_room, kCellTextRoom);
-    EXPECT_EQ(moves.size(), 3u);  // into 66, 132 and 264 MiB
+    const LongRow row = grow_long_row(by_cells, kCellTextRoom);
+    EXPECT_EQ(row.refused, (RowTextOverflow{1, kRowTextBound}));
+    ASSERT_EQ(row.moved_to, std::vector<std::size_t>{kCellTextRoom});
+    EXPECT_LE(row.moved_at.front(), 2 * (kLongCellText + kTextBetweenLooks));
   }
+}
+
+// Where the room cannot be had, a long row grows as strings do and is still printed.
+TEST(TextTableTest, ALongRowGrowsByDoublingWhereItsRoomCannotBeHad) {
+  constexpr std::size_t kRow = std::size_t{40} << 20;
+  const ::velmoran::testing::AllocationCap cap(2 * kRow);
+  const LongRow row = grow_long_row(/*by_cells=*/false, kRow);
+  EXPECT_EQ(row.refused, std::nullopt);
+  EXPECT_EQ(row.written, 3 * (kRow + 5));  // a border, the row and a border
+  ASSERT_EQ(row.moved_to.size(), 1u);
+  EXPECT_LE(row.moved_to.front(), 2 * kRow);
 }
 
 }  // namespace
