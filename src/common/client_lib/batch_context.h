@@ -59,7 +59,6 @@ struct BatchContext {
   // failed write is kept by `out`, whose later pieces write nothing; the batch loop ends on it.
   template <typename Fill>
   auto show_table(Fill&& fill) -> Result<decltype(fill(table))> {
-    table.reserve_for_rows();
     auto written = table.write_filled(
         table_budget, row_text_bound, output,
         [this](std::string_view piece) { (void)out.write(piece); }, [&] { return fill(table); });

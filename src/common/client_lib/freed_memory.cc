@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 namespace velmoran {
 
 void keep_freed_memory_for_the_next_batch() {
@@ -9,14 +11,23 @@ void keep_freed_memory_for_the_next_batch() {
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(kFreedMemoryKept));
 }
 
+FreedMemoryMark freed_memory_mark() { return {mallinfo2().fordblks}; }
+
 // The trim threshold alone keeps far more: the many small blocks of a batch's cells are freed
 // into the allocator's fast bins, which it merges, and measures against the threshold, only
 // when a large block is freed; and a block still in use above them keeps the heap from
 // shrinking. malloc_trim merges them and hands back their pages wherever they lie. The free
-// memory it counts stays counted after that, so a later batch trims again: a walk over a few
-// free blocks, and the pages that batch used faulted in anew.
-void give_back_freed_memory() {
-  if (mallinfo2().fordblks > kFreedMemoryKept) malloc_trim(0);
+// memory it counts stays counted after that, as the pages it handed back are still the heap's
+// free blocks; so it runs again only once that count has grown past what is kept: a trim is a
+// walk over every free block, and the pages that a batch used faulted in anew.
+void give_back_freed_memory(FreedMemoryMark& mark) {
+  const std::size_t free_bytes = mallinfo2().fordblks;
+  if (free_bytes > mark.free_bytes + kFreedMemoryKept) {
+    malloc_trim(0);
+    mark = freed_memory_mark();
+  } else {
+    mark.free_bytes = std::min(mark.free_bytes, free_bytes);
+  }
 }
 
 }  // namespace velmoran

@@ -101,6 +101,7 @@ Result<QueryRows> client_query(QueryServiceClient& client, std::string_view stat
   std::uint32_t batch_number = 0;
   std::uint64_t total_rows = 0;
   std::optional<std::uint64_t> previous_stmt_id;
+  FreedMemoryMark freed = freed_memory_mark();
 
   for (;;) {
     const ElapsedTimer batch_timer = timer_new();
@@ -108,7 +109,7 @@ Result<QueryRows> client_query(QueryServiceClient& client, std::string_view stat
         [&] { return run_batch(client, statement, options, previous_stmt_id, context); });
     // The batch's answer and decoded cells are freed by now; what the client holds while it
     // waits for the next batch, or the next statement, is to be what it keeps.
-    give_back_freed_memory();
+    give_back_freed_memory(freed);
     TRY_ASSIGN(const BatchDone batch, std::move(ran));
     // The rest of a result that cannot be shown is not asked for.
     TRY(out.status());

@@ -9,6 +9,7 @@
 #include "common/proto/data_set_table.h"
 #include "common/proto/messages_decode.h"
 #include "fake_server/batch_generator.h"
+#include "support/allocation_cap_test_util.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
 #include "support/fake_connection_test_util.h"
@@ -361,6 +362,24 @@ TEST(Query, EveryResultPathRefusesTheFirstRowPastTheBound) {
     }
   }
   EXPECT_TRUE(a_later_row_refused) << "no row but the first was refused";
+}
+
+// A small result takes only what it uses: under a cap on one allocation far below what a row
+// may hold, every result path prints its statement as it does without one.
+TEST(Query, ASmallResultPrintsUnderACapOnOneAllocation) {
+  for (const fake::BatchSource& source : every_encoding(3)) {
+    SCOPED_TRACE(static_cast<int>(source.encoding));
+    const fake::Answer answer = reply(fake::generated_batch(source, 0, 3, 0));
+    std::string uncapped;
+    FakeConnection first = connect_to({answer});
+    ASSERT_TRUE(run(first, uncapped).ok());
+    std::string capped;
+    FakeConnection second = connect_to({answer});
+    const ::velmoran::testing::AllocationCap cap(::velmoran::testing::kAllocationCapBytes);
+    const Result<QueryRows> rows = run(second, capped);
+    ASSERT_TRUE(rows.ok()) << error_code_debug(rows.error());
+    EXPECT_EQ(mask_times(capped), mask_times(uncapped));
+  }
 }
 
 TEST(Query, ARefusedRowTellsItsNumberAndTheBound) {

@@ -106,7 +106,9 @@ class PieceOutput {
 class TextTableRenderer {
  public:
   TextTableRenderer(const TextTable& table, const std::vector<std::size_t>& widths)
-      : table_(table), widths_(widths), columns_(widths.size()) {}
+      : table_(table), widths_(widths), columns_(widths.size()), separator_size_(2) {
+    for (const std::size_t width : widths) separator_size_ += width + 3;
+  }
 
   // A spanning cell shares what it needs beyond the inner borders among its columns. The
   // table has as many columns as its widest row covers.
@@ -161,8 +163,10 @@ class TextTableRenderer {
     return table_.cells_.data() + row.first_cell;
   }
 
-  // "+----+---+" and a line feed, written into the separator line kept for the table.
+  // "+----+---+" and a line feed. A line of usual width is built once and copied each time;
+  // a wider one, as wide as the widest cells of all columns together, is written in pieces.
   void append_separator(PieceOutput& out, char fill) {
+    if (separator_size_ > kKeptSeparator) return append_separator_in_pieces(out, fill);
     if (separator_.empty() || separator_[1] != fill) {
       separator_.assign(1, '+');
       for (const std::size_t width : widths_) separator_.append(width + 2, fill).push_back('+');
@@ -173,6 +177,15 @@ class TextTableRenderer {
     } else {
       out.append(separator_);
     }
+  }
+
+  [[gnu::noinline]] void append_separator_in_pieces(PieceOutput& out, char fill) const {
+    out.fill('+', 1);
+    for (const std::size_t width : widths_) {
+      out.fill(fill, width + 2);
+      out.fill('+', 1);
+    }
+    out.fill('\n', 1);
   }
 
   // The width inside the borders of a cell that starts at `column`.
@@ -293,10 +306,13 @@ class TextTableRenderer {
 
   // Cells up to this size are written with one take.
   static constexpr std::size_t kShortCell = 256;
+  // The widest separator line kept built.
+  static constexpr std::size_t kKeptSeparator = std::size_t{64} << 10;
 
   const TextTable& table_;
   const std::vector<std::size_t>& widths_;
   std::size_t columns_;
+  std::size_t separator_size_;  // of a separator line, its line feed included
   // The unprinted lines of each cell of a multi-line row.
   std::vector<std::string_view> rests_;
   std::string separator_;
@@ -388,6 +404,8 @@ void TextTable::end_cell(std::size_t span) {
   cells_.push_back(cell);
   ++open_row().cell_count;
   open_begin_ = text_.size();
+  // A row of many cells, or of one text of the answer, grows long between the writers' looks.
+  grow_long_text_at_a_look(text_);
 }
 
 std::string_view TextTable::open_text() const {
@@ -446,8 +464,6 @@ void TextTable::print() const {
       buffer, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   std::fflush(stdout);
 }
-
-void TextTable::reserve_for_rows() { text_.reserve(kCellTextCap + kTablePieceSize); }
 
 void TextTable::begin_passes(std::size_t budget, std::size_t row_bound) {
   end_passes();

@@ -48,7 +48,9 @@ struct RowTextOverflow {
 
 // A table: an optional title row and a list of rows. The texts of all cells share one
 // buffer, so that a row costs no allocation of its own, and a table cleared and filled
-// again for the next batch reuses the memory of the last one.
+// again for the next batch reuses the memory of the last one. The buffer grows with the
+// rows; past kLongCellText it grows at each cell's end as at a writer's look, into the rooms
+// of grow_long_text (row_text_bound.h).
 class TextTable {
  public:
   // Whole rows at once. The title row may have no cell: it still prints one line.
@@ -104,13 +106,6 @@ class TextTable {
 
   // Whether the row being filled, or one before it, passed the row bound of write_filled.
   bool refused() const { return refused_row_.has_value(); }
-
-  // Takes at once the room that write_filled fills at most: the rows kept within the budget
-  // and one row up to where the text writers stop. Room left untouched costs no memory, and a
-  // row growing to the bound is then never copied into a buffer twice its size, which would
-  // double its cost. Costly to take and give back under the sanitizers: for a table that is
-  // kept and filled again.
-  void reserve_for_rows();
 
  private:
   friend class TextTableRenderer;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/allocation_cap_test_util.h"
 #include "support/table_lines_test_util.h"
 
 namespace velmoran {
@@ -236,6 +237,28 @@ TEST(TextTableTest, WrittenInBoundedPieces) {
   EXPECT_EQ(joined.substr(0, 7), "+--+---");
 }
 
+// A border line wider than the one kept built is written in pieces: the same line.
+TEST(TextTableTest, AWideBorderIsTheSameLine) {
+  constexpr std::size_t kWide = 70000;
+  TextTable table;
+  table.set_title(cells_from_texts({"t", "u"}));
+  table.add_row(cells_from_texts({std::string(kWide, 'a'), "b"}));
+  table.add_row(cells_from_texts({"c", std::string(kWide, 'd')}));
+  const auto border = [&](char fill) {
+    return "+" + std::string(kWide + 2, fill) + "+" + std::string(kWide + 2, fill) + "+";
+  };
+  const std::string pad(kWide - 1, ' ');
+  const std::vector<std::string> lines = {
+      border('-'), "| t" + pad + " | u" + pad + " |",
+      border('='), "| " + std::string(kWide, 'a') + " | b" + pad + " |",
+      border('-'), "| c" + pad + " | " + std::string(kWide, 'd') + " |",
+      border('-'),
+  };
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\n";
+  EXPECT_TRUE(table.render() == expected);  // too long to print when it differs
+}
+
 // A title (when there is one) and rows, filled into a table as a batch fills it: in place.
 struct Layout {
   const char* name;
@@ -438,28 +461,101 @@ TEST(TextTableTest, NoRowHoldsMoreThanTheProductionBound) {
   EXPECT_EQ(written.refused, (RowTextOverflow{1, kRowTextBound}));
 }
 
-// The room taken for the rows holds a row as far as the text writers go, and then some: the
-// row's text is never moved into a larger buffer on its way there.
-TEST(TextTableTest, TheRoomForRowsHoldsARowAsFarAsTheWritersGo) {
+// Memory follows one row and one piece, not all columns together: four rows, each wide in a
+// column of its own and None elsewhere, are written under a cap on one allocation that their
+// border line, as wide as the four, would pass; the padding of the None cells is as wide.
+TEST(TextTableTest, BordersAndPaddingAreWrittenInPieces) {
+  constexpr std::size_t kWide = std::size_t{3} << 19;
+  Layout diagonal{"diagonal", std::nullopt, {}};
+  for (std::size_t row = 0; row < 4; ++row) {
+    std::vector<std::string> texts(4, "None");
+    texts[row] = std::string(kWide, 'x');
+    diagonal.rows.push_back(cells_from_texts(std::move(texts)));
+  }
   TextTable table;
-  table.reserve_for_rows();
-  const char* const room = table.cell_text().data();
   std::string buffer;
+  std::vector<std::string> pieces;
+  {
+    const ::velmoran::testing::AllocationCap cap(kTablePieceSize + kWide);
+    const Result<bool, RowTextOverflow> filled = table.write_filled(
+        0, kRowTextBound, buffer, [&](std::string_view piece) { pieces.emplace_back(piece); },
+        [&] {
+          fill_layout(diagonal, table);
+          return true;
+        });
+    ASSERT_TRUE(filled.ok());
+  }
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  EXPECT_TRUE(joined == render_whole(diagonal));  // too long to print when it differs
+  EXPECT_EQ(joined.size(), 9 * (4 * (kWide + 3) + 2));
+}
+
+// A row growing by 1 MiB at a time to `size` bytes, closed as cells or looked at by a writer,
+// unless the table refuses it first; the sizes at which its text moved once it was long, the
+// rooms it moved to, and the bytes the table wrote.
+struct LongRow {
+  std::optional<RowTextOverflow> refused;
+  std::vector<std::size_t> moved_at;
+  std::vector<std::size_t> moved_to;
+  std::size_t written = 0;
+};
+
+LongRow grow_long_row(bool by_cells, std::size_t size) {
+  const std::string mib(std::size_t{1} << 20, 'x');
+  TextTable table;
+  std::string buffer;
+  LongRow row;
   const Result<bool, RowTextOverflow> filled = table.write_filled(
-      kTableHeldBudget, kRowTextBound, buffer, [](std::string_view) {},
+      kTableHeldBudget, kRowTextBound, buffer,
+      [&](std::string_view piece) { row.written += piece.size(); },
       [&] {
         table.clear();
         table.start_row();
-        table.cell_text() += "short";
-        table.end_cell();
-        table.start_row();
-        table.cell_text().append(kCellTextCap + kTablePieceSize - 6, 'x');
-        EXPECT_EQ(table.cell_text().data(), room);
-        table.end_cell();
+        std::string& text = table.cell_text();
+        bool full = false;
+        while (!table.refused() && !full && text.size() < size) {
+          const bool long_text = text.size() > kLongCellText;
+          const char* const before = text.data();
+          text += mib;
+          if (by_cells) {
+            table.end_cell();
+          } else {
+            full = cell_text_full(text);
+          }
+          if (!long_text || text.data() == before || table.refused()) continue;
+          row.moved_at.push_back(text.size());
+          row.moved_to.push_back(text.capacity());
+        }
+        if (!by_cells) table.end_cell();
         return true;
       });
-  ASSERT_FALSE(filled.ok());
-  EXPECT_EQ(filled.error(), (RowTextOverflow{2, kRowTextBound}));
+  if (!filled.ok()) row.refused = filled.error();
+  return row;
+}
+
+// A row growing to the cap by a writer's looks or by its cells' ends is moved once it is long
+// into the room of the longest row, once, from a text of at most twice kLongCellText and the
+// most a writer writes between two looks: never into a buffer twice its size near the cap.
+TEST(TextTableTest, ALongRowIsMovedOnceIntoTheRoomOfTheLongestRow) {
+  for (const bool by_cells : {false, true}) {
+    SCOPED_TRACE(by_cells ? "cells of 1 MiB" : "a writer's looks every 1 MiB");
+    const LongRow row = grow_long_row(by_cells, kCellTextRoom);
+    EXPECT_EQ(row.refused, (RowTextOverflow{1, kRowTextBound}));
+    ASSERT_EQ(row.moved_to, std::vector<std::size_t>{kCellTextRoom});
+    EXPECT_LE(row.moved_at.front(), 2 * (kLongCellText + kTextBetweenLooks));
+  }
+}
+
+// Where the room cannot be had, a long row grows as strings do and is still printed.
+TEST(TextTableTest, ALongRowGrowsByDoublingWhereItsRoomCannotBeHad) {
+  constexpr std::size_t kRow = std::size_t{40} << 20;
+  const ::velmoran::testing::AllocationCap cap(2 * kRow);
+  const LongRow row = grow_long_row(/*by_cells=*/false, kRow);
+  EXPECT_EQ(row.refused, std::nullopt);
+  EXPECT_EQ(row.written, 3 * (kRow + 5));  // a border, the row and a border
+  ASSERT_EQ(row.moved_to.size(), 1u);
+  EXPECT_LE(row.moved_to.front(), 2 * kRow);
 }
 
 }  // namespace
