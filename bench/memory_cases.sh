@@ -10,7 +10,8 @@
 # turns, each valid one a range of its own), the seven whose reading costs more than the
 # bytes their rows keep (validity joined, batches joined, types and batches repeated, a wide
 # decompression window), also written here, 1,000 MessagePack rows of nested schema defaults,
-# and three single rows past what a row may hold. Each line gives the figures and
+# three single rows past what a row may hold, and three single cells whose text expands past
+# it (a label shown four times, escapes, repaired bytes). Each line gives the figures and
 # whether they are within the case's bound; the script fails when one is not.
 #   bench/memory_cases.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
@@ -182,5 +183,16 @@ report "a schema 1,000 levels deep over 40,000 empty values, 916 MB in print (Me
   371 1 3000
 measure_costly_answer keys_of_one_long_label
 report "1,000 vertex keys each labelled by 1 MiB, 5.2 GB in print (MessagePack, 1 MB)" 371 1 3000
+
+# Single cells whose text grows from the answer's by several bytes for one: each writer stops
+# within a piece past the row bound, inside the text that passes it, so that such a row costs
+# the answer's bytes, as decoded, and the table's 264 MiB of text, not what it would print.
+measure_costly_answer path_of_one_long_label
+report "a path showing a label of 150 MB four times, 600 MB in print (MessagePack, 150 MB)" \
+  720 1
+measure_costly_answer schema_of_one_escaped_name
+report "a vertex schema named by 100 MB of 7F, 600 MB escaped (MessagePack, 100 MB)" 720 1
+measure_costly_answer text_of_invalid_bytes
+report "a text of 200 MB of FF, 600 MB repaired (protobuf, 200 MB)" 720 1
 
 [ "$within_all" = yes ]

@@ -10,7 +10,11 @@ fake-server scenario instead. The benchmark answers too large to keep: 1,000 row
 schema defaults (910 KB), whose table prints 861 MB, and three single rows whose text would
 pass what a row may hold: a vertex schema of 4 Mi empty properties (protobuf, 8 MB), a vertex
 schema nested 1,000 levels deep over 40,000 empty values (MessagePack, 48 KB), and 1,000
-vertex keys that each show a label of 1 MiB (MessagePack, 1 MB). Two scenarios have a second,
+vertex keys that each show a label of 1 MiB (MessagePack, 1 MB). Three single cells whose
+text grows from the answer's by several bytes for one, so that the writer must stop within the
+text that passes the bound: a path that shows a label of 150 MB four times, a vertex schema
+named by 100 MB of escaped 7F (MessagePack), and a text of 200 MB of FF repaired (protobuf).
+Two scenarios have a second,
 empty batch that the server holds back for a while, so that what the client keeps while it
 waits can be seen: after a first batch of 10,000,000 rows of one null each (40 MB), and after
 one such row."""
@@ -107,13 +111,10 @@ def vector(values):
     return one_value(b"Vector", b"\xdd" + struct.pack(">I", len(values)) + b"".join(values))
 
 
-def keys_of_one_long_label(count, label_size):
-    """A first batch whose one row holds a Vector of `count` vertex keys of one type, which the
-    batch's schema row names by a label of `label_size` bytes: each key shows the label."""
-    type_id = 1
-    keys = [one_value(b"VertexKey", b"\xcf" + struct.pack(">Q", type_id << 55 | i))
-            for i in range(count)]
-    schema_row = b"\x92\x96" + b"".join([
+def schema_row_of_one_vertex_type(type_id, label_size):
+    """The schema row that ends a first batch, naming the vertex type `type_id` by a label of
+    `label_size` bytes."""
+    return b"\x92\x96" + b"".join([
         vector([one_value(b"UInt32", bytes([type_id]))]),
         vector([one_value(b"String", text(b"L" * label_size))]),
         vector([vector([one_value(b"UInt32", b"\x00")])]),
@@ -121,8 +122,16 @@ def keys_of_one_long_label(count, label_size):
         vector([one_value(b"Boolean", b"\xc3")]),
         vector([one_value(b"UInt64", b"\x00")]),
     ]) + b"\x00"
+
+
+def keys_of_one_long_label(count, label_size):
+    """A first batch whose one row holds a Vector of `count` vertex keys of one type, which the
+    batch's schema row names by a label of `label_size` bytes: each key shows the label."""
+    type_id = 1
+    keys = [one_value(b"VertexKey", b"\xcf" + struct.pack(">Q", type_id << 55 | i))
+            for i in range(count)]
     key_row = b"\x92\x91" + vector(keys) + b"\x00"
-    return b"\x92\x91\xa1a\x92" + key_row + schema_row
+    return b"\x92\x91\xa1a\x92" + key_row + schema_row_of_one_vertex_type(type_id, label_size)
 
 
 def schema_of_empty_properties(count):
@@ -131,6 +140,30 @@ def schema_of_empty_properties(count):
     schema = delimited(9, b"") * count
     cell = delimited(16, schema)
     return vint(1, 3) + delimited(2, data_set(["a"], [row(cell)]))
+
+
+def path_of_one_long_label(label_size):
+    """A first batch whose one row holds a path of one step between two vertices of one type,
+    which the batch's schema row names by a label of `label_size` bytes: the path shows it at
+    its source, at both ends of the edge and at its end, three times after its one step began."""
+    vertex = b"\xcf" + struct.pack(">Q", 1 << 55)  # vertex type 1
+    edge = b"\x93" + vertex + vertex + b"\xcf" + struct.pack(">Q", 2 << 47)  # edge type 2
+    path = one_value(b"Path", b"\x92" + vertex + b"\x91\x92" + edge + vertex)
+    path_row = b"\x92\x91" + path + b"\x00"
+    return b"\x92\x91\xa1a\x92" + path_row + schema_row_of_one_vertex_type(1, label_size)
+
+
+def schema_of_one_escaped_name(name_size):
+    """A vertex schema cell whose name is `name_size` bytes of 7F, each printed as \\u{7f}."""
+    before_name = bytes.fromhex("9d 00 00")
+    after_name = bytes.fromhex("00 00 a0 a0 00 90") + SCHEMA_AFTER_PROPERTIES
+    return b"\x81\xacVertexSchema" + before_name + text(b"\x7f" * name_size) + after_name
+
+
+def text_of_invalid_bytes(size):
+    """A protobuf answer (state 3) whose one cell is a text of `size` bytes FF, each shown as
+    U+FFFD (three bytes)."""
+    return vint(1, 3) + delimited(2, data_set(["a"], [row(delimited(2, b"\xff" * size))]))
 
 
 def tall_beside_wide(lines, width):
@@ -157,10 +190,13 @@ BENCH_ANSWERS = {
     "deep_schema_over_empty_values":
         lambda: one_cell_rows(deep_schema_over_empty_values(250, 40000)),
     "keys_of_one_long_label": lambda: keys_of_one_long_label(1000, 1 << 20),
+    "path_of_one_long_label": lambda: path_of_one_long_label(150_000_000),
+    "schema_of_one_escaped_name": lambda: one_cell_rows(schema_of_one_escaped_name(100_000_000)),
+    "text_of_invalid_bytes": lambda: text_of_invalid_bytes(200_000_000),
 }
 
 # The answers that are whole protobuf answers rather than MessagePack data sets.
-PROTOBUF_ANSWERS = {"schema_of_empty_properties"}
+PROTOBUF_ANSWERS = {"schema_of_empty_properties", "text_of_invalid_bytes"}
 
 # The scenarios of two batches, the second held back: each gives the first batch's data set.
 BENCH_WAITS = {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/big_integer/big_integer_text.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
@@ -15,11 +16,13 @@ using boost::multiprecision::cpp_int;
 constexpr std::int64_t kMaxLeadingFractionZeros = 5;
 constexpr std::int64_t kMaxAppendedZeros = 15;
 
-void append_exponent_form(std::string& out, const std::string& digits, std::int64_t scale) {
+// The digits are as many as the answer's bytes allow, about 2.4 for each: they are cut where
+// the text passes cell_text_full.
+void append_exponent_form(std::string& out, std::string_view digits, std::int64_t scale) {
   out.push_back(digits[0]);
   if (digits.size() > 1) {
     out.push_back('.');
-    out.append(digits, 1);
+    append_cell_text(out, digits.substr(1));
   }
   // The exponent is (digits - 1) - scale, which may lie outside 64 signed bits; its sign and
   // magnitude are computed apart, the magnitude as a modular difference that cannot wrap.
@@ -33,21 +36,21 @@ void append_exponent_form(std::string& out, const std::string& digits, std::int6
   out.append(std::to_string(magnitude));
 }
 
-void append_plain_form(std::string& out, const std::string& digits, std::int64_t scale) {
+void append_plain_form(std::string& out, std::string_view digits, std::int64_t scale) {
   const auto digit_count = static_cast<std::int64_t>(digits.size());
   if (scale <= 0) {
-    out.append(digits);
+    append_cell_text(out, digits);
     // Zeros appended to a zero would only be leading zeros.
     if (digits != "0") out.append(static_cast<std::size_t>(-scale), '0');
   } else if (digit_count > scale) {
     const auto integer_digits = static_cast<std::size_t>(digit_count - scale);
-    out.append(digits, 0, integer_digits);
+    append_cell_text(out, digits.substr(0, integer_digits));
     out.push_back('.');
-    out.append(digits, integer_digits);
+    append_cell_text(out, digits.substr(integer_digits));
   } else {
     out.append("0.");
     out.append(static_cast<std::size_t>(scale - digit_count), '0');
-    out.append(digits);
+    append_cell_text(out, digits);
   }
 }
 

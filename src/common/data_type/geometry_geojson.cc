@@ -3,6 +3,7 @@
 #include <span>
 
 #include "common/data_type/json_value.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
@@ -15,10 +16,11 @@ void append_position(std::string& out, Coord coord) {
   out.push_back(']');
 }
 
+// Lists stop at cell_text_full: a position of 16 bytes may print as 50.
 template <typename T, typename AppendElement>
 void append_array(std::string& out, std::span<const T> elements, AppendElement append_element) {
   out.push_back('[');
-  for (std::size_t i = 0; i < elements.size(); ++i) {
+  for (std::size_t i = 0; i < elements.size() && !cell_text_full(out); ++i) {
     if (i > 0) out.push_back(',');
     append_element(out, elements[i]);
   }
@@ -37,6 +39,7 @@ void append_polygon(std::string& out, const Polygon& polygon) {
   out.push_back('[');
   append_line_string(out, polygon.exterior);
   for (const LineString& interior : polygon.interiors) {
+    if (cell_text_full(out)) break;
     out.push_back(',');
     append_line_string(out, interior);
   }

@@ -8,6 +8,7 @@
 #include "common/codec/json_list.h"
 #include "common/codec/msgpack_text.h"
 #include "common/text/float_text.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
@@ -123,9 +124,12 @@ JsonResult<JsonNode> read_node(JsonReader& reader) {
   return read_scalar_node(reader, first);
 }
 
+// Texts, arrays and objects stop at cell_text_full: an escape writes six bytes for a byte, and
+// a document of short items is far longer in print than in bytes.
 void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
   for (char c : text) {
+    if (cell_text_full(out)) break;
     switch (c) {
       case '"':
         out.append("\\\"");
@@ -221,7 +225,7 @@ void append_json_compact(std::string& out, const JsonNode& node) {
     case 4: {
       out.push_back('[');
       const auto& elements = std::get<JsonArray>(node.node);
-      for (std::size_t i = 0; i < elements.size(); ++i) {
+      for (std::size_t i = 0; i < elements.size() && !cell_text_full(out); ++i) {
         if (i > 0) out.push_back(',');
         append_json_compact(out, elements[i]);
       }
@@ -231,7 +235,7 @@ void append_json_compact(std::string& out, const JsonNode& node) {
     default: {
       out.push_back('{');
       const auto& members = std::get<JsonObject>(node.node);
-      for (std::size_t i = 0; i < members.size(); ++i) {
+      for (std::size_t i = 0; i < members.size() && !cell_text_full(out); ++i) {
         if (i > 0) out.push_back(',');
         append_json_string(out, members[i].name);
         out.push_back(':');

@@ -32,9 +32,11 @@ void append_vector_cell(std::string& out, std::span<const Value> values,
   out.push_back(']');
 }
 
+// A label may be as long as the answer, and a path shows it at every vertex and edge: it is cut
+// where the text passes cell_text_full.
 void append_vertex_label(std::string& out, VertexKey key, const SchemaLabels& labels) {
-  fmt::format_to(std::back_inserter(out), "_oid: {}, label: {}", key.id,
-                 label_or_none(labels.find(vertex_type_id(key), true)));
+  fmt::format_to(std::back_inserter(out), "_oid: {}, label: ", key.id);
+  append_cell_text(out, label_or_none(labels.find(vertex_type_id(key), true)));
 }
 
 void append_labelled_edge_key(std::string& out, const EdgeKey& key, const SchemaLabels& labels) {
@@ -44,7 +46,9 @@ void append_labelled_edge_key(std::string& out, const EdgeKey& key, const Schema
   append_vertex_label(out, key.src_vertex_key, labels);
   out.append("], dest: [");
   append_vertex_label(out, key.dst_vertex_key, labels);
-  fmt::format_to(std::back_inserter(out), "], label: {}, _ts: {}", label_or_none(label),
+  out.append("], label: ");
+  append_cell_text(out, label_or_none(label));
+  fmt::format_to(std::back_inserter(out), ", _ts: {}",
                  shift_by_epoch(edge_timestamp(key.combined_ts), epoch));
 }
 
@@ -92,7 +96,7 @@ void append_blob_cell(std::string& out, const BlobValue& blob) {
   if (const auto* inline_blob = std::get_if<InlineBlobValue>(&blob.blob)) {
     const std::string_view bytes(reinterpret_cast<const char*>(inline_blob->bytes.data()),
                                  inline_blob->bytes.size());
-    out.append(utf8_lossy(bytes));
+    append_utf8_lossy(out, bytes, kCellTextCap);
   } else {
     append_debug_blob(out, blob);
   }

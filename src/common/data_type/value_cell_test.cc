@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/multiprecision/cpp_int.hpp>
+
+#include "common/data_type/array_value.h"
+#include "common/data_type/big_decimal.h"
 #include "common/data_type/blob_value.h"
+#include "common/data_type/geometry.h"
+#include "common/data_type/json_value.h"
 #include "common/data_type/value_text.h"
 #include "common/proto/messages.h"
 #include "common/text/row_text_bound.h"
+#include "support/stopped_text_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -163,6 +170,61 @@ TEST(ValueCellTest, ListsStopPastTheCellTextCap) {
     EXPECT_GT(out.size(), kCellTextCap) << c.name;
     EXPECT_LE(out.size(), kCellTextCap + 2000) << c.name;
   }
+}
+
+// Values whose texts outgrow what they are made of: a label shown at every vertex and edge,
+// escapes and repairs of several bytes for one, documents and geometries of short items,
+// digits. Each passes the cap within a text of the answer, and its writer stops within a few
+// marks past it, not after that text or the texts around it.
+TEST(ValueCellTest, WritersStopWithinAPiecePastTheCellTextCap) {
+  constexpr std::size_t kText = std::size_t{64} << 10;
+  const std::string label(kText, 'L');
+  SchemaLabels labels;
+  labels.insert({300, true}, {label, 0});  // the source vertex's type
+  labels.insert({0, true}, {label, 0});    // the type of the edge's vertices
+  labels.insert({7, false}, {label, 0});
+  VertexSchemaMsg schema;
+  schema.vertex_type_name.assign(kText, '\x7f');
+  Value nested = Value::make<ValueKind::String>(std::string(kText, 's'));
+  for (int i = 0; i < 1000; ++i) {
+    nested = Value::make<ValueKind::Vector>(values_of(std::move(nested)));
+  }
+  const testing::CapCase<Value> cases[] = {
+      {"a path showing a label of 64 KiB at each vertex and edge",
+       Value::make<ValueKind::Path>(one_step_path()), 3 * kText / 2, 100},
+      {"a string of 128 KiB", Value::make<ValueKind::String>(std::string(2 * kText, 's')),
+       kText / 2, 1},
+      {"inline bytes of 64 KiB of FF, three bytes each repaired",
+       Value::make<ValueKind::Blob>(
+           BlobValue{InlineBlobValue{std::vector<std::uint8_t>(kText, 0xff)}}),
+       kText / 2, 3},
+      {"a JSON string of 64 KiB of 01, six bytes each escaped",
+       Value::make<ValueKind::Json>(JsonValue{JsonNode{std::string(kText, '\x01')}}), kText / 2, 7},
+      {"a JSON array of 32 Ki zeros",
+       Value::make<ValueKind::Json>(
+           JsonValue{JsonNode{JsonArray(kText / 2, JsonNode{JsonNumber{std::uint64_t{0}}})}}),
+       kText / 2, 3},
+      {"a multipoint of 8 Ki points",
+       Value::make<ValueKind::Geometry>(
+           GeometryValue{Geometry{MultiPoint{std::vector<Point>(kText / 8, Point{{1.5, -2.5}})}}}),
+       kText / 2, 40},
+      {"a decimal of 60,206 digits",
+       Value::make<ValueKind::BigDecimal>(
+           BigDecimalValue{BigDecimal{boost::multiprecision::cpp_int(1) << 200'000, 2}}),
+       kText / 2, 2},
+      {"a string array of 64 KiB of 7F, six bytes each escaped",
+       Value::make<ValueKind::ArrayString>(StringArrayValue{{std::string(kText, '\x7f')}}),
+       kText / 2, 12},
+      {"a vertex schema named by 64 KiB of 7F, six bytes each escaped",
+       Value::make<ValueKind::VertexSchema>(schema), kText / 2, 12},
+      {"a vector 1,000 deep around a string of 64 KiB, closed at each level", std::move(nested),
+       kText / 2, 1001},
+  };
+  testing::expect_stops_past_the_cell_text_cap<Value>(
+      cases, [&labels](std::string& out, const Value& value) {
+        append_value_cell_text(out, value, labels);
+      });
+  static_assert(1001 < kCellTextStopSlack);
 }
 
 }  // namespace

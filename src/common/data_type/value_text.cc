@@ -52,11 +52,9 @@ void append_display_value(std::string& out, const Value& value) {
     case ValueKind::Double:
       return append_float_display(out, value.get<ValueKind::Double>());
     case ValueKind::String:
-      out.append(value.get<ValueKind::String>());
-      return;
+      return append_cell_text(out, value.get<ValueKind::String>());
     case ValueKind::Text:
-      out.append(value.get<ValueKind::Text>());
-      return;
+      return append_cell_text(out, value.get<ValueKind::Text>());
     case ValueKind::Vector:
       return append_display_vector(out, value.get<ValueKind::Vector>());
     case ValueKind::VertexKey:

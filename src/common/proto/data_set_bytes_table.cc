@@ -13,6 +13,7 @@
 #include "common/proto/data_set_row_internal.h"
 #include "common/proto/messages_decode.h"
 #include "common/proto/value_display.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
@@ -93,7 +94,7 @@ bool add_row(std::string_view bytes, TextTable& table) {
 bool add_header(ProtobufReader& reader, WireType type, TextTable& table) {
   const DecodeResult<std::string_view> name = read_string(reader, type);
   if (!name.ok()) return false;
-  table.cell_text() += *name;
+  append_cell_text(table.cell_text(), *name);
   table.end_cell();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "common/proto/data_set_row_internal.h"
 #include "common/proto/value_display.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 
@@ -50,6 +51,15 @@ void add_value_cell(DataSetRowCells& cells, const ValueMsg& value) {
 
 namespace {
 
+// The names are texts of the answer like any cell's, and cut as the writers cut them.
+void add_title_cells(const std::vector<std::string>& header, TextTable& table) {
+  table.start_title();
+  for (const std::string& name : header) {
+    append_cell_text(table.cell_text(), name);
+    table.end_cell();
+  }
+}
+
 void add_row_cells(const ArrayMsg& row, TextTable& table) {
   DataSetRowCells cells(table);
   for (const ValueMsg& value : row.value) {
@@ -70,7 +80,7 @@ TableRow header_cells(const std::vector<std::string>& header) {
 
 void fill_data_set_table(const DataSetMsg& data_set, bool with_header, TextTable& table) {
   table.clear();
-  if (with_header) table.set_title_texts(data_set.header);
+  if (with_header) add_title_cells(data_set.header, table);
   for (const ArrayMsg& row : data_set.row) {
     add_row_cells(row, table);
     if (table.refused()) return;

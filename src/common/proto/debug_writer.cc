@@ -60,7 +60,7 @@ void DebugWriter::float64(double value) {
 }
 
 void DebugWriter::text(std::string_view value) {
-  if (!full()) append_debug_quoted(out_, value);
+  if (!full()) append_debug_quoted(out_, value, kCellTextCap);
 }
 
 // Plain items are separated; pretty items each take a line of their own and end with ",".

@@ -1,7 +1,8 @@
 // Writes structural debug forms (records, tuples, lists and scalars) on one line, or
 // pretty: one item per line, each nesting level indented by four more spaces. Nothing more is
 // written into a text past cell_text_full, which no table shows: a large record nested deep
-// would otherwise outgrow its bytes by the indentation of every line.
+// would otherwise outgrow its bytes by the indentation of every line. Texts and words are cut
+// where they pass it, escaped texts within one character.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +34,7 @@ class DebugWriter {
   void end_list();
 
   // Items that are one word whatever the form.
-  void word(std::string_view text) {
-    if (!full()) out_ += text;
-  }
+  void word(std::string_view text) { append_cell_text(out_, text); }
   void number(std::uint64_t value);
   void number(std::int64_t value);
   void boolean(bool value) { word(value ? "true" : "false"); }

@@ -17,7 +17,7 @@ void append_vid(std::string& out, const VidMsg& vid) {
   out += "id: ";
   append_integer(out, vid.id_int);
   out += ", label: ";
-  out += vid.label;
+  append_cell_text(out, vid.label);
 }
 
 template <typename Message>
@@ -36,7 +36,7 @@ void append_eid(std::string& out, const EidMsg& eid) {
   out += "], dest: [";
   append_or_none(out, eid.dst_vid, append_vid);
   out += "], label: ";
-  out += eid.label;
+  append_cell_text(out, eid.label);
   out += ", _ts: ";
   append_integer(out, eid.ts);
 }
@@ -149,9 +149,9 @@ class ValueDisplay {
 void append_scalar_display(std::string& out, std::string_view bytes) {
   // The server does not promise text here; show what can be shown rather than fail.
   if (is_valid_utf8(bytes)) {
-    out += bytes;
+    append_cell_text(out, bytes);
   } else {
-    out += utf8_lossy(bytes);
+    append_utf8_lossy(out, bytes, kCellTextCap);
   }
 }
 

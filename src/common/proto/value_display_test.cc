@@ -9,6 +9,7 @@
 
 #include "common/proto/message_debug.h"
 #include "common/text/row_text_bound.h"
+#include "support/stopped_text_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -186,6 +187,34 @@ TEST(ValueDisplayTest, ListsAndRecordsStopPastTheCellTextCap) {
     EXPECT_GT(out.size(), kCellTextCap) << c.name;
     EXPECT_LE(out.size(), kCellTextCap + 1000) << c.name;
   }
+}
+
+// Values whose texts outgrow what they are made of: a label shown at every vertex and edge,
+// repairs and escapes of several bytes for one. Each passes the cap within a text of the
+// answer, and the display stops within a few marks past it, not after that text or the texts
+// around it.
+TEST(ValueDisplayTest, WritersStopWithinAPiecePastTheCellTextCap) {
+  constexpr std::size_t kText = std::size_t{64} << 10;
+  const std::string label(kText, 'L');
+  const PathMsg path{
+      VidMsg{1, label},
+      {SubPathMsg{EidMsg{VidMsg{1, label}, VidMsg{2, label}, label, 5}, VidMsg{2, label}}}};
+  VertexSchemaMsg schema;
+  schema.vertex_type_name.assign(kText, '\x7f');
+  ValueMsg nested = value<ObjectTag::ValueStr>(std::string(kText, 's'));
+  for (int i = 0; i < 40; ++i) nested = value<ObjectTag::ValueVertex>(VertexMsg{{}, {nested}});
+  const testing::CapCase<ValueMsg> cases[] = {
+      {"a path showing a label of 64 KiB at each vertex and edge",
+       value<ObjectTag::ValuePath>(path), 3 * kText / 2, 100},
+      {"a text of 128 KiB", value<ObjectTag::ValueStr>(std::string(2 * kText, 's')), kText / 2, 1},
+      {"a text of 64 KiB of FF, three bytes each repaired",
+       value<ObjectTag::ValueStr>(std::string(kText, '\xff')), kText / 2, 3},
+      {"a vertex schema named by 64 KiB of 7F, six bytes each escaped",
+       value<ObjectTag::ValueVertexSchema>(schema), kText / 2, 12},
+      {"vertices 40 deep around a text of 64 KiB, closed at each level", nested, kText / 2, 41},
+  };
+  testing::expect_stops_past_the_cell_text_cap<ValueMsg>(
+      cases, [](std::string& out, const ValueMsg& value) { append_value_msg_display(out, value); });
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ bool needs_code_point_escape(char32_t code_point) {
 
 }  // namespace
 
-void append_debug_escaped(std::string& out, std::string_view text) {
-  while (!text.empty()) {
+void append_debug_escaped(std::string& out, std::string_view text, std::size_t stop) {
+  while (!text.empty() && out.size() <= stop) {
     const DecodedChar decoded = decode_utf8(text);
     const char32_t code_point = decoded.code_point;
     if (const char escape = short_escape(code_point)) {
@@ -55,9 +55,9 @@ void append_debug_escaped(std::string& out, std::string_view text) {
   }
 }
 
-void append_debug_quoted(std::string& out, std::string_view text) {
+void append_debug_quoted(std::string& out, std::string_view text, std::size_t stop) {
   out.push_back('"');
-  append_debug_escaped(out, text);
+  append_debug_escaped(out, text, stop);
   out.push_back('"');
 }
 

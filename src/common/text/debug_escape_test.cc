@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
+#include "support/stopped_text_test_util.h"
+
 namespace velmoran {
 namespace {
 
@@ -51,6 +56,27 @@ TEST(DebugEscapeTest, QuotedAddsTheQuotes) {
   append_debug_optional_quoted(out, std::nullopt);
   append_debug_optional_quoted(out, "\n");
   EXPECT_EQ(out, "x=\"y\"NoneSome(\"\\n\")");
+}
+
+// A text escaped up to a stop stops within one character's escape past it.
+TEST(DebugEscapeTest, StopsWithinOneEscapePastItsStop) {
+  using testing::repeated;
+  const testing::StopCase cases[] = {
+      {"a control, six bytes a byte", repeated("\x7f", 100), 50, 6},
+      {"an unassigned character, ten bytes for four", repeated("\xF4\x8F\xBF\xBF", 20), 33, 10},
+      {"plain text", repeated("plain", 20), 30, 1},
+      {"invalid bytes, three for one", repeated("a\xFF", 50), 40, 3},
+      {"a quote and a backslash, two bytes for one", repeated("\"\\", 40), 21, 2},
+      {"a whole escape within the stop", repeated("\x7f", 3), 23, 0},
+      {"a text already past its stop", repeated("\x7f", 10), 3, 0},
+  };
+  testing::expect_stops_within(cases,
+                               [](std::string& out, std::string_view text, std::size_t stop) {
+                                 append_debug_escaped(out, text, stop);
+                               });
+  std::string quoted;
+  append_debug_quoted(quoted, repeated("\x7f", 100), 10);
+  EXPECT_EQ(quoted, "\"\\u{7f}\\u{7f}\"");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace velmoran {
 
@@ -51,5 +52,23 @@ inline bool cell_text_full(std::string& text) {
   grow_long_text_at_a_look(text);
   return text.size() > kCellTextCap;
 }
+
+// Appends a text of the answer to a writer's text, cut where it passes kCellTextCap by one
+// byte: the rest would make no difference, the text being refused whole.
+inline void append_cell_text(std::string& out, std::string_view text) {
+  if (cell_text_full(out)) return;
+  out.append(text.substr(0, kCellTextCap + 1 - out.size()));
+}
+
+// How far past kCellTextCap a writer's text may reach when it stops. Every loop of the writers
+// over the answer's items or characters looks at cell_text_full before each, and every text of
+// the answer is cut (append_cell_text, or an escape or a repair given the cap as its stop).
+// Past the cap a writer then writes only marks of a fixed size: the one that crossed it (at
+// most a pretty catalog line's indentation, 4 bytes for each record, list or tuple open, about
+// 7 KiB at the decoders' deepest), the rest of the item it is in (an edge key's names and
+// numbers, some 200 bytes) and what closes each level of nesting around it (at most 22 bytes,
+// a path with properties; values nest at most 1,024 levels, the MessagePack budget, the
+// deepest of the decoders). That is some 30 KiB; the bound is one piece of the table.
+inline constexpr std::size_t kCellTextStopSlack = std::size_t{4} << 20;
 
 }  // namespace velmoran

@@ -85,7 +85,12 @@ bool is_valid_utf8(std::string_view bytes) {
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  while (!bytes.empty()) {
+  append_utf8_lossy(out, bytes);
+  return out;
+}
+
+void append_utf8_lossy(std::string& out, std::string_view bytes, std::size_t stop) {
+  while (!bytes.empty() && out.size() <= stop) {
     const Decoded decoded = decode(bytes);
     const std::size_t length = decoded.character.length;
     if (decoded.valid) {
@@ -95,7 +100,6 @@ std::string utf8_lossy(std::string_view bytes) {
     }
     bytes.remove_prefix(length);
   }
-  return out;
 }
 
 void append_utf8(std::string& out, char32_t code_point) {

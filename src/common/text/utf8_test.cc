@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
+#include "support/stopped_text_test_util.h"
+
 namespace velmoran {
 namespace {
 
@@ -47,6 +52,22 @@ TEST(Utf8Test, InvalidSequencesAreReplacedByMaximalSubpart) {
     EXPECT_FALSE(is_valid_utf8(c.input));
     EXPECT_EQ(utf8_lossy(c.input), c.expected);
   }
+}
+
+// Bytes repaired up to a stop stop within one character past it.
+TEST(Utf8Test, LossyRepairStopsWithinOneCharacterPastItsStop) {
+  using testing::repeated;
+  const testing::StopCase cases[] = {
+      {"invalid bytes, three for one", repeated("\xFF", 100), 50, 3},
+      {"four-byte characters", repeated("\xF0\x9F\x98\x80", 30), 41, 4},
+      {"plain text", repeated("plain text", 10), 60, 1},
+      {"a whole repair within the stop", "ab\xFF", 10, 0},
+      {"a text already past its stop", "\xFF\xFF", 3, 0},
+  };
+  testing::expect_stops_within(cases,
+                               [](std::string& out, std::string_view bytes, std::size_t stop) {
+                                 append_utf8_lossy(out, bytes, stop);
+                               });
 }
 
 TEST(Utf8Test, DecodeGivesCodePointAndLength) {

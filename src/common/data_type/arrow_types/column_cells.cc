@@ -9,6 +9,7 @@
 #include "common/data_type/value_text.h"
 #include "common/text/float_text.h"
 #include "common/text/integer_text.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
@@ -117,7 +118,7 @@ void ColumnCells::append_from_buffer(std::string& out, std::size_t row) const {
     case Form::Float64Time:
       return append_display_time(out, time_kind_, saturated_i64(c.value_at<double>(row)));
     case Form::Bytes:
-      out.append(c.bytes_at(row));
+      append_cell_text(out, c.bytes_at(row));
       return;
   }
 }

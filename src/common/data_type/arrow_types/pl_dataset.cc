@@ -9,6 +9,7 @@
 #include "common/data_type/msgpack/msgpack_value.h"
 #include "common/error/error_into.h"
 #include "common/error/frame_error.h"
+#include "common/text/row_text_bound.h"
 #include "common/text/text_table.h"
 
 namespace velmoran {
@@ -78,7 +79,7 @@ Result<void> fill_cells(const PlDataset& dataset, bool show_header, const Schema
   if (show_header) {
     table.start_title();
     for (const ArrowColumn& column : columns) {
-      table.cell_text() += column.name;
+      append_cell_text(table.cell_text(), column.name);
       table.end_cell();
     }
   }

@@ -6,6 +6,7 @@
 #include "common/data_type/msgpack/msgpack_value.h"
 #include "common/data_type/msgpack/msgpack_value_cell.h"
 #include "common/data_type/value_cell.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
@@ -37,6 +38,12 @@ bool enter_pair(MsgpackInput& input) {
   return enter_array(input, count) && count == 2;
 }
 
+// A name is a text of the answer like any cell's, and cut as the writers cut one.
+void add_title_cell(std::string_view name, TextTable& table) {
+  append_cell_text(table.cell_text(), name);
+  table.end_cell();
+}
+
 bool read_title(MsgpackInput& input, TextTable& table) {
   std::uint32_t count = 0;
   if (!enter_array(input, count)) return false;
@@ -44,8 +51,7 @@ bool read_title(MsgpackInput& input, TextTable& table) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const MpResult<std::string_view> name = read_text(input);
     if (!name.ok()) return false;
-    table.cell_text() += *name;
-    table.end_cell();
+    add_title_cell(*name, table);
   }
   input.leave_level();
   return true;
@@ -98,7 +104,10 @@ std::optional<std::uint64_t> fill_table_from_data_set_bytes(std::string_view byt
 void fill_data_set_to_table(const DataSet& data_set, bool with_header, const SchemaLabels& labels,
                             TextTable& table) {
   table.clear();
-  if (with_header) table.set_title_texts(data_set.column_names);
+  if (with_header) {
+    table.start_title();
+    for (const std::string& name : data_set.column_names) add_title_cell(name, table);
+  }
   for (const Row& row : data_set.rows) {
     table.start_row();
     for (const Value& value : row.data) {

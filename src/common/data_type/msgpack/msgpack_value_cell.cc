@@ -11,6 +11,7 @@
 #include "common/data_type/value_text.h"
 #include "common/text/float_text.h"
 #include "common/text/integer_text.h"
+#include "common/text/row_text_bound.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {
@@ -118,7 +119,7 @@ bool show_time(ValueBytes& bytes, std::string& out) {
 bool show_text(ValueBytes& bytes, std::string& out) {
   const std::optional<std::string_view> text = bytes.str_or_bin();
   if (!text || !is_valid_utf8(*text)) return false;
-  out.append(*text);
+  append_cell_text(out, *text);
   return true;
 }
 

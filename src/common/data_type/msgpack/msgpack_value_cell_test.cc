@@ -6,6 +6,7 @@
 
 #include "common/data_type/msgpack/msgpack_value.h"
 #include "common/data_type/value_cell.h"
+#include "common/text/row_text_bound.h"
 #include "support/bytes_test_util.h"
 
 namespace velmoran {
@@ -116,6 +117,21 @@ TEST(MsgpackValueCell, AHeldBackMarkerLeavesTheValueToTheFullDecode) {
   std::string text;
   EXPECT_FALSE(append_scalar_value_cell(input, text));
   EXPECT_TRUE(input.holds_marker());
+}
+
+// A text read in place is cut where the cell's text passes the cap, as the full decode's cell
+// text is, and the read still ends after the whole value.
+TEST(MsgpackValueCell, ATextIsCutPastTheCellTextCap) {
+  const std::size_t length = std::size_t{128} << 10;
+  const std::string bytes =
+      hex_bytes(R"(81 a6 "String" db 00 02 00 00)") + std::string(length, 's');
+  MsgpackInput input(bytes);
+  std::string text;
+  text.reserve(kCellTextCap + kCellTextStopSlack);
+  text.resize(kCellTextCap - length / 2, 'x');
+  ASSERT_TRUE(append_scalar_value_cell(input, text));
+  EXPECT_EQ(text.size(), kCellTextCap + 1);
+  EXPECT_EQ(input.position(), bytes.size());
 }
 
 }  // namespace
