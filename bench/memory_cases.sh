@@ -8,8 +8,9 @@
 # 2^28 Null items, and the null struct and null path over fields of 900 MiB), the three that
 # make_arrow_inputs.py writes here, too large to keep (millions of rows, valid and null by
 # turns, each valid one a range of its own), 1,000 MessagePack rows of nested schema
-# defaults, and three single rows past what a row may hold. Each line gives the figures and
-# whether they are within the case's bound; the script fails when one is not.
+# defaults, three single rows past what a row may hold, and four rows whose columns are
+# together far wider than one row. Each line gives the figures and whether they are within the
+# case's bound; the script fails when one is not.
 #   bench/memory_cases.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -149,5 +150,12 @@ report "a schema 1,000 levels deep over 40,000 empty values, 916 MB in print (Me
   371 1 3000
 measure_costly_answer keys_of_one_long_label
 report "1,000 vertex keys each labelled by 1 MiB, 5.2 GB in print (MessagePack, 1 MB)" 371 1 3000
+
+# Four rows of four columns, row i holding in column i one cell of 250 MiB in print and a null
+# elsewhere: the border lines, as wide as the four columns together (1000 MiB), and the padding
+# of the nulls are written in pieces, so that memory follows one row, not the columns.
+measure_costly_answer wide_columns_of_one_long_label
+report "4 x 4 columns, row i one cell of 250 MiB in column i, 1000 MiB wide (MessagePack, 1 MB)" \
+  900 0
 
 [ "$within_all" = yes ]
