@@ -10,9 +10,10 @@
 # turns, each valid one a range of its own), the seven whose reading costs more than the
 # bytes their rows keep (validity joined, batches joined, types and batches repeated, a wide
 # decompression window), also written here, 1,000 MessagePack rows of nested schema defaults,
-# three single rows past what a row may hold, and three single cells whose text expands past
-# it (a label shown four times, escapes, repaired bytes). Each line gives the figures and
-# whether they are within the case's bound; the script fails when one is not.
+# three single rows past what a row may hold, three single cells whose text expands past it (a
+# label shown four times, escapes, repaired bytes), and four rows whose columns are together
+# far wider than one row. Each line gives the figures and whether they are within the case's
+# bound; the script fails when one is not.
 #   bench/memory_cases.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -194,5 +195,12 @@ measure_costly_answer schema_of_one_escaped_name
 report "a vertex schema named by 100 MB of 7F, 600 MB escaped (MessagePack, 100 MB)" 720 1
 measure_costly_answer text_of_invalid_bytes
 report "a text of 200 MB of FF, 600 MB repaired (protobuf, 200 MB)" 720 1
+
+# Four rows of four columns, row i holding in column i one cell of 250 MiB in print and a null
+# elsewhere: the border lines, as wide as the four columns together (1000 MiB), and the padding
+# of the nulls are written in pieces, so that memory follows one row, not the columns.
+measure_costly_answer wide_columns_of_one_long_label
+report "4 x 4 columns, row i one cell of 250 MiB in column i, 1000 MiB wide (MessagePack, 1 MB)" \
+  900 0
 
 [ "$within_all" = yes ]

@@ -10,14 +10,15 @@ fake-server scenario instead. The benchmark answers too large to keep: 1,000 row
 schema defaults (910 KB), whose table prints 861 MB, and three single rows whose text would
 pass what a row may hold: a vertex schema of 4 Mi empty properties (protobuf, 8 MB), a vertex
 schema nested 1,000 levels deep over 40,000 empty values (MessagePack, 48 KB), and 1,000
-vertex keys that each show a label of 1 MiB (MessagePack, 1 MB). Three single cells whose
-text grows from the answer's by several bytes for one, so that the writer must stop within the
-text that passes the bound: a path that shows a label of 150 MB four times, a vertex schema
-named by 100 MB of escaped 7F (MessagePack), and a text of 200 MB of FF repaired (protobuf).
-Two scenarios have a second,
-empty batch that the server holds back for a while, so that what the client keeps while it
-waits can be seen: after a first batch of 10,000,000 rows of one null each (40 MB), and after
-one such row."""
+vertex keys that each show a label of 1 MiB (MessagePack, 1 MB); and 4 rows of 4 columns,
+row i holding in column i 250 keys that each show a label of 1 MiB (250 MiB in print) and a
+null elsewhere, whose columns are together 1000 MiB wide (MessagePack, 1 MB). Three single
+cells whose text grows from the answer's by several bytes for one, so that the writer must stop
+within the text that passes the bound: a path that shows a label of 150 MB four times, a vertex
+schema named by 100 MB of escaped 7F (MessagePack), and a text of 200 MB of FF repaired
+(protobuf). Two scenarios have a second, empty batch that the server holds back for a while, so
+that what the client keeps while it waits can be seen: after a first batch of 10,000,000 rows
+of one null each (40 MB), and after one such row."""
 
 import os
 import struct
@@ -111,11 +112,21 @@ def vector(values):
     return one_value(b"Vector", b"\xdd" + struct.pack(">I", len(values)) + b"".join(values))
 
 
-def schema_row_of_one_vertex_type(type_id, label_size):
-    """The schema row that ends a first batch, naming the vertex type `type_id` by a label of
-    `label_size` bytes."""
+LONG_LABEL_TYPE_ID = 1
+
+
+def long_label_keys(count):
+    """A Vector of `count` vertex keys of the type that long_label_schema_row names."""
+    return vector([one_value(b"VertexKey",
+                             b"\xcf" + struct.pack(">Q", LONG_LABEL_TYPE_ID << 55 | i))
+                   for i in range(count)])
+
+
+def long_label_schema_row(label_size):
+    """The schema row of a first batch, naming one vertex type by a label of `label_size`
+    bytes."""
     return b"\x92\x96" + b"".join([
-        vector([one_value(b"UInt32", bytes([type_id]))]),
+        vector([one_value(b"UInt32", bytes([LONG_LABEL_TYPE_ID]))]),
         vector([one_value(b"String", text(b"L" * label_size))]),
         vector([vector([one_value(b"UInt32", b"\x00")])]),
         vector([vector([])]),
@@ -127,11 +138,22 @@ def schema_row_of_one_vertex_type(type_id, label_size):
 def keys_of_one_long_label(count, label_size):
     """A first batch whose one row holds a Vector of `count` vertex keys of one type, which the
     batch's schema row names by a label of `label_size` bytes: each key shows the label."""
-    type_id = 1
-    keys = [one_value(b"VertexKey", b"\xcf" + struct.pack(">Q", type_id << 55 | i))
-            for i in range(count)]
-    key_row = b"\x92\x91" + vector(keys) + b"\x00"
-    return b"\x92\x91\xa1a\x92" + key_row + schema_row_of_one_vertex_type(type_id, label_size)
+    key_row = b"\x92\x91" + long_label_keys(count) + b"\x00"
+    return b"\x92\x91\xa1a\x92" + key_row + long_label_schema_row(label_size)
+
+
+def wide_columns_of_one_long_label(columns, count, label_size):
+    """A first batch of `columns` rows and columns: row i holds in column i a Vector of `count`
+    keys that each show a label of `label_size` bytes, and a null elsewhere. Each column is as
+    wide as one such cell, and the table's border line as wide as all of them."""
+    header = bytes([0x90 | columns]) + b"".join(b"\xa1" + bytes([ord("a") + i])
+                                               for i in range(columns))
+    keys = long_label_keys(count)
+    rows = b"".join(b"\x92" + bytes([0x90 | columns]) +
+                    b"".join(keys if c == r else b"\x00" for c in range(columns)) + b"\x00"
+                    for r in range(columns))
+    return (b"\x92" + header + bytes([0x90 | (columns + 1)]) + rows +
+            long_label_schema_row(label_size))
 
 
 def schema_of_empty_properties(count):
@@ -150,7 +172,7 @@ def path_of_one_long_label(label_size):
     edge = b"\x93" + vertex + vertex + b"\xcf" + struct.pack(">Q", 2 << 47)  # edge type 2
     path = one_value(b"Path", b"\x92" + vertex + b"\x91\x92" + edge + vertex)
     path_row = b"\x92\x91" + path + b"\x00"
-    return b"\x92\x91\xa1a\x92" + path_row + schema_row_of_one_vertex_type(1, label_size)
+    return b"\x92\x91\xa1a\x92" + path_row + long_label_schema_row(label_size)
 
 
 def schema_of_one_escaped_name(name_size):
@@ -193,6 +215,7 @@ BENCH_ANSWERS = {
     "path_of_one_long_label": lambda: path_of_one_long_label(150_000_000),
     "schema_of_one_escaped_name": lambda: one_cell_rows(schema_of_one_escaped_name(100_000_000)),
     "text_of_invalid_bytes": lambda: text_of_invalid_bytes(200_000_000),
+    "wide_columns_of_one_long_label": lambda: wide_columns_of_one_long_label(4, 250, 1 << 20),
 }
 
 # The answers that are whole protobuf answers rather than MessagePack data sets.

@@ -49,8 +49,8 @@ struct RowTextOverflow {
 // A table: an optional title row and a list of rows. The texts of all cells share one
 // buffer, so that a row costs no allocation of its own, and a table cleared and filled
 // again for the next batch reuses the memory of the last one. The buffer grows with the
-// rows; past kLongCellText it grows at each cell's end as at a writer's look, into the rooms
-// of grow_long_text (row_text_bound.h).
+// rows; past kLongCellText it is moved, at a cell's end as at a writer's look, into the room
+// of the longest row (grow_long_text, row_text_bound.h).
 class TextTable {
  public:
   // Whole rows at once. The title row may have no cell: it still prints one line.
