@@ -1,6 +1,7 @@
 #include "common/data_type/arrow_types/arrow_memory_account.h"
 
 #include <fmt/format.h>
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -65,6 +66,12 @@ void ArrowMemoryAccount::do_deallocate(void* block, std::size_t bytes, std::size
 void* ArrowMemoryAccount::allocate_block(std::size_t bytes) {
   if (bytes == 0) return nullptr;
   take(held_for(bytes));
+  if (is_large(bytes) && !mapped_any_) {
+    // The heap's free pages, which the answer's copies left, would be reused by a block from
+    // the heap but not by mapped pages: given back first, they are not resident beside them.
+    mapped_any_ = true;
+    malloc_trim(0);
+  }
   void* block = is_large(bytes) ? mapped(bytes) : std::malloc(bytes);
   if (block == nullptr) {
     give_back(held_for(bytes));

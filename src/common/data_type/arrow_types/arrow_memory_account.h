@@ -84,6 +84,7 @@ class ArrowMemoryAccount final : public std::pmr::memory_resource {
   std::uint64_t peak_ = 0;
   ArrowAccountStep step_;
   std::optional<ArrowAccountExceeded> refused_;
+  bool mapped_any_ = false;  // whether a large block was mapped yet
 };
 
 // Names the step the reader is in on `account` while it lives; the step before comes back
