@@ -59,7 +59,7 @@ void* ArrowMemoryAccount::do_allocate(std::size_t bytes, std::size_t alignment) 
 }
 
 void ArrowMemoryAccount::do_deallocate(void* block, std::size_t bytes, std::size_t alignment) {
-  ::operator delete(block, bytes, std::align_val_t(alignment));
+  ::operator delete(block, std::align_val_t(alignment));
   give_back(bytes);
 }
 
