@@ -7,7 +7,7 @@
 # would keep, the three whose views copy far more than their buffers keep, the valid list of
 # 2^28 Null items, and the null struct and null path over fields of 900 MiB), the three that
 # make_arrow_inputs.py writes here, too large to keep (millions of rows, valid and null by
-# turns, each valid one a range of its own), the seven whose reading costs more than the
+# turns, each valid one a range of its own), the eight whose reading costs more than the
 # bytes their rows keep (validity joined, batches joined, types and batches repeated, a wide
 # decompression window), also written here, 1,000 MessagePack rows of nested schema defaults,
 # three single rows past what a row may hold, three single cells whose text expands past it (a
@@ -136,8 +136,8 @@ report "one null path whose sub-paths span 900 MiB of zstd steps (30 KB)" 96 0 5
 
 # What reading a file costs beyond the bytes its rows keep: validity made at the join for
 # batches that had none, a column's batches held at once as they are joined, the schema's
-# types in every batch, one batch listed again and again by the footer, the window a zstd
-# frame asks for. Each is read within 1 GiB and 64 MiB or refused; where the need is known
+# types in every batch or shared by the fields, one batch listed again and again by the
+# footer, the window a zstd frame asks for. Each is read within 1 GiB and 64 MiB or refused; where the need is known
 # before it is spent (the types, the listed batch), read or refused below 96 MiB and 1 s.
 # Structs of no fields and a Timestamp column do not convert: read or refused, those end in
 # exit 1 after the reader is done.
@@ -158,6 +158,9 @@ report_read_or_refused "a Timestamp of a 1 MiB time zone in 1,024 empty batches 
   96 96 1000 1000
 measure_written_arrow_file one_batch_of_65536_buffers_listed_400_times
 report_read_or_refused "one batch of 65,536 empty buffers listed 400 times (1.06 MB)" \
+  96 96 1000 1000
+measure_written_arrow_file timestamp_zone_of_64_kib_shared_by_20000_columns
+report_read_or_refused "20,000 Timestamps of one 64 KiB time zone the file holds once (1.3 MB)" \
   96 96 1000 1000
 measure_written_arrow_file int64_of_1000_mib_in_a_128_mib_zstd_window
 report_read_or_refused "1000 MiB of zstd Int64 zeros in one frame of a 128 MiB window (32 KB)" \

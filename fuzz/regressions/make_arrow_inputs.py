@@ -30,7 +30,8 @@ gigabytes, too slow to replay under the sanitizers (an Int64 column of 1016 MiB 
 batch of one row, structs of no fields whose validity a join would make for 100 Mi rows
 before an Int64 column of 800 MiB, 1000 MiB of zeros in a zstd frame that sets a window of
 128 MiB), and a megabyte or so of metadata (structs of no fields over millions of rows, a
-long time zone in many batches, one batch listed again and again). The flatbuffers
+long time zone in many batches or shared by many columns, one batch listed again and
+again). The flatbuffers
 come from our schema through `flatc`, which the build needs anyway."""
 
 import array
@@ -374,6 +375,41 @@ def timestamps_in_empty_batches(zone_size, batches):
     return arrow_file([timestamp_field("ts", "Z" * zone_size)], [empty] * batches)
 
 
+def shared_strings(data, shared, placeholders):
+    """`data` with every reference to a string of `placeholders` turned to the string `shared`,
+    so that the file holds it once for them all. flatc writes each string apart, the first
+    one parsed last in the buffer, so that the references of later fields point forward to it,
+    as a flatbuffer's offsets must."""
+    def string_at(text):
+        at = data.index(struct.pack("<I", len(text)) + text + b"\0")
+        assert data.find(struct.pack("<I", len(text)) + text + b"\0", at + 1) == -1
+        return at
+    referring = {}
+    for at in range(0, len(data) - 3, 4):
+        referring.setdefault(at + struct.unpack_from("<I", data, at)[0], []).append(at)
+    target = string_at(shared)
+    patched = bytearray(data)
+    for placeholder in placeholders:
+        # Other words may add up to the string's place by chance; the type's table, made right
+        # after the string, stands just before it.
+        place = string_at(placeholder)
+        at = max(at for at in referring[place] if at < place)
+        assert target > at
+        struct.pack_into("<I", patched, at, target - at)
+    return bytes(patched)
+
+
+def timestamps_sharing_one_zone(count, zone_size):
+    """`count` Timestamp columns whose types all name one time zone of `zone_size` bytes,
+    which the footer holds once, and no batch."""
+    zone = b"Z" * zone_size
+    placeholders = [b"#%07d" % i for i in range(1, count)]
+    fields = [timestamp_field("ts", zone.decode())] + [
+        timestamp_field("ts%d" % i, placeholder.decode())
+        for i, placeholder in enumerate(placeholders, 1)]
+    return shared_strings(arrow_file(fields, []), zone, placeholders)
+
+
 def one_batch_listed(buffers, times):
     """An Int64 column in one batch of no rows and `buffers` empty buffers, the footer listing
     that one batch `times` times."""
@@ -519,6 +555,9 @@ INPUTS = {
                 raw(struct.pack("<2i", 0, STEPS)), b""]
                 + [buffer for _ in STEP_FIELDS
                    for buffer in (b"", compressed([(STEPS * 8, runs_of(0))]))])]),
+    # 2,000 Timestamp columns whose types all name one time zone of 4 KiB, which the file holds
+    # once: 8 MiB once copied for each.
+    "timestamp_zone_of_4_kib_shared_by_2000_columns": timestamps_sharing_one_zone(2000, 4096),
 }
 
 # Answers too large to keep, which `make bench` writes into its scratch folder.
@@ -551,6 +590,10 @@ BENCH_ANSWERS = {
         MIB, 1024),
     # One batch of no rows and 65,536 empty buffers, listed 400 times by the footer.
     "one_batch_of_65536_buffers_listed_400_times": lambda: one_batch_listed(65536, 400),
+    # 20,000 Timestamp columns whose types all name one time zone of 64 KiB, which the file
+    # holds once: 1.2 GiB copied for each of them.
+    "timestamp_zone_of_64_kib_shared_by_20000_columns": lambda: timestamps_sharing_one_zone(
+        20000, 64 * 1024),
 }
 
 

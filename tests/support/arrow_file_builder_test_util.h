@@ -188,7 +188,7 @@ inline std::vector<TestArrowField> edge_key_fields() {
 
 inline flatbuffers::Offset<fb::Field> field(flatbuffers::FlatBufferBuilder& builder,
                                             const TestArrowField& field) {
-  const auto name = builder.CreateString(field.name);
+  const auto name = builder.CreateSharedString(field.name);
   switch (field.type) {
     case TestArrowType::Int64:
       return fb::CreateField(builder, name, true, fb::Type::Int,

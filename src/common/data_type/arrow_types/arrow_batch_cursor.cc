@@ -143,7 +143,7 @@ TextResult<ArrowBytes> BatchCursor::column_bytes(const KeptBuffer& buffer,
     return ArrowBytes(file_, buffer.bytes.subspan(static_cast<std::size_t>(range.begin),
                                                   static_cast<std::size_t>(range.size())));
   }
-  TRY(take_held(buffer.kept.bytes, fmt::format("the bytes gathered for column {} take", column)));
+  TRY(take_held(buffer.kept.bytes, {"the bytes gathered for", column, "take"}));
   const ArrowAccountScope step(account_, {"the bytes gathered", column});
   BlockVector<std::uint8_t> bytes(&account_);
   bytes.reserve(static_cast<std::size_t>(buffer.kept.bytes));
@@ -154,9 +154,10 @@ TextResult<ArrowBytes> BatchCursor::column_bytes(const KeptBuffer& buffer,
   return ArrowBytes(std::move(bytes));
 }
 
-TextResult<void> BatchCursor::take_held(std::uint64_t bytes, std::string_view what) {
+TextResult<void> BatchCursor::take_held(std::uint64_t bytes, HeldBytes held) {
   if (TextResult<void> left = kept_budget_.take(bytes); !left.ok()) {
-    return TextFailure::failure("{} {} bytes, {}", what, bytes, left.error().text());
+    return TextFailure::failure("{} column {} {} {} bytes, {}", held.what, held.column, held.verb,
+                                bytes, left.error().text());
   }
   return {};
 }

@@ -109,9 +109,17 @@ class BatchCursor {
   // are one range; otherwise a copy, which the raw ranges it gathers take from the budget.
   TextResult<ArrowBytes> column_bytes(const KeptBuffer& buffer, std::string_view column);
 
+  // What a column holds beside the kept bytes of its buffers, for a refusal to name: «the
+  // views of» column x «copy».
+  struct HeldBytes {
+    std::string_view what;
+    std::string_view column;
+    std::string_view verb;
+  };
   // Takes `bytes` that a column holds beside the kept bytes of its buffers (what views copy,
-  // the ranges of items kept apart) from the budget; `what` names them for the refusal.
-  TextResult<void> take_held(std::uint64_t bytes, std::string_view what);
+  // the ranges of items kept apart) from the budget; `held` names them for the refusal, which
+  // alone spends a text on them.
+  TextResult<void> take_held(std::uint64_t bytes, HeldBytes held);
 
   // A node read keeps `rows` of its elements, which the conversion may make values of.
   void note_rows(std::size_t rows, std::string_view column);

@@ -188,8 +188,7 @@ TextResult<void> BatchReader::read_fixed_size_list(const ArrowField& field, cons
                                                    const RowRanges& rows, ArrowArray& array) {
   const auto size = static_cast<std::size_t>(field.type.list_size);
   if (rows.size() > 1) {
-    TRY(cursor_.take_held(rows.size() * kRangeBytes,
-                          fmt::format("the item ranges of column {} take", field.name)));
+    TRY(cursor_.take_held(rows.size() * kRangeBytes, {"the item ranges of", field.name, "take"}));
   }
   RowRanges item_rows = row_ranges();
   item_rows.reserve(rows.size());

@@ -62,6 +62,26 @@ TEST(ArrowIpcAccount, AFileOfMetadataIsRefusedAtOneByteLessThanItNeeds) {
   EXPECT_TRUE(read_within(file, peak).ok());
 }
 
+TEST(ArrowIpcAccount, FieldsThatShareOneNameOfTheFileAreWeighedForEachCopyBeforeAny) {
+  // The file holds the name once; the reader would copy it for every field.
+  const std::string name(64 * 1024, 'n');
+  const std::vector<TestArrowField> fields(200, TestArrowField(name, TestArrowType::Int64));
+  const std::string file = arrow_test_file(fields, {});
+  ASSERT_LT(file.size(), 2 * name.size());
+  const auto read = read_within(file, kMaxKeptFileBytes);
+  ASSERT_TRUE(read.ok()) << read.error().text();
+  EXPECT_GT(read->account->peak(), fields.size() * name.size());
+  EXPECT_EQ(read->columns[199].name, name);
+  const auto refused = read_within(file, 8 << 20);
+  ASSERT_FALSE(refused.ok());
+  const std::size_t copies = fields.size() * heap_block_bytes(name.size() + 1) +
+                             heap_block_bytes(sizeof(ArrowField) * 200);
+  EXPECT_THAT(refused.error().text(), ::testing::StartsWith(fmt::format(
+                                          "the reader would hold more than the 8388608 bytes "
+                                          "it may for a file: {} bytes for the schema's types",
+                                          copies)));
+}
+
 TEST(ArrowIpcAccount, AJoinGrowsTheFirstBatchsBufferInPlace) {
   constexpr std::size_t kRows = std::size_t{1} << 19;  // 4 MiB of values
   TestRecordBatch large{kRows, {FieldNode(kRows, 0)}, {"", lz4_buffer(int64s(kRows, 0))}, kLz4, {}};

@@ -116,7 +116,7 @@ TestRecordBatch good_batch() {
 TEST(ArrowIpcAnnouncedSizes, BuffersMayAnnounceTheirColumnsNeedsPaddedTo64Bytes) {
   const auto table = read(arrow_test_file(kFields, {good_batch()}));
   ASSERT_TRUE(table.ok()) << table.error().text();
-  const std::vector<ArrowColumn>& columns = table->columns;
+  const std::pmr::vector<ArrowColumn>& columns = table->columns;
   EXPECT_TRUE(columns[0].array.is_null(0));
   EXPECT_EQ(columns[0].array.value_at<std::int64_t>(19), 20);
   EXPECT_TRUE(columns[1].array.bool_at(18));

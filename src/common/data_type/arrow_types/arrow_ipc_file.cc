@@ -41,12 +41,13 @@ class AlignedFlatbuffer {
     if (!bytes.empty()) std::memcpy(words_.data(), bytes.data(), bytes.size());
   }
 
+  // The root table, or null where the bytes are not a valid flatbuffer of it.
   template <typename Table>
-  TextResult<const Table*> verified_root(std::string_view what) const {
+  const Table* verified_root() const {
     flatbuffers::Verifier verifier(data(), size_, /*max_depth=*/kArrowNestingLimit + 16,
                                    kMaxFlatbufferTables);
     if (size_ < sizeof(flatbuffers::uoffset_t) || !verifier.VerifyBuffer<Table>(nullptr)) {
-      return TextFailure::failure("the {} is not a valid flatbuffer", what);
+      return nullptr;
     }
     return flatbuffers::GetRoot<Table>(data());
   }
@@ -83,7 +84,8 @@ TextResult<Footer> read_footer(Bytes file, ArrowMemoryAccount& account) {
                                      static_cast<std::size_t>(length)),
                         &account),
       nullptr};
-  TRY_ASSIGN(footer.footer, footer.buffer.verified_root<fb::Footer>("footer"));
+  footer.footer = footer.buffer.verified_root<fb::Footer>();
+  if (footer.footer == nullptr) return TextFailure::failure("the footer is not a valid flatbuffer");
   if (footer.footer->schema() == nullptr) return TextFailure::failure("the footer has no schema");
   return footer;
 }
@@ -98,7 +100,6 @@ struct BlockMessage {
 
 TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::size_t index,
                                     ArrowMemoryAccount& account) {
-  const std::string where = fmt::format("record batch {}", index);
   const std::int64_t offset = block.offset();
   const std::int64_t meta_length = block.meta_data_length();
   const std::int64_t body_length = block.body_length();
@@ -108,7 +109,7 @@ TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::siz
       static_cast<std::uint64_t>(meta_length) > end - static_cast<std::uint64_t>(offset) ||
       static_cast<std::uint64_t>(body_length) >
           end - static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(meta_length)) {
-    return TextFailure::failure("{} lies outside the file", where);
+    return TextFailure::failure("record batch {} lies outside the file", index);
   }
   const Bytes meta =
       file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(meta_length));
@@ -119,19 +120,23 @@ TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::siz
     length = load_little_endian<std::uint32_t>(meta.data() + 4);
   }
   if (length == 0 || length > meta.size() - prefix) {
-    return TextFailure::failure("{} has a metadata length of {} in a block of {} bytes", where,
-                                length, meta.size());
+    return TextFailure::failure(
+        "record batch {} has a metadata length of {} in a block of {} bytes", index, length,
+        meta.size());
   }
   const ArrowAccountScope step(account, {"the metadata of the record batches", {}});
   BlockMessage message{AlignedFlatbuffer(meta.subspan(prefix, length), &account), nullptr,
                        file.subspan(static_cast<std::size_t>(offset + meta_length),
                                     static_cast<std::size_t>(body_length))};
-  TRY_ASSIGN(message.message, message.buffer.verified_root<fb::Message>(where + " message"));
+  message.message = message.buffer.verified_root<fb::Message>();
+  if (message.message == nullptr) {
+    return TextFailure::failure("the record batch {} message is not a valid flatbuffer", index);
+  }
   if (message.message->header_as_RecordBatch() == nullptr) {
-    return TextFailure::failure("{} is not a record batch message", where);
+    return TextFailure::failure("record batch {} is not a record batch message", index);
   }
   if (message.message->body_length() != body_length) {
-    return TextFailure::failure("{} announces a body of {} bytes, its block {}", where,
+    return TextFailure::failure("record batch {} announces a body of {} bytes, its block {}", index,
                                 message.message->body_length(), body_length);
   }
   return message;
@@ -250,26 +255,23 @@ TextResult<void> take_joined_views(const BatchColumns& columns, std::span<const 
   return {};
 }
 
-// What the table holds on the heap beside its account: its columns and their names.
-std::uint64_t columns_bytes(std::span<const ArrowField> fields) {
-  std::uint64_t bytes = fields.size() * sizeof(ArrowColumn);
-  for (const ArrowField& field : fields) bytes += field.name.capacity();
-  return bytes;
-}
-
-// The read, whose allocations `account` counts; `batch` is the record batch being read.
+// The read, whose allocations `account` counts, into `fields` the schema's, which outlive it
+// so that a refusal of the account may name their columns; `batch` is the record batch being
+// read.
 TextResult<ArrowTable> read_file(std::string bytes, ArrowReadLimits limits,
-                                 std::shared_ptr<ArrowMemoryAccount> account,
-                                 std::optional<std::size_t>& batch) {
+                                 const std::shared_ptr<ArrowMemoryAccount>& account,
+                                 SharedArrowFields& fields, std::optional<std::size_t>& batch) {
+  account->take(shared_block_bytes<std::string>());
   const auto owner = std::make_shared<const std::string>(std::move(bytes));
   const Bytes file(reinterpret_cast<const std::uint8_t*>(owner->data()), owner->size());
   TRY_ASSIGN(const Footer footer, read_footer(file, *account));
-  TRY_ASSIGN(std::vector<ArrowField> schema, fields_from_schema(*footer.footer->schema()));
   {
-    const ArrowAccountScope step(*account, {"the schema's types and the table's columns", {}});
-    account->take(fields_bytes(schema) + columns_bytes(schema));
+    const ArrowAccountScope step(*account, {"the schema's types", {}});
+    TRY_ASSIGN(std::vector<ArrowField> schema,
+               fields_from_schema(*footer.footer->schema(), *account));
+    account->take(shared_block_bytes<std::vector<ArrowField>>());
+    fields = std::make_shared<const std::vector<ArrowField>>(std::move(schema));
   }
-  const auto fields = std::make_shared<const std::vector<ArrowField>>(std::move(schema));
   ByteBudget announced(limits.announced_bytes);
   TRY_ASSIGN(const std::pmr::vector<StoredBatch> batches,
              stored_batches(file, *footer.footer, announced, *account));
@@ -286,9 +288,7 @@ TextResult<ArrowTable> read_file(std::string bytes, ArrowReadLimits limits,
   }
   batch.reset();
   TRY(take_joined_views(columns, *fields, kept));
-  ArrowTable table;
-  table.account = account;
-  table.fields = fields;
+  ArrowTable table{account, fields, std::pmr::vector<ArrowColumn>(account.get())};
   table.columns.reserve(fields->size());
   for (std::size_t c = 0; c < fields->size(); ++c) {
     const ArrowField& field = (*fields)[c];
@@ -305,10 +305,13 @@ TextResult<ArrowTable> read_file(std::string bytes, ArrowReadLimits limits,
 
 TextResult<ArrowTable> read_arrow_ipc_file(std::string bytes, ArrowReadLimits limits) {
   const auto account = std::make_shared<ArrowMemoryAccount>(limits.held_bytes);
+  SharedArrowFields fields;
   std::optional<std::size_t> batch;
   try {
-    return read_file(std::move(bytes), limits, account, batch);
+    account->take(shared_block_bytes<ArrowMemoryAccount>());
+    return read_file(std::move(bytes), limits, account, fields, batch);
   } catch (const ArrowAccountExceeded& exceeded) {
+    // Whatever the read held is let go by now but the fields, whose names the reason shows.
     if (batch) return TextFailure::failure("record batch {}: {}", *batch, exceeded.reason());
     return TextFailure::failure("{}", exceeded.reason());
   }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_array.h"
@@ -16,17 +18,17 @@
 namespace velmoran {
 
 struct ArrowColumn {
-  std::string name;
+  std::string_view name;  // its field's, which the table holds
   ArrowArray array;
 };
 
-// Every column of the file, its record batches joined into one array each. The arrays' memory
-// is the account's and their types are the fields', so no array may outlive its table; the
-// account is declared first, to be freed last.
+// Every column of the file, its record batches joined into one array each. The columns' memory
+// is the account's and their types and names are the fields', so no column may outlive its
+// table; the account is declared first, to be freed last.
 struct ArrowTable {
   std::shared_ptr<ArrowMemoryAccount> account;
   std::shared_ptr<const std::vector<ArrowField>> fields;
-  std::vector<ArrowColumn> columns;
+  std::pmr::vector<ArrowColumn> columns;
 };
 
 // Types nest at most this deep (a list of lists counts two).

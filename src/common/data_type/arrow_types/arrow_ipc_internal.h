@@ -28,11 +28,10 @@ T copied_element(const Vector& vector, std::size_t index) {
 }
 
 // The fields of the file's schema as our types; refuses types, dictionaries and byte orders
-// that the reader does not handle, naming them.
-TextResult<std::vector<ArrowField>> fields_from_schema(const arrow_ipc::Schema& schema);
-
-// What a schema's fields hold in memory: their names, timezones and the nodes of their trees.
-std::uint64_t fields_bytes(std::span<const ArrowField> fields);
+// that the reader does not handle, naming them. What they hold, their names, timezones and
+// the nodes of their trees, is taken from `account` before it is allocated.
+TextResult<std::vector<ArrowField>> fields_from_schema(const arrow_ipc::Schema& schema,
+                                                       ArrowMemoryAccount& account);
 
 // The body buffers of one record batch as the file stores them, each with what it holds
 // uncompressed. Nothing in them is decompressed yet.

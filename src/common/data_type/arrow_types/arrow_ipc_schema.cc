@@ -111,11 +111,52 @@ TypeResult time_type(const fb::Time& time) {
   return type;
 }
 
-TypeResult timestamp_type(const fb::Timestamp& timestamp) {
+// What the copy of a text of the schema and room for `count` fields hold.
+std::uint64_t text_bytes(const flatbuffers::String* text) {
+  return text == nullptr ? 0 : heap_block_bytes(text->size() + 1);
+}
+std::uint64_t fields_bytes(std::size_t count) {
+  return count == 0 ? 0 : heap_block_bytes(count * sizeof(ArrowField));
+}
+
+// A text of the schema, taken from `account` before it is copied: the file's fields may all
+// refer to one text of it, so its copies are bounded by the account, not by the file's size.
+std::string charged_text(const flatbuffers::String* text, ArrowMemoryAccount& account) {
+  if (text == nullptr) return {};
+  account.take(text_bytes(text));
+  return text->str();
+}
+
+// Room for `count` fields, taken from `account` before it is reserved.
+void reserve_charged(std::vector<ArrowField>& fields, std::size_t count,
+                     ArrowMemoryAccount& account) {
+  account.take(fields_bytes(count));
+  fields.reserve(count);
+}
+
+using FlatFields = flatbuffers::Vector<flatbuffers::Offset<fb::Field>>;
+
+// What copying `fields` and the fields below them takes, as deep as a copy may go: weighed
+// before anything is copied, so that a schema whose fields share its texts many times over
+// is refused before it spends the account. Each reference is one of the verifier's tables.
+std::uint64_t copies_bytes(const FlatFields* fields, std::size_t depth) {
+  if (fields == nullptr || depth > kArrowNestingLimit) return 0;
+  std::uint64_t bytes = fields_bytes(fields->size());
+  for (const fb::Field* field : *fields) {
+    bytes += text_bytes(field->name());
+    if (const fb::Timestamp* timestamp = field->type_as_Timestamp()) {
+      bytes += text_bytes(timestamp->timezone());
+    }
+    bytes += copies_bytes(field->children(), depth + 1);
+  }
+  return bytes;
+}
+
+TypeResult timestamp_type(const fb::Timestamp& timestamp, ArrowMemoryAccount& account) {
   ArrowType type;
   type.id = ArrowTypeId::Timestamp;
   type.unit = time_unit(timestamp.unit());
-  if (timestamp.timezone() != nullptr) type.timezone = timestamp.timezone()->str();
+  type.timezone = charged_text(timestamp.timezone(), account);
   return type;
 }
 
@@ -127,7 +168,7 @@ TypeResult with_unit(ArrowTypeId id, fb::TimeUnit unit) {
 }
 
 // The type of a field without its children.
-TypeResult field_type(const fb::Field& field) {
+TypeResult field_type(const fb::Field& field, ArrowMemoryAccount& account) {
   if (field.type() == nullptr && field.type_type() != fb::Type::NONE) {
     return TextFailure::failure("a field names its type but holds none");
   }
@@ -152,7 +193,7 @@ TypeResult field_type(const fb::Field& field) {
     case fb::Type::Time:
       return time_type(*field.type_as_Time());
     case fb::Type::Timestamp:
-      return timestamp_type(*field.type_as_Timestamp());
+      return timestamp_type(*field.type_as_Timestamp(), account);
     case fb::Type::List:
       return simple(ArrowTypeId::List);
     case fb::Type::Struct:
@@ -189,27 +230,29 @@ std::size_t expected_children(ArrowTypeId id) {
 }
 
 // Recursion is bounded by kArrowNestingLimit (and the verifier's own depth limit).
-TextResult<ArrowField> convert_field(const fb::Field& field, std::size_t depth) {
+TextResult<ArrowField> convert_field(const fb::Field& field, std::size_t depth,
+                                     ArrowMemoryAccount& account) {
   if (depth > kArrowNestingLimit) {
     return TextFailure::failure("types nest deeper than {} levels", kArrowNestingLimit);
   }
   ArrowField converted;
-  if (field.name() != nullptr) converted.name = field.name()->str();
+  converted.name = charged_text(field.name(), account);
   if (field.dictionary() != nullptr) {
     return TextFailure::failure("column {} is dictionary-encoded, which is not supported",
                                 converted.name);
   }
-  TRY_ASSIGN(converted.type, field_type(field));
+  TRY_ASSIGN(converted.type, field_type(field, account));
   const std::size_t child_count = field.children() == nullptr ? 0 : field.children()->size();
   const bool is_struct = converted.type.id == ArrowTypeId::Struct;
   if (!is_struct && child_count != expected_children(converted.type.id)) {
     return TextFailure::failure("a field of type {} has {} children",
                                 arrow_type_id_name(converted.type.id), child_count);
   }
+  reserve_charged(converted.type.children, child_count, account);
   for (std::size_t i = 0; i < child_count; ++i) {
-    TRY_ASSIGN(
-        ArrowField child,
-        convert_field(*field.children()->Get(static_cast<flatbuffers::uoffset_t>(i)), depth + 1));
+    TRY_ASSIGN(ArrowField child,
+               convert_field(*field.children()->Get(static_cast<flatbuffers::uoffset_t>(i)),
+                             depth + 1, account));
     converted.type.children.push_back(std::move(child));
   }
   return converted;
@@ -217,24 +260,17 @@ TextResult<ArrowField> convert_field(const fb::Field& field, std::size_t depth) 
 
 }  // namespace
 
-// Recurses once per nesting level of the types, which the schema reader bounds.
-std::uint64_t fields_bytes(std::span<const ArrowField> fields) {
-  std::uint64_t bytes = fields.size() * sizeof(ArrowField);
-  for (const ArrowField& field : fields) {
-    bytes += field.name.capacity() + field.type.timezone.capacity();
-    bytes += fields_bytes(field.type.children);
-  }
-  return bytes;
-}
-
-TextResult<std::vector<ArrowField>> fields_from_schema(const fb::Schema& schema) {
+TextResult<std::vector<ArrowField>> fields_from_schema(const fb::Schema& schema,
+                                                       ArrowMemoryAccount& account) {
   if (schema.endianness() != fb::Endianness::Little) {
     return TextFailure::failure("the file is big-endian, which is not supported");
   }
   std::vector<ArrowField> fields;
   if (schema.fields() == nullptr) return fields;
+  account.check_room(copies_bytes(schema.fields(), 1));
+  reserve_charged(fields, schema.fields()->size(), account);
   for (const fb::Field* field : *schema.fields()) {
-    TRY_ASSIGN(ArrowField converted, convert_field(*field, 1));
+    TRY_ASSIGN(ArrowField converted, convert_field(*field, 1, account));
     fields.push_back(std::move(converted));
   }
   return fields;

@@ -67,6 +67,27 @@ inline std::uint64_t saturated_product(std::uint64_t a, std::uint64_t b) {
 
 inline std::size_t bitmap_bytes(std::size_t bits) { return bits / 8 + (bits % 8 != 0); }
 
+// A source of ranges made for one walk, from the memory of a resource (the reader's account).
+struct MadeSourceDelete {
+  std::pmr::memory_resource* resource = nullptr;
+  void* block = nullptr;
+  std::size_t bytes = 0;
+  std::size_t alignment = 0;
+
+  void operator()(RangeSource* source) const {
+    source->~RangeSource();
+    resource->deallocate(block, bytes, alignment);
+  }
+};
+using MadeSource = std::unique_ptr<RangeSource, MadeSourceDelete>;
+
+template <typename Source, typename... Args>
+MadeSource make_source(std::pmr::memory_resource* resource, Args&&... args) {
+  Source* source = std::pmr::polymorphic_allocator<Source>(resource).template new_object<Source>(
+      std::forward<Args>(args)...);
+  return MadeSource(source, {resource, source, sizeof(Source), alignof(Source)});
+}
+
 // The bytes that a buffer keeps of some rows (of the first `first` of them): `width` bytes a
 // row and `after` bytes more past each range (an offsets buffer's closing offset), or the
 // bitmap bytes that hold their bits; or bytes listed by the caller, or made by a `Maker`.
@@ -97,7 +118,7 @@ class KeptRanges {
   // extent it knows without a walk.
   class Maker {
    public:
-    virtual std::unique_ptr<RangeSource> start() const = 0;
+    virtual MadeSource start() const = 0;
     virtual Extent extent() const = 0;
 
    protected:
@@ -124,7 +145,7 @@ class KeptRanges {
 
     const KeptRanges& ranges_;
     std::uint64_t size_;
-    std::unique_ptr<RangeSource> made_;
+    MadeSource made_;
     std::size_t index_ = 0;
     std::size_t rows_taken_ = 0;
     std::optional<ByteRange> ahead_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace velmoran {
 namespace {
@@ -17,12 +18,28 @@ constexpr std::size_t kLargeBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t kPageBytes = 4096;
 // What the decompressors' allocations carry before their bytes: their size.
 constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
+// The heap's chunks: a word of size before the bytes, a multiple of 16, at least 32; from this
+// size on the heap may map a chunk apart, with two words before it, in whole pages.
+constexpr std::size_t kChunkHeader = sizeof(std::size_t);
+constexpr std::size_t kChunkAlignment = 16;
+constexpr std::size_t kSmallestChunk = 32;
+constexpr std::size_t kHeapMappedBytes = std::size_t{128} << 10;
 
 bool is_large(std::size_t bytes) { return bytes >= kLargeBlockBytes; }
 
+// Both saturate, so that a size past any limit stays past it.
+std::size_t saturating_sum(std::size_t a, std::size_t b) {
+  return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max()
+                                                         : a + b;
+}
+std::size_t rounded_up(std::size_t bytes, std::size_t unit) {
+  const std::size_t padded = saturating_sum(bytes, unit - 1);
+  return padded == std::numeric_limits<std::size_t>::max() ? padded : padded / unit * unit;
+}
+
 // What a block of `bytes` holds: whole pages when it is mapped.
 std::size_t held_for(std::size_t bytes) {
-  return is_large(bytes) ? (bytes + kPageBytes - 1) / kPageBytes * kPageBytes : bytes;
+  return is_large(bytes) ? rounded_up(bytes, kPageBytes) : heap_block_bytes(bytes);
 }
 
 void* mapped(std::size_t bytes) {
@@ -34,6 +51,15 @@ void* mapped(std::size_t bytes) {
 
 }  // namespace
 
+std::size_t heap_block_bytes(std::size_t bytes, std::size_t alignment) {
+  // A block aligned past the chunks' own alignment is cut from a chunk that much larger.
+  const std::size_t aligned = saturating_sum(bytes, alignment > kChunkAlignment ? alignment : 0);
+  if (aligned >= kHeapMappedBytes) {
+    return rounded_up(saturating_sum(aligned, 2 * kChunkHeader), kPageBytes);
+  }
+  return std::max(kSmallestChunk, rounded_up(aligned + kChunkHeader, kChunkAlignment));
+}
+
 std::string ArrowAccountExceeded::reason() const {
   const std::string column = column_.empty() ? "" : fmt::format(" of column {}", column_);
   return fmt::format(
@@ -43,24 +69,29 @@ std::string ArrowAccountExceeded::reason() const {
 }
 
 void ArrowMemoryAccount::take(std::uint64_t bytes) {
-  if (bytes > limit_ - held_) throw ArrowAccountExceeded(bytes, held_, limit_, step_);
+  check_room(bytes);
   held_ += bytes;
   peak_ = std::max(peak_, held_);
 }
 
+void ArrowMemoryAccount::check_room(std::uint64_t bytes) const {
+  if (bytes > limit_ - held_) throw ArrowAccountExceeded(bytes, held_, limit_, step_);
+}
+
 void* ArrowMemoryAccount::do_allocate(std::size_t bytes, std::size_t alignment) {
-  take(bytes);
+  const std::size_t held = heap_block_bytes(bytes, alignment);
+  take(held);
   try {
     return ::operator new(bytes, std::align_val_t(alignment));
   } catch (...) {
-    give_back(bytes);
+    give_back(held);
     throw;
   }
 }
 
 void ArrowMemoryAccount::do_deallocate(void* block, std::size_t bytes, std::size_t alignment) {
   ::operator delete(block, std::align_val_t(alignment));
-  give_back(bytes);
+  give_back(heap_block_bytes(bytes, alignment));
 }
 
 void* ArrowMemoryAccount::allocate_block(std::size_t bytes) {
@@ -127,7 +158,8 @@ void* ArrowMemoryAccount::resize_block(void* block, std::size_t old_bytes, std::
 }
 
 void* ArrowMemoryAccount::try_allocate(std::size_t bytes) noexcept {
-  const std::uint64_t held = std::uint64_t{bytes} + kSizeHeader;
+  const std::uint64_t held = bytes > limit_ ? std::numeric_limits<std::uint64_t>::max()
+                                            : heap_block_bytes(bytes + kSizeHeader);
   if (held > limit_ - held_) {
     try {
       if (!refused_) refused_.emplace(bytes, held_, limit_, step_);
@@ -136,7 +168,7 @@ void* ArrowMemoryAccount::try_allocate(std::size_t bytes) noexcept {
     }
     return nullptr;
   }
-  auto* block = static_cast<unsigned char*>(std::malloc(held));
+  auto* block = static_cast<unsigned char*>(std::malloc(bytes + kSizeHeader));
   if (block == nullptr) return nullptr;
   held_ += held;
   peak_ = std::max(peak_, held_);
@@ -150,7 +182,7 @@ void ArrowMemoryAccount::free_allocated(void* bytes) noexcept {
   std::size_t size = 0;
   std::memcpy(&size, block, sizeof size);
   std::free(block);
-  give_back(std::uint64_t{size} + kSizeHeader);
+  give_back(heap_block_bytes(size + kSizeHeader));
 }
 
 void ArrowMemoryAccount::throw_if_refused() {

@@ -14,6 +14,18 @@
 
 namespace velmoran {
 
+// What the heap holds for a block of `bytes`, its own header and rounding included, as the
+// account counts it: a block's bytes alone would leave out up to 24 more for each of the
+// reader's many small blocks.
+std::size_t heap_block_bytes(std::size_t bytes, std::size_t alignment = alignof(std::max_align_t));
+
+// What the block that std::make_shared<T> makes holds: T beside its two counts and the
+// pointer to the block's functions.
+template <typename T>
+std::size_t shared_block_bytes() {
+  return heap_block_bytes(sizeof(T) + 2 * sizeof(void*));
+}
+
 // What the reader is doing as it allocates, for a refusal to name: a kind ("the offsets")
 // and, where there is one, the column it is for. Both outlive the step.
 struct ArrowAccountStep {
@@ -22,7 +34,8 @@ struct ArrowAccountStep {
 };
 
 // Thrown by the account past its limit. It never leaves the reader, which turns it into the
-// reason why the file is refused.
+// reason why the file is refused while the names its step shows, the schema's, still live:
+// it holds no copy of them, which would be made when the account has no room left.
 class ArrowAccountExceeded : public std::bad_alloc {
  public:
   ArrowAccountExceeded(std::uint64_t asked, std::uint64_t held, std::uint64_t limit,
@@ -39,7 +52,7 @@ class ArrowAccountExceeded : public std::bad_alloc {
   std::uint64_t held_;
   std::uint64_t limit_;
   std::string_view kind_;
-  std::string column_;
+  std::string_view column_;
 };
 
 class ArrowMemoryAccount final : public std::pmr::memory_resource {
@@ -55,6 +68,8 @@ class ArrowMemoryAccount final : public std::pmr::memory_resource {
   // Counts `bytes` held, or throws ArrowAccountExceeded when they pass the limit.
   void take(std::uint64_t bytes);
   void give_back(std::uint64_t bytes) noexcept { held_ -= bytes; }
+  // Throws as `take` would, holding nothing: a refusal of what the reader is about to take.
+  void check_room(std::uint64_t bytes) const;
 
   // Blocks of bytes that grow: large ones are pages mapped apart, which grow in place (or
   // move without a copy) and cost only their growth; small ones come from the heap, where a

@@ -19,10 +19,38 @@ TEST(ArrowMemoryAccount, CountsWhatItHoldsAndItsPeak) {
   {
     std::pmr::vector<std::uint64_t> numbers(&account);
     numbers.reserve(100);
-    EXPECT_EQ(account.held(), 800u);
+    EXPECT_EQ(account.held(), heap_block_bytes(800));
   }
   EXPECT_EQ(account.held(), 0u);
-  EXPECT_EQ(account.peak(), 800u);
+  EXPECT_EQ(account.peak(), heap_block_bytes(800));
+}
+
+TEST(ArrowMemoryAccount, CountsWhatTheHeapHoldsForABlock) {
+  struct Case {
+    std::size_t bytes;
+    std::size_t alignment;
+    std::size_t held;
+  };
+  const Case cases[] = {
+      {0, 8, 32},
+      {1, 8, 32},
+      {24, 8, 32},
+      {25, 8, 48},
+      {800, 8, 816},
+      {8, 64, 80},
+      {(128 << 10) - 8, 8, 128 << 10},
+      {128 << 10, 8, (128 << 10) + 4096},
+      {SIZE_MAX, 8, SIZE_MAX},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(heap_block_bytes(c.bytes, c.alignment), c.held)
+        << c.bytes << " aligned to " << c.alignment;
+  }
+  ArrowMemoryAccount account(1000);
+  void* block = account.allocate(1, 1);
+  EXPECT_EQ(account.held(), 32u) << "a byte costs a chunk";
+  account.deallocate(block, 1, 1);
+  EXPECT_EQ(account.held(), 0u);
 }
 
 TEST(ArrowMemoryAccount, RefusesPastItsLimitNamingTheStep) {
@@ -75,8 +103,8 @@ TEST(ArrowMemoryAccount, ASmallBlockHoldsItsOldBytesWhileItMoves) {
   BlockVector<std::uint8_t> bytes(&account);
   bytes.resize(1000, 1);
   bytes.resize(3000, 2);
-  EXPECT_EQ(account.held(), 3000u);
-  EXPECT_EQ(account.peak(), 4000u);
+  EXPECT_EQ(account.held(), heap_block_bytes(3000));
+  EXPECT_EQ(account.peak(), heap_block_bytes(1000) + heap_block_bytes(3000));
   EXPECT_EQ(bytes[999], 1);
   EXPECT_EQ(bytes[1000], 2);
 }

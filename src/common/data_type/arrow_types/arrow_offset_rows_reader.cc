@@ -152,16 +152,17 @@ template <typename Offset>
 class UsedSpans final : public KeptRanges::Maker {
  public:
   UsedSpans(const KeptBuffer& offsets, const RowRanges& rows, std::size_t through_last_valid,
-            RowUse use, KeptRanges::Extent extent)
-      : offsets_(offsets),
+            RowUse use, KeptRanges::Extent extent, std::pmr::memory_resource* resource)
+      : resource_(resource),
+        offsets_(offsets),
         rows_(rows),
         through_last_valid_(through_last_valid),
         use_(use),
         extent_(extent) {}
 
-  std::unique_ptr<RangeSource> start() const override {
-    return std::make_unique<Source>(
-        UsedSpanWalk<Offset>(offsets_, rows_, through_last_valid_, use_));
+  MadeSource start() const override {
+    return make_source<Source>(resource_,
+                               UsedSpanWalk<Offset>(offsets_, rows_, through_last_valid_, use_));
   }
   KeptRanges::Extent extent() const override { return extent_; }
 
@@ -175,6 +176,7 @@ class UsedSpans final : public KeptRanges::Maker {
     UsedSpanWalk<Offset> spans_;
   };
 
+  std::pmr::memory_resource* resource_;
   const KeptBuffer& offsets_;
   const RowRanges& rows_;
   std::size_t through_last_valid_;
@@ -246,7 +248,8 @@ TextResult<void> BatchReader::read_offset_bytes(std::string_view column, const A
     const ArrowAccountScope step(cursor_.account(), {"the offsets", column});
     return rebase_offsets<Offset>(offsets.buffer, rows, through_last_valid, use, array);
   }();
-  const UsedSpans<Offset> spans(offsets.buffer, rows, through_last_valid, use, kept);
+  const UsedSpans<Offset> spans(offsets.buffer, rows, through_last_valid, use, kept,
+                                &cursor_.account());
   TRY_ASSIGN(const KeptBuffer data,
              cursor_.next_buffer(column, "data", offsets.last, KeptRanges::made_by(spans)));
   TRY_ASSIGN(array.data, cursor_.column_bytes(data, column));
@@ -270,8 +273,7 @@ TextResult<void> BatchReader::read_list(const ArrowField& field, const ArrowNode
     const KeptRanges::Extent used =
         rebase_offsets<Offset>(offsets.buffer, rows, through_last_valid, use, array);
     if (used.ranges > 1) {
-      TRY(cursor_.take_held(used.ranges * kRangeBytes,
-                            fmt::format("the item ranges of column {} take", field.name)));
+      TRY(cursor_.take_held(used.ranges * kRangeBytes, {"the item ranges of", field.name, "take"}));
     }
     items = used_items<Offset>(offsets.buffer, rows, through_last_valid, use,
                                static_cast<std::size_t>(used.ranges));

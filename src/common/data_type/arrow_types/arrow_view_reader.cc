@@ -178,9 +178,8 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
   const RowUse use = row_use(array);
   TRY_ASSIGN(const ViewWeight weight,
              weigh_views(views, rows, through_last_valid, use, sizes, column));
-  TRY(cursor_.take_held(weight.copies, fmt::format("the views of column {} copy", column)));
-  TRY(cursor_.take_held(weight.referring * kViewRangeBytes,
-                        fmt::format("the views of column {} list", column)));
+  TRY(cursor_.take_held(weight.copies, {"the views of", column, "copy"}));
+  TRY(cursor_.take_held(weight.referring * kViewRangeBytes, {"the views of", column, "list"}));
   const std::pmr::vector<std::pmr::vector<ByteRange>> referred =
       referred_ranges(views, rows, through_last_valid, use, weight);
   std::pmr::vector<ViewData> data(&account);

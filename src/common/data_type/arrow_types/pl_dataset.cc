@@ -48,7 +48,7 @@ Result<std::vector<Value>> column_values_at(const PlDataset& dataset, std::size_
 }
 
 Result<std::vector<Value>> column_values_by_name(const PlDataset& dataset, std::string_view name) {
-  const std::vector<ArrowColumn>& columns = dataset.frame.columns;
+  const std::pmr::vector<ArrowColumn>& columns = dataset.frame.columns;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].name == name) return column_values_at(dataset, i);
   }
@@ -59,7 +59,7 @@ namespace {
 
 // The failure that converting the columns one after another meets first.
 Result<void> check_columns(const PlDataset& dataset) {
-  const std::vector<ArrowColumn>& columns = dataset.frame.columns;
+  const std::pmr::vector<ArrowColumn>& columns = dataset.frame.columns;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     TRY(check_series_values(columns[i].array, pl_dataset_column_hint(dataset, i)));
   }
@@ -68,7 +68,7 @@ Result<void> check_columns(const PlDataset& dataset) {
 
 Result<void> fill_cells(const PlDataset& dataset, bool show_header, const SchemaLabels& labels,
                         TextTable& table) {
-  const std::vector<ArrowColumn>& columns = dataset.frame.columns;
+  const std::pmr::vector<ArrowColumn>& columns = dataset.frame.columns;
   std::vector<ColumnCells> cells;
   cells.reserve(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
