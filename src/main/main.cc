@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/client_lib/allocator_arena.h"
 #include "common/client_lib/freed_memory.h"
 #include "common/error/immediate_stop.h"
 #include "main/line_editor/standard_streams.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   const velmoran::MissingStandardStreams missing = velmoran::reopen_missing_standard_streams();
   // A closed output pipe must fail a write, not kill the process before its exit status.
   std::signal(SIGPIPE, SIG_IGN);
+  // Before gRPC starts its threads, so that none of them reserves an arena of its own.
+  velmoran::allocate_from_one_arena();
   // A result is printed batch by batch, each freeing what it allocated before the next
   // arrives: fixed limits keep up to 64 MiB of freed memory for reuse, and the batch loop
   // gives back what a batch freed beyond that.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,13 +67,18 @@ struct ExecArgs {
 };
 
 // A plain pointer for the folder, so that nothing is allocated in the child: another thread
-// may have held the allocator's lock at the fork.
-[[noreturn]] void exec_child(const ExecArgs& exec, const char* dir, int in, int out, int err) {
+// may have held the allocator's lock at the fork. The address-space limit, when there is one,
+// is set last, so that it bounds the program and nothing of the test.
+[[noreturn]] void exec_child(const ExecArgs& exec, const char* dir, int in, int out, int err,
+                             std::uint64_t address_space_kib = 0) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
   signal(SIGPIPE, SIG_DFL);
-  if (chdir(dir) == 0) execve(exec.argv[0], exec.argv.data(), exec.envp.data());
+  const rlimit address_space{address_space_kib * 1024, address_space_kib * 1024};
+  if (chdir(dir) == 0 && (address_space_kib == 0 || setrlimit(RLIMIT_AS, &address_space) == 0)) {
+    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
+  }
   _exit(127);
 }
 
@@ -155,7 +161,9 @@ ClientResult run_program(const std::string& program, const ClientRun& run) {
   Pipe in, out, err;
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) exec_child(exec, dir.c_str(), in.read_end, out.write_end, err.write_end);
+  if (pid == 0) {
+    exec_child(exec, dir.c_str(), in.read_end, out.write_end, err.write_end, run.address_space_kib);
+  }
   close_fd(in.read_end);
   close_fd(out.write_end);
   close_fd(err.write_end);

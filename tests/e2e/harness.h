@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -23,6 +24,8 @@ struct ClientRun {
   std::string stdin_bytes;            // written to the client's stdin, which is then closed
   std::filesystem::path working_dir;  // empty: the temporary directory
   std::chrono::milliseconds time_limit{30000};
+  // The client's address-space limit (RLIMIT_AS, as `ulimit -v` sets it) in KiB; 0: none.
+  std::uint64_t address_space_kib = 0;
 };
 
 struct ClientResult {

@@ -9,20 +9,15 @@
 #include <cstddef>
 #include <functional>
 
+#include "support/address_sanitizer_test_util.h"
+
 namespace velmoran::testing {
 
 inline constexpr std::size_t kHalfStack = std::size_t{4} << 20;
 
-// GCC tells AddressSanitizer by a macro, clang by a feature.
-#if defined(__has_feature)
-#define VELMORAN_ADDRESS_SANITIZER __has_feature(address_sanitizer)
-#else
-#define VELMORAN_ADDRESS_SANITIZER 0
-#endif
-
 // What the deepest catalog answer that the MessagePack budget admits takes to decode and print,
 // with a margin (ARCHITECTURE.md): the decoder's frames under the sanitizers are twice as large.
-#if defined(__SANITIZE_ADDRESS__) || VELMORAN_ADDRESS_SANITIZER
+#if VELMORAN_ADDRESS_SANITIZER
 inline constexpr std::size_t kDeepestCatalogStack = std::size_t{3} << 20;
 #else
 inline constexpr std::size_t kDeepestCatalogStack = std::size_t{3} << 19;

@@ -7,15 +7,24 @@
 #include <grpcpp/support/channel_arguments.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/client_lib/grpc_channel_internal.h"
+#include "common/client_lib/own_thread.h"
+#include "common/error/error_into.h"
 
 namespace velmoran {
 namespace {
+
+constexpr std::string_view kNoThreadForTheConnection =
+    "not enough memory to start a thread for the connection";
 
 // gRPC writes its own diagnostics on stderr, which belongs to the user's output.
 void discard_grpc_log(gpr_log_func_args*) {}
@@ -28,6 +37,28 @@ int capped_milliseconds(std::uint32_t seconds) {
 
 bool has_failed(grpc_connectivity_state state) {
   return state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN;
+}
+
+bool wait_until_ready(grpc::Channel& channel, std::uint32_t timeout_seconds) {
+  auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(timeout_seconds);
+  grpc_connectivity_state state = channel.GetState(/*try_to_connect=*/true);
+  // A refused connection fails at once instead of waiting out the time-out in back-off;
+  // the deadline is checked before every wait, so a time-out of 0 never connects.
+  while (state != GRPC_CHANNEL_READY) {
+    if (has_failed(state) || std::chrono::system_clock::now() >= deadline) return false;
+    channel.WaitForStateChange(state, deadline);
+    state = channel.GetState(/*try_to_connect=*/false);
+  }
+  return true;
+}
+
+// The channel's last reference is given up on a thread of its own (see GrpcChannel).
+void drop_apart(std::unique_ptr<GrpcChannel::Impl> impl) {
+  if (!impl) return;
+  // The drop's thread owns it from here on. Where no thread starts, it is left undropped:
+  // dropped here, it could hold the client for ever.
+  GrpcChannel::Impl* const dropped = impl.release();
+  (void)run_on_own_thread([dropped] { delete dropped; }, kGrpcStuckAfter);
 }
 
 }  // namespace
@@ -66,20 +97,28 @@ GrpcChannel GrpcChannel::open(std::string_view host, std::uint16_t port,
 
 GrpcChannel::GrpcChannel(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GrpcChannel::GrpcChannel(GrpcChannel&&) noexcept = default;
-GrpcChannel& GrpcChannel::operator=(GrpcChannel&&) noexcept = default;
-GrpcChannel::~GrpcChannel() = default;
 
-bool GrpcChannel::connect(std::uint32_t timeout_seconds) {
-  auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(timeout_seconds);
-  grpc_connectivity_state state = impl_->channel->GetState(/*try_to_connect=*/true);
-  // A refused connection fails at once instead of waiting out the time-out in back-off;
-  // the deadline is checked before every wait, so a time-out of 0 never connects.
-  while (state != GRPC_CHANNEL_READY) {
-    if (has_failed(state) || std::chrono::system_clock::now() >= deadline) return false;
-    impl_->channel->WaitForStateChange(state, deadline);
-    state = impl_->channel->GetState(/*try_to_connect=*/false);
+GrpcChannel& GrpcChannel::operator=(GrpcChannel&& other) noexcept {
+  if (this != &other) drop_apart(std::exchange(impl_, std::move(other.impl_)));
+  return *this;
+}
+
+GrpcChannel::~GrpcChannel() { drop_apart(std::move(impl_)); }
+
+// A wait that overran its deadline by kGrpcStuckAfter is one that gRPC's timer never ended:
+// the connection was not made in time, as far as the client can tell.
+Result<void> GrpcChannel::connect(std::uint32_t timeout_seconds) {
+  auto ready = std::make_shared<std::atomic<bool>>(false);
+  auto wait = [channel = impl_->channel, ready, timeout_seconds] {
+    *ready = wait_until_ready(*channel, timeout_seconds);
+  };
+  const OwnThreadRun run =
+      run_on_own_thread(wait, std::chrono::seconds(timeout_seconds) + kGrpcStuckAfter);
+  if (run == OwnThreadRun::NoThread) {
+    return fail(ErrorCode::MemoryQuotaExceeded(std::string(kNoThreadForTheConnection)));
   }
-  return true;
+  if (run == OwnThreadRun::Finished && *ready) return {};
+  return fail(error_code_from_transport_error(TransportError{TransportErrorKind::Transport, {}}));
 }
 
 bool GrpcChannel::ready_for_call() const {

@@ -1,15 +1,30 @@
 // The one gRPC channel of a login: plain HTTP/2 to one endpoint, connected on demand.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "common/error/error_code.h"
+#include "common/text/result.h"
+
 namespace velmoran {
+
+// How long gRPC is given past its own bound before it is taken to be stuck (below).
+inline constexpr std::chrono::seconds kGrpcStuckAfter{5};
 
 // The connection of one login. Every call of the session goes through it; it closes when
 // dropped. Move-only: a session never copies its channel.
+//
+// gRPC counts a thread of its own before it starts it and waits for every thread it counted;
+// one that could not start (under an address-space limit) makes such a wait endless. The
+// connection's wait is ended by gRPC's timer thread, and dropping the process's last channel
+// waits for all of its threads; so both run on a thread of ours, waited for at most
+// kGrpcStuckAfter past their own bound, after which that thread is left to the process's end.
+// A channel left so may still hold gRPC's start-up lock: a session opens its next channel
+// before it drops the one it has.
 class GrpcChannel {
  public:
   // Creates the channel to `host` and `port` without connecting. `host` is written as in
@@ -21,12 +36,17 @@ class GrpcChannel {
                           std::uint32_t connect_timeout_seconds = 0);
 
   GrpcChannel(GrpcChannel&&) noexcept;
+  // Drops the channel held before, as the destructor does.
   GrpcChannel& operator=(GrpcChannel&&) noexcept;
+  // Drops the channel on a thread of its own, waited for at most kGrpcStuckAfter; where no
+  // thread starts, the channel is left to the process's end.
   ~GrpcChannel();
 
   // Opens the connection now and waits until it is ready, at most `timeout_seconds`
-  // (0 waits not at all). False when it failed or was not ready in time.
-  bool connect(std::uint32_t timeout_seconds);
+  // (0 waits not at all). Fails with GrpcTransportError "gRPC error: transport error" when
+  // it failed or was not ready in time, and with MemoryQuotaExceeded "not enough memory to
+  // start a thread for the connection" when the wait finds no thread to run on.
+  Result<void> connect(std::uint32_t timeout_seconds);
 
   // False when the connection has failed or the channel is shut down, so that a call
   // must not be sent.

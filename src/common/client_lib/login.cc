@@ -57,7 +57,7 @@ Result<LoginSession> login_with_config(const ClientConfig& config, const OutputS
   const std::optional<HttpAuthority> authority = parse_http_uri(url);
   if (!authority) return fail(transport_error());
   GrpcChannel channel = GrpcChannel::open(authority->host, authority->port, config.connect_timeout);
-  if (!channel.connect(config.connect_timeout)) return fail(transport_error());
+  TRY(channel.connect(config.connect_timeout));
 
   QueryServiceClient client(std::move(channel));
   Result<LoginResponse, GrpcStatus> answer = client.login(request);

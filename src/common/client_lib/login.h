@@ -31,6 +31,7 @@ Result<LoginSession> client_login(const OutputSink& out);
 // failure's code (OutputFailure). Fails with:
 //  - GrpcTransportError "gRPC error: transport error" when the URI does not parse (nothing is
 //    sent and no name is looked up) or the connection cannot be made within connect_timeout;
+//  - MemoryQuotaExceeded when no thread can start to wait for the connection;
 //  - the conversion of the status of a failed Login call;
 //  - AuthError, GraphNotFound or UnknownError when the answer refuses or lacks the session.
 // Every new login opens a channel of its own; an earlier session is left to its owner.

@@ -1,0 +1,55 @@
+#include "common/client_lib/own_thread.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace velmoran {
+namespace {
+
+// Shared by the caller and the step's thread, which may outlive the caller's wait.
+struct StepEnd {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+};
+
+std::thread start_step(std::function<void()> step, const std::shared_ptr<StepEnd>& end) {
+  return std::thread([step = std::move(step), end] {
+    step();
+    const std::lock_guard lock(end->mutex);
+    end->done = true;
+    end->ended.notify_all();
+  });
+}
+
+}  // namespace
+
+OwnThreadRun run_on_own_thread(std::function<void()> step, std::chrono::milliseconds limit) {
+  std::shared_ptr<StepEnd> end;
+  std::thread thread;
+  // A thread's stack and its state are mapped like any memory: under an address-space limit
+  // they are the first thing that cannot be had.
+  try {
+    end = std::make_shared<StepEnd>();
+    thread = start_step(std::move(step), end);
+  } catch (const std::system_error&) {
+    return OwnThreadRun::NoThread;
+  } catch (const std::bad_alloc&) {
+    return OwnThreadRun::NoThread;
+  }
+  std::unique_lock lock(end->mutex);
+  if (!end->ended.wait_for(lock, limit, [&end] { return end->done; })) {
+    thread.detach();
+    return OwnThreadRun::Overran;
+  }
+  lock.unlock();
+  thread.join();
+  return OwnThreadRun::Finished;
+}
+
+}  // namespace velmoran

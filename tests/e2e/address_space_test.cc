@@ -1,0 +1,142 @@
+// The client under an address-space limit, as `ulimit -v` sets one: a limit too low to go on
+// ends the run in time with an error, and a moderate one still prints what needs little memory.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/client_fixture_test_util.h"
+#include "e2e/harness.h"
+#include "fake_server/canned_answers.h"
+#include "fake_server/fake_server.h"
+#include "support/address_sanitizer_test_util.h"
+
+namespace velmoran::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::velmoran::testing::kAddressSanitizer;
+
+constexpr std::string_view kThreeRowTable =
+    "+--------+-------+--------+\n"
+    "| p.name | p.age | p.city |\n"
+    "+========+=======+========+\n"
+    "| Alice  | 31    | Lisbon |\n"
+    "+--------+-------+--------+\n"
+    "| Bob    | 27    | Oslo   |\n"
+    "+--------+-------+--------+\n"
+    "| Carol  | 35    | Kyoto  |\n"
+    "+--------+-------+--------+\n"
+    "total rows 3 spends: ";
+
+fake::Answer three_row_reply() {
+  return fake::text_reply(fake::kQueryMethod,
+                          "state: 3 stmt_id: 1 result { header: \"p.name\" header: \"p.age\" "
+                          "header: \"p.city\" row { value { value_str: \"Alice\" } value { "
+                          "value_i64: 31 } value { value_str: \"Lisbon\" } } row { value { "
+                          "value_str: \"Bob\" } value { value_i64: 27 } value { value_str: "
+                          "\"Oslo\" } } row { value { value_str: \"Carol\" } value { value_i64: "
+                          "35 } value { value_str: \"Kyoto\" } } }");
+}
+
+// The moderate limits under which a result that needs little memory must print, in KiB.
+constexpr std::uint64_t kModerateLimits[] = {600'000, 800'000, 1'000'000, 1'200'000};
+
+std::size_t count_of(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+class AddressSpace : public ClientFixture {
+ protected:
+  void SetUp() override {
+    if (kAddressSanitizer) {
+      GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: under any limit "
+                      "the client could not start";
+    }
+  }
+
+  // Every run a login, `queries` answers of `answer` and a logout.
+  void start_serving(std::size_t runs, std::size_t queries, const fake::Answer& answer) {
+    fake::Scenario scenario;
+    for (std::size_t run = 0; run < runs; ++run) {
+      scenario.add(fake::kLoginMethod, fake::login_reply());
+      for (std::size_t query = 0; query < queries; ++query)
+        scenario.add(fake::kQueryMethod, answer);
+      scenario.add(fake::kLogoutMethod, fake::logout_reply());
+    }
+    start(std::move(scenario));
+  }
+
+  // The client with `extra` after the login options, under each limit, side by side.
+  std::vector<ClientResult> run_under(const std::vector<std::uint64_t>& limits_kib,
+                                      const std::vector<std::string>& extra) const {
+    std::vector<ClientRun> runs;
+    for (std::uint64_t limit : limits_kib) {
+      ClientRun run;
+      run.args = connect_args();
+      run.args.insert(run.args.end(), extra.begin(), extra.end());
+      run.working_dir = dir_.path();
+      run.address_space_kib = limit;
+      runs.push_back(std::move(run));
+    }
+    return run_clients(runs);
+  }
+};
+
+// With the usual 8 MiB thread stacks, these leave the client room to load but not for the
+// threads that gRPC and the login start, whatever the number of cores. Had a thread of gRPC's
+// failed to start while the login's own started, the connection's wait or the channel's drop
+// would have ended at its bound instead, still within the harness's time limit.
+TEST_F(AddressSpace, LimitTooLowToGoOnEndsTheLoginWithAnError) {
+  const std::vector<std::uint64_t> limits = {81'920, 98'304};
+  start_serving(limits.size(), 1, three_row_reply());
+  const std::vector<ClientResult> results = run_under(limits, {"-q", "match (p) return p;"});
+  for (std::size_t i = 0; i < limits.size(); ++i) {
+    SCOPED_TRACE(limits[i]);
+    EXPECT_FALSE(results[i].timed_out) << describe(results[i]);
+    EXPECT_EQ(results[i].exit_code, 1) << describe(results[i]);
+    EXPECT_EQ(results[i].out, "connect to db http://" + server_->endpoint() + "\n");
+    EXPECT_EQ(results[i].err,
+              "Error: MemoryQuotaExceeded(\"not enough memory to start a thread for the "
+              "connection\")\n");
+  }
+}
+
+TEST_F(AddressSpace, ModerateLimitPrintsASmallResult) {
+  const std::vector<std::uint64_t> limits(std::begin(kModerateLimits), std::end(kModerateLimits));
+  start_serving(limits.size(), 1, three_row_reply());
+  const std::vector<ClientResult> results = run_under(limits, {"-q", "match (p) return p;"});
+  for (std::size_t i = 0; i < limits.size(); ++i) {
+    SCOPED_TRACE(limits[i]);
+    EXPECT_EQ(results[i].exit_code, 0) << describe(results[i]);
+    EXPECT_THAT(results[i].out, HasSubstr(login_lines() + std::string(kThreeRowTable)));
+    EXPECT_EQ(results[i].err, "");
+  }
+}
+
+TEST_F(AddressSpace, ModerateLimitRunsAThousandOneRowStatements) {
+  const std::vector<std::uint64_t> limits(std::begin(kModerateLimits), std::end(kModerateLimits));
+  constexpr std::size_t kStatements = 1000;
+  start_serving(limits.size(), kStatements, fake::one_row_reply());
+  std::string statements;
+  for (std::size_t i = 0; i < kStatements; ++i) statements += "return " + std::to_string(i) + ";\n";
+  dir_.write("many.gql", statements);
+  const std::vector<ClientResult> results = run_under(limits, {"-f", "many.gql"});
+  for (std::size_t i = 0; i < limits.size(); ++i) {
+    SCOPED_TRACE(limits[i]);
+    EXPECT_EQ(results[i].exit_code, 0) << describe(results[i]);
+    EXPECT_EQ(count_of(results[i].out, "| 1 |\n+---+\ntotal rows 1 spends: "), kStatements);
+    EXPECT_EQ(results[i].err, "");
+  }
+}
+
+}  // namespace
+}  // namespace velmoran::e2e
