@@ -1,7 +1,8 @@
 // Cases of a writer given a stop: where the whole text fits within the stop it writes the same
 // text; else it writes a beginning of it that passes the stop by a few bytes at the most; and
-// to a text already past the stop it writes nothing. And cases of the writers of cell texts,
-// whose stop is the cap of row_text_bound.h.
+// to a text already past the stop it writes nothing; in each case, written on from where it
+// stopped reading, the text is whole. And cases of the writers of cell texts, whose stop is
+// the cap of row_text_bound.h, and whose looks at it move a long text into its room.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,8 +30,8 @@ struct StopCase {
   std::size_t most_past;  // written past the stop at the most
 };
 
-// `write(out, input, stop)` appends to `out` what it writes of `input`, and is called with
-// std::string::npos for the whole text.
+// `write(out, input, stop)` appends to `out` what it writes of `input` and gives how many bytes
+// of it it read, and is called with std::string::npos for the whole text.
 template <typename Write>
 void expect_stops_within(std::span<const StopCase> cases, Write write) {
   const std::string head = "head:";
@@ -38,7 +39,10 @@ void expect_stops_within(std::span<const StopCase> cases, Write write) {
     std::string whole = head;
     write(whole, c.input, std::string::npos);
     std::string out = head;
-    write(out, c.input, c.stop);
+    const std::size_t read = write(out, c.input, c.stop);
+    std::string resumed = out;
+    write(resumed, std::string_view(c.input).substr(read), std::string::npos);
+    EXPECT_EQ(resumed, whole) << c.name;
     if (c.stop < head.size() || whole.size() <= c.stop) {
       EXPECT_EQ(out, c.stop < head.size() ? head : whole) << c.name;
       continue;
@@ -68,6 +72,31 @@ void expect_stops_past_the_cell_text_cap(std::span<const CapCase<Value>> cases, 
     write(out, c.value);
     EXPECT_GT(out.size(), kCellTextCap) << c.name;
     EXPECT_LE(out.size(), kCellTextCap + c.most_past) << c.name;
+  }
+}
+
+template <typename Value>
+struct GrowCase {
+  const char* name;
+  Value value;
+};
+
+// Each case's `value`, written by `write(out, value)` into a long text (past kLongCellText)
+// whose buffer has the room a writer writes between two looks left, and some for the marks
+// before the first look, writes far more than that: the writer's looks move the text once into
+// the room of a row, kCellTextRoom (grow_long_text_at_a_look), rather than let it outgrow its
+// buffer by doubling, which near the cap would cost twice the row.
+template <typename Value, typename Write>
+void expect_long_text_moved_into_its_room(std::span<const GrowCase<Value>> cases, Write write) {
+  constexpr std::size_t kLong = kLongCellText + kTextBetweenLooks;
+  constexpr std::size_t kMarks = std::size_t{64} << 10;
+  for (const GrowCase<Value>& c : cases) {
+    std::string out;
+    out.reserve(kLong + kTextBetweenLooks + kMarks);
+    out.resize(kLong, 'x');
+    write(out, c.value);
+    EXPECT_GT(out.size(), kLong + 2 * kTextBetweenLooks) << c.name;
+    EXPECT_EQ(out.capacity(), kCellTextRoom) << c.name;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "common/client_lib/query.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,13 +77,24 @@ struct BatchDone {
   std::uint64_t rows = 0;
 };
 
+// A large answer arrives in many small buffers of gRPC's, joined and copied into the answer:
+// they are freed once it is here but still the allocator's, and would stay resident beside
+// the text its batch writes, which may be as large again. A small one leaves too little to
+// look for.
+void give_back_what_the_answer_came_in(const ClientAnswer& answer, FreedMemoryMark& freed) {
+  const std::size_t size = answer.result ? answer.result->bytes.size() : answer.data.size();
+  if (2 * size > kFreedMemoryKept) give_back_freed_memory(freed);
+}
+
 // One batch: its call and its rows shown.
 Result<BatchDone> run_batch(QueryServiceClient& client, std::string_view statement,
                             const QueryOptions& options,
-                            std::optional<std::uint64_t> previous_stmt_id, BatchContext& context) {
+                            std::optional<std::uint64_t> previous_stmt_id, BatchContext& context,
+                            FreedMemoryMark& freed) {
   Result<ClientAnswer, GrpcStatus> answer =
       client.query(batch_request(statement, options, previous_stmt_id));
   if (!answer.ok()) return fail(call_failed(answer.error(), options.collect, options.out));
+  give_back_what_the_answer_came_in(*answer, freed);
   BatchDone done{state_from_i32(answer->state), answer->stmt_id, 0};
   TRY_ASSIGN(done.rows, show_batch(std::move(answer).value(), context));
   return done;
@@ -106,7 +118,7 @@ Result<QueryRows> client_query(QueryServiceClient& client, std::string_view stat
   for (;;) {
     const ElapsedTimer batch_timer = timer_new();
     Result<BatchDone> ran = within_batch_memory(
-        [&] { return run_batch(client, statement, options, previous_stmt_id, context); });
+        [&] { return run_batch(client, statement, options, previous_stmt_id, context, freed); });
     // The batch's answer and decoded cells are freed by now; what the client holds while it
     // waits for the next batch, or the next statement, is to be what it keeps.
     give_back_freed_memory(freed);

@@ -96,7 +96,7 @@ void append_blob_cell(std::string& out, const BlobValue& blob) {
   if (const auto* inline_blob = std::get_if<InlineBlobValue>(&blob.blob)) {
     const std::string_view bytes(reinterpret_cast<const char*>(inline_blob->bytes.data()),
                                  inline_blob->bytes.size());
-    append_utf8_lossy(out, bytes, kCellTextCap);
+    append_growing_cell_text(out, bytes, append_utf8_lossy);
   } else {
     append_debug_blob(out, blob);
   }

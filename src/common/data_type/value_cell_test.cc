@@ -227,5 +227,29 @@ TEST(ValueCellTest, WritersStopWithinAPiecePastTheCellTextCap) {
   static_assert(1001 < kCellTextStopSlack);
 }
 
+// Repairs and escapes write several bytes for one: written into a long text, they look at the
+// cap as they go, so that the text moves into the room of a row instead of doubling its buffer.
+TEST(ValueCellTest, TextsThatExpandMoveALongTextIntoItsRoom) {
+  constexpr std::size_t kText = std::size_t{4} << 20;
+  VertexSchemaMsg schema;
+  schema.vertex_type_name.assign(kText / 2, '\x7f');
+  const testing::GrowCase<Value> cases[] = {
+      {"inline bytes of 4 MiB of FF, three bytes each repaired",
+       Value::make<ValueKind::Blob>(
+           BlobValue{InlineBlobValue{std::vector<std::uint8_t>(kText, 0xff)}})},
+      {"a string array of 2 MiB of 7F, six bytes each escaped",
+       Value::make<ValueKind::ArrayString>(StringArrayValue{{std::string(kText / 2, '\x7f')}})},
+      {"a vertex schema named by 2 MiB of 7F, six bytes each escaped",
+       Value::make<ValueKind::VertexSchema>(schema)},
+      {"a JSON string of 2 MiB of 01, six bytes each escaped",
+       Value::make<ValueKind::Json>(JsonValue{JsonNode{std::string(kText / 2, '\x01')}})},
+  };
+  const SchemaLabels labels;
+  testing::expect_long_text_moved_into_its_room<Value>(
+      cases, [&labels](std::string& out, const Value& value) {
+        append_value_cell_text(out, value, labels);
+      });
+}
+
 }  // namespace
 }  // namespace velmoran

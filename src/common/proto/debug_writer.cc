@@ -60,7 +60,10 @@ void DebugWriter::float64(double value) {
 }
 
 void DebugWriter::text(std::string_view value) {
-  if (!full()) append_debug_quoted(out_, value, kCellTextCap);
+  if (full()) return;
+  out_ += '"';
+  append_growing_cell_text(out_, value, append_debug_escaped);
+  out_ += '"';
 }
 
 // Plain items are separated; pretty items each take a line of their own and end with ",".

@@ -151,7 +151,7 @@ void append_scalar_display(std::string& out, std::string_view bytes) {
   if (is_valid_utf8(bytes)) {
     append_cell_text(out, bytes);
   } else {
-    append_utf8_lossy(out, bytes, kCellTextCap);
+    append_growing_cell_text(out, bytes, append_utf8_lossy);
   }
 }
 

@@ -217,5 +217,21 @@ TEST(ValueDisplayTest, WritersStopWithinAPiecePastTheCellTextCap) {
       cases, [](std::string& out, const ValueMsg& value) { append_value_msg_display(out, value); });
 }
 
+// Repairs and escapes write several bytes for one: written into a long text, they look at the
+// cap as they go, so that the text moves into the room of a row instead of doubling its buffer.
+TEST(ValueDisplayTest, TextsThatExpandMoveALongTextIntoItsRoom) {
+  constexpr std::size_t kText = std::size_t{4} << 20;
+  VertexSchemaMsg schema;
+  schema.vertex_type_name.assign(kText / 2, '\x7f');
+  const testing::GrowCase<ValueMsg> cases[] = {
+      {"a text of 4 MiB of FF, three bytes each repaired",
+       value<ObjectTag::ValueStr>(std::string(kText, '\xff'))},
+      {"a vertex schema named by 2 MiB of 7F, six bytes each escaped",
+       value<ObjectTag::ValueVertexSchema>(schema)},
+  };
+  testing::expect_long_text_moved_into_its_room<ValueMsg>(
+      cases, [](std::string& out, const ValueMsg& value) { append_value_msg_display(out, value); });
+}
+
 }  // namespace
 }  // namespace velmoran

@@ -37,7 +37,8 @@ bool needs_code_point_escape(char32_t code_point) {
 
 }  // namespace
 
-void append_debug_escaped(std::string& out, std::string_view text, std::size_t stop) {
+std::size_t append_debug_escaped(std::string& out, std::string_view text, std::size_t stop) {
+  const std::size_t size = text.size();
   while (!text.empty() && out.size() <= stop) {
     const DecodedChar decoded = decode_utf8(text);
     const char32_t code_point = decoded.code_point;
@@ -53,11 +54,12 @@ void append_debug_escaped(std::string& out, std::string_view text, std::size_t s
     }
     text.remove_prefix(decoded.length);
   }
+  return size - text.size();
 }
 
-void append_debug_quoted(std::string& out, std::string_view text, std::size_t stop) {
+void append_debug_quoted(std::string& out, std::string_view text) {
   out.push_back('"');
-  append_debug_escaped(out, text, stop);
+  append_debug_escaped(out, text);
   out.push_back('"');
 }
 

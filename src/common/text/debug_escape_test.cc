@@ -72,11 +72,11 @@ TEST(DebugEscapeTest, StopsWithinOneEscapePastItsStop) {
   };
   testing::expect_stops_within(cases,
                                [](std::string& out, std::string_view text, std::size_t stop) {
-                                 append_debug_escaped(out, text, stop);
+                                 return append_debug_escaped(out, text, stop);
                                });
-  std::string quoted;
-  append_debug_quoted(quoted, repeated("\x7f", 100), 10);
-  EXPECT_EQ(quoted, "\"\\u{7f}\\u{7f}\"");
+  std::string escaped = "\"";
+  EXPECT_EQ(append_debug_escaped(escaped, repeated("\x7f", 100), 10), 2u);
+  EXPECT_EQ(escaped, "\"\\u{7f}\\u{7f}");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What one row of a result table may hold, and where the writers of cell texts stop.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -60,9 +61,30 @@ inline void append_cell_text(std::string& out, std::string_view text) {
   out.append(text.substr(0, kCellTextCap + 1 - out.size()));
 }
 
+// A writer of a text that grows as it is written, several bytes for one (a repair, an escape):
+// it appends `text` to `out` until `out` holds more than `stop` bytes, a character's text
+// past it at the most, and gives how many bytes of `text` it read.
+using GrowingTextWriter = std::size_t (*)(std::string& out, std::string_view text,
+                                          std::size_t stop);
+
+// What append_growing_cell_text has `write` write between two looks: a character's text more
+// still stays within kTextBetweenLooks.
+inline constexpr std::size_t kGrowingTextPiece = kTextBetweenLooks / 2;
+
+// Appends `text` by `write` up to kCellTextCap, in pieces with a look at cell_text_full before
+// each. Written at once, a text of the answer that expands near the cap would outgrow its
+// buffer between two looks and double it, costing twice the row, instead of moving it once
+// into the room of a row.
+inline void append_growing_cell_text(std::string& out, std::string_view text,
+                                     GrowingTextWriter write) {
+  while (!text.empty() && !cell_text_full(out)) {
+    text.remove_prefix(write(out, text, std::min(out.size() + kGrowingTextPiece, kCellTextCap)));
+  }
+}
+
 // How far past kCellTextCap a writer's text may reach when it stops. Every loop of the writers
 // over the answer's items or characters looks at cell_text_full before each, and every text of
-// the answer is cut (append_cell_text, or an escape or a repair given the cap as its stop).
+// the answer is cut (append_cell_text, or append_growing_cell_text for an escape or a repair).
 // Past the cap a writer then writes only marks of a fixed size: the one that crossed it (at
 // most a pretty catalog line's indentation, 4 bytes for each record, list or tuple open, about
 // 7 KiB at the decoders' deepest), the rest of the item it is in (an edge key's names and

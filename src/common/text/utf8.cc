@@ -89,7 +89,8 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-void append_utf8_lossy(std::string& out, std::string_view bytes, std::size_t stop) {
+std::size_t append_utf8_lossy(std::string& out, std::string_view bytes, std::size_t stop) {
+  const std::size_t size = bytes.size();
   while (!bytes.empty() && out.size() <= stop) {
     const Decoded decoded = decode(bytes);
     const std::size_t length = decoded.character.length;
@@ -100,6 +101,7 @@ void append_utf8_lossy(std::string& out, std::string_view bytes, std::size_t sto
     }
     bytes.remove_prefix(length);
   }
+  return size - bytes.size();
 }
 
 void append_utf8(std::string& out, char32_t code_point) {

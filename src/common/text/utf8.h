@@ -11,11 +11,12 @@ bool is_valid_utf8(std::string_view bytes);
 
 // The bytes with every invalid sequence replaced by U+FFFD (maximal subpart rule).
 std::string utf8_lossy(std::string_view bytes);
-// Appends them so. Nothing more is appended once `out` holds more than `stop` bytes: a
-// replacement writes three bytes for one, so that a writer with a bound stops within one
-// character of it (four bytes at the most).
-void append_utf8_lossy(std::string& out, std::string_view bytes,
-                       std::size_t stop = std::string::npos);
+// Appends them so, and gives how many of `bytes` it read. Nothing more is appended once `out`
+// holds more than `stop` bytes: a replacement writes three bytes for one, so that a writer
+// with a bound stops within one character of it (four bytes at the most) and may go on later
+// from the bytes it did not read.
+std::size_t append_utf8_lossy(std::string& out, std::string_view bytes,
+                              std::size_t stop = std::string::npos);
 
 struct DecodedChar {
   char32_t code_point;  // U+FFFD for an invalid sequence

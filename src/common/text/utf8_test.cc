@@ -66,7 +66,7 @@ TEST(Utf8Test, LossyRepairStopsWithinOneCharacterPastItsStop) {
   };
   testing::expect_stops_within(cases,
                                [](std::string& out, std::string_view bytes, std::size_t stop) {
-                                 append_utf8_lossy(out, bytes, stop);
+                                 return append_utf8_lossy(out, bytes, stop);
                                });
 }
 
