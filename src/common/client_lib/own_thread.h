@@ -14,8 +14,9 @@ enum class OwnThreadRun {
   NoThread,  // no thread could start (the address space is exhausted): the step never ran
 };
 
-// Runs `step` on a thread of its own and waits for it at most `limit`. The step must own what
-// it touches, since it may outlive the call; where no thread starts it is dropped unrun.
+// Runs `step` on a thread of its own and waits for it at most `limit`, beside starting the
+// thread and, once the step has ended, joining it. The step must own what it touches, since it
+// may outlive the call; where no thread starts it is dropped unrun.
 OwnThreadRun run_on_own_thread(std::function<void()> step, std::chrono::milliseconds limit);
 
 }  // namespace velmoran

@@ -118,7 +118,8 @@ class BatchCursor {
   };
   // Takes `bytes` that a column holds beside the kept bytes of its buffers (what views copy,
   // the ranges of items kept apart) from the budget; `held` names them for the refusal, which
-  // alone spends a text on them.
+  // alone spends a text on them. The budget is the early refusal of what is listed here; what
+  // the reader really holds, these included, is bounded by its account.
   TextResult<void> take_held(std::uint64_t bytes, HeldBytes held);
 
   // A node read keeps `rows` of its elements, which the conversion may make values of.
