@@ -9,7 +9,8 @@
 # make_arrow_inputs.py writes here, too large to keep (millions of rows, valid and null by
 # turns, each valid one a range of its own), the eight whose reading costs more than the
 # bytes their rows keep (validity joined, batches joined, types and batches repeated, a wide
-# decompression window), also written here, 1,000 MessagePack rows of nested schema defaults,
+# decompression window), also written here, three Int64 columns of 700 MiB joined from their
+# batches, written here too, 1,000 MessagePack rows of nested schema defaults,
 # three single rows past what a row may hold, three single cells whose text expands past it (a
 # label shown four times, escapes, repaired bytes), and four rows whose columns are together
 # far wider than one row. Each line gives the figures and whether they are within the case's
@@ -165,6 +166,17 @@ report_read_or_refused "20,000 Timestamps of one 64 KiB time zone the file holds
 measure_written_arrow_file int64_of_1000_mib_in_a_128_mib_zstd_window
 report_read_or_refused "1000 MiB of zstd Int64 zeros in one frame of a 128 MiB window (32 KB)" \
   1088 1088
+
+# Record batches joined: the first batch's values grow by each batch just before it is
+# appended and the batch is let go after, so that the join holds the joined column and one
+# batch: 700 MiB in batches of 35 or 70 MiB are read within 1 GiB; 8 MiB then 692 MiB would
+# hold 1.4 GiB and are refused, once both batches' values are held.
+measure_written_arrow_file int64_of_700_mib_in_20_batches_of_35
+report "700 MiB of zstd Int64 zeros in 20 batches of 35 MiB (27 KB)" 1088 0
+measure_written_arrow_file int64_of_700_mib_in_10_batches_of_70
+report "700 MiB of zstd Int64 zeros in 10 batches of 70 MiB (25 KB)" 1088 0
+measure_written_arrow_file int64_of_8_mib_then_692_mib
+report "8 MiB of zstd Int64 zeros, then 692 MiB, a join past 1 GiB, refused (23 KB)" 1088 1
 
 python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/deep_catalog_rows" \
   deep_catalog_rows

@@ -597,6 +597,24 @@ BENCH_ANSWERS = {
 }
 
 
+# Record batches joined: the first batch's values grow by each batch just before it is
+# appended, the batch let go after, so that the join holds the joined column and one batch.
+def int64_zeros_in_batches(sizes):
+    """An Int64 column of zstd zeros in one batch for each of `sizes`, in bytes."""
+    return arrow_file([int64_field("n")], [
+        batch(size // 8, [(size // 8, 0)], [b"", compressed([(size, runs_of(0))])])
+        for size in sizes])
+
+
+BENCH_ANSWERS.update({
+    # 700 MiB of Int64 zeros in 20 batches of 35 MiB, and in 10 of 70: read within 1 GiB.
+    "int64_of_700_mib_in_20_batches_of_35": lambda: int64_zeros_in_batches([35 * MIB] * 20),
+    "int64_of_700_mib_in_10_batches_of_70": lambda: int64_zeros_in_batches([70 * MIB] * 10),
+    # 8 MiB, then 692 MiB: the join holds the 700 MiB and the 692 MiB batch, past 1 GiB.
+    "int64_of_8_mib_then_692_mib": lambda: int64_zeros_in_batches([8 * MIB, 692 * MIB]),
+})
+
+
 def main():
     # Given a file name and the name of a benchmark answer, the script writes that answer
     # there and nothing else.

@@ -44,6 +44,16 @@ bool has_offsets(ArrowTypeId id) {
   return is_arrow_string(id) || is_arrow_binary(id) || is_arrow_list(id);
 }
 
+// Room in `block` for `count` values of `total` in all, just before a join appends a part,
+// which it lets go after: so the join holds the block and the parts not yet appended, their
+// total and one part. A block grows by at least a mapped block's bytes (up to the total), so
+// that many small parts neither copy it from the heap again and again nor remap it each time.
+template <typename T>
+void grow_for_part(BlockVector<T>& block, std::size_t count, std::size_t total) {
+  const std::size_t step = kMappedBlockBytes / sizeof(T);
+  block.reserve(std::min(total, std::max(count, block.size() + step)));
+}
+
 // The validity of all parts: the first part's with nulls grown through the last's, the
 // valid rows between them a byte each; the parts before and after need none.
 void join_validity(std::span<ArrowArray> parts, ArrowArray& joined) {
@@ -60,12 +70,14 @@ void join_validity(std::span<ArrowArray> parts, ArrowArray& joined) {
     if (i == first) joined.valid_from = row + parts[i].valid_from;
     row += i == last ? parts[i].valid_from + parts[i].valid.size() : parts[i].length;
   }
+  const std::size_t total = row - joined.valid_from;
   BlockVector<std::uint8_t> valid = std::move(parts[first].valid);
-  valid.reserve(row - joined.valid_from);
   row = 0;
   for (std::size_t i = 0; i <= last; ++i) {
     if (i > first && !parts[i].valid.empty()) {
-      valid.resize(row + parts[i].valid_from - joined.valid_from, 1);
+      const std::size_t from = row + parts[i].valid_from - joined.valid_from;
+      grow_for_part(valid, from + parts[i].valid.size(), total);
+      valid.resize(from, 1);
       valid.append(parts[i].valid);
       parts[i].valid.clear();
     }
@@ -84,9 +96,10 @@ ArrowBytes joined_bytes(std::span<ArrowArray> parts, ArrowBytes ArrowArray::*mem
   const bool grown = !first.is_view();
   BlockVector<std::uint8_t> bytes =
       grown ? std::move(first).take_own() : BlockVector<std::uint8_t>(resource);
-  bytes.reserve(size);
   for (ArrowArray& part : parts.subspan(grown ? 1 : 0)) {
-    bytes.append(std::span<const std::uint8_t>((part.*member).data(), (part.*member).size()));
+    const ArrowBytes& appended = part.*member;
+    grow_for_part(bytes, bytes.size() + appended.size(), size);
+    bytes.append(std::span<const std::uint8_t>(appended.data(), appended.size()));
     part.*member = ArrowBytes();
   }
   return ArrowBytes(std::move(bytes));
@@ -104,11 +117,16 @@ BlockVector<std::uint64_t> joined_offsets(std::span<ArrowArray> parts, std::size
     for (ArrowArray& part : parts) part.offsets.clear();
     return BlockVector<std::uint64_t>(resource);
   }
-  if (offsets.empty()) offsets = BlockVector<std::uint64_t>(resource);
-  offsets.reserve(length + 1);
-  if (offsets.empty()) offsets.push_back(0);
+  if (offsets.empty()) {
+    offsets = BlockVector<std::uint64_t>(resource);
+    grow_for_part(offsets, 1, length + 1);
+    offsets.push_back(0);
+  }
   std::uint64_t shift = shift_of(parts.front());
   for (ArrowArray& part : parts.subspan(1)) {
+    if (part.offsets.size() > 1) {
+      grow_for_part(offsets, offsets.size() + part.offsets.size() - 1, length + 1);
+    }
     for (std::size_t i = 1; i < part.offsets.size(); ++i)
       offsets.push_back(part.offsets[i] + shift);
     shift += shift_of(part);

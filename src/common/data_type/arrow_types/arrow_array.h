@@ -223,7 +223,9 @@ std::uint64_t viewed_bytes(const ArrowArray& array);
 
 // The elements of `parts` (each of `type`, one per record batch, all from `allocator`'s
 // resource) as one array, their offsets shifted. Each buffer is the first part's grown in
-// place to its joined size, the other parts' bytes appended and let go as they are.
+// place by each other part just before that part's bytes are appended, and the part let go
+// after: at its peak a join holds the joined buffer and one part (and, at most, a small first
+// part's heap block while it moves to mapped pages, or a mapped block's bytes of room).
 ArrowArray join_arrow_arrays(const ArrowTypeRef& type, std::pmr::vector<ArrowArray> parts);
 
 }  // namespace velmoran

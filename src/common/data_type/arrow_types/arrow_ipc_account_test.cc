@@ -1,6 +1,7 @@
 // What the reader holds for a file, all of it from the file's account: a file that needs one
 // byte more than the account's limit is refused, naming what passed it; record batches joined
-// grow the first one's buffers in place; footer blocks apart; no validity for null-free parts.
+// grow the first one's buffers in place, holding the joined column and one part at the most;
+// footer blocks apart; no validity for null-free parts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,10 +21,12 @@ using testing::lz4_buffer;
 using testing::TestArrowField;
 using testing::TestArrowType;
 using testing::TestRecordBatch;
+using testing::zstd_zeros_buffer;
 using Block = arrow_ipc::Block;
 using FieldNode = arrow_ipc::FieldNode;
 
 constexpr std::int8_t kLz4 = 0;
+constexpr std::int8_t kZstd = 1;
 
 TextResult<ArrowTable> read_within(const std::string& file, std::uint64_t held_bytes) {
   return read_arrow_ipc_file(file, ArrowReadLimits{.held_bytes = held_bytes});
@@ -95,6 +98,54 @@ TEST(ArrowIpcAccount, AJoinGrowsTheFirstBatchsBufferInPlace) {
   EXPECT_EQ(column.value_at<std::int64_t>(kRows), 7);
   EXPECT_LT(read->account->peak(), kRows * 8 + (std::size_t{1} << 20))
       << "the joined column is about one column, not two";
+}
+
+// An Int64 column of `mib` MiB of zstd zeros in one batch.
+TestRecordBatch int64_zeros_batch(std::size_t mib) {
+  const std::size_t rows = mib * (std::size_t{1} << 20) / 8;
+  return TestRecordBatch{static_cast<std::int64_t>(rows),
+                         {FieldNode(static_cast<std::int64_t>(rows), 0)},
+                         {"", zstd_zeros_buffer(rows * 8)},
+                         kZstd,
+                         {}};
+}
+
+TEST(ArrowIpcAccount, AJoinHoldsTheJoinedColumnAndOnePartWhateverTheirOrder) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  // What the reader holds beside the column's values: the footer, the messages, the lists of
+  // buffers, the decompressor's window.
+  constexpr std::uint64_t kBeside = kMiB;
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> parts_mib;
+    std::uint64_t largest_later_mib;  // of the parts after the first
+  };
+  const Case cases[] = {
+      {"equal parts", {4, 4, 4, 4, 4}, 4},
+      {"a small part, then a large one", {1, 8}, 8},
+      {"a large part, then a small one", {8, 1}, 1},
+  };
+  const std::vector<TestArrowField> fields{{"n", TestArrowType::Int64}};
+  for (const Case& c : cases) {
+    std::vector<TestRecordBatch> batches;
+    std::uint64_t total = 0;
+    for (const std::size_t mib : c.parts_mib) {
+      batches.push_back(int64_zeros_batch(mib));
+      total += mib * kMiB;
+    }
+    const std::string file = arrow_test_file(fields, batches);
+    const auto read = read_within(file, kMaxKeptFileBytes);
+    ASSERT_TRUE(read.ok()) << c.name << ": " << read.error().text();
+    ASSERT_EQ(read->columns[0].array.values.size(), total) << c.name;
+    const std::uint64_t peak = read->account->peak();
+    const std::uint64_t joined_and_one_part = total + c.largest_later_mib * kMiB;
+    EXPECT_GE(peak, joined_and_one_part) << c.name;
+    EXPECT_LT(peak, joined_and_one_part + kBeside) << c.name << ": the column once and a part";
+    const auto refused = read_within(file, peak - 1);
+    ASSERT_FALSE(refused.ok()) << c.name;
+    EXPECT_THAT(refused.error().text(), ::testing::HasSubstr(" bytes for the join of column n, "))
+        << c.name;
+  }
 }
 
 TEST(ArrowIpcAccount, FooterBlocksThatRepeatOrOverlapAreRefused) {

@@ -12,9 +12,6 @@
 namespace velmoran {
 namespace {
 
-// Blocks of at least this many bytes are mapped apart; smaller ones come from the heap, which
-// may copy one as it grows: never more than this much.
-constexpr std::size_t kLargeBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t kPageBytes = 4096;
 // What the decompressors' allocations carry before their bytes: their size.
 constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
@@ -25,7 +22,7 @@ constexpr std::size_t kChunkAlignment = 16;
 constexpr std::size_t kSmallestChunk = 32;
 constexpr std::size_t kHeapMappedBytes = std::size_t{128} << 10;
 
-bool is_large(std::size_t bytes) { return bytes >= kLargeBlockBytes; }
+bool is_large(std::size_t bytes) { return bytes >= kMappedBlockBytes; }
 
 // Both saturate, so that a size past any limit stays past it.
 std::size_t saturating_sum(std::size_t a, std::size_t b) {

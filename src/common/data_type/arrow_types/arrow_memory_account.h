@@ -14,6 +14,10 @@
 
 namespace velmoran {
 
+// Blocks of at least this many bytes are pages mapped apart, which grow in place; smaller ones
+// come from the heap, which may copy one as it grows: never more than this much.
+inline constexpr std::size_t kMappedBlockBytes = std::size_t{1} << 20;
+
 // What the heap holds for a block of `bytes`, its own header and rounding included, as the
 // account counts it: a block's bytes alone would leave out up to 24 more for each of the
 // reader's many small blocks.
