@@ -615,6 +615,51 @@ BENCH_ANSWERS.update({
 })
 
 
+# Views that all show one long text: the reader keeps the text once and each view as a place
+# in it, whatever the rows would print.
+SHOWN_TEXT = b"one text again. "  # repeated to 1 MiB, 16 bytes as a zstd block allows
+SHOWN_VIEWS = 900
+
+
+def views_of_one_text(count, text_size):
+    """The views buffer, raw, of `count` views of all of a zstd data buffer of `text_size`
+    bytes of SHOWN_TEXT repeated, and that data buffer."""
+    text = (SHOWN_TEXT * (text_size // len(SHOWN_TEXT) + 1))[:text_size]
+    return (raw(view(text_size, 0, 0, text[:4]) * count),
+            compressed([(text_size, repeated(SHOWN_TEXT))]))
+
+
+def list_of_views_of_one_text(count, text_size):
+    """One row of a List<Utf8View> of `count` views of one text of `text_size` bytes. The list
+    comes fifth, past the fake server's hints, so that it converts as its type implies."""
+    views, data = views_of_one_text(count, text_size)
+    return arrow_file(
+        [null_field("none%d" % i) for i in range(1, 5)]
+        + [list_field("l", utf8_field("item", "Utf8View"))], [
+            batch(1, [(1, 1)] * 4 + [(1, 0), (count, 0)],
+                  [b"", raw(struct.pack("<2i", 0, count)), b"", views, data],
+                  [1])])
+
+
+def column_of_views_of_one_text(count, text_size):
+    """`count` rows of a Utf8View column, each a view of one text of `text_size` bytes, in one
+    batch. The views come second, where the fake server's hints take them as strings."""
+    views, data = views_of_one_text(count, text_size)
+    return arrow_file([int64_field("n"), utf8_field("v", "Utf8View")], [
+        batch(count, [(count, 0), (count, 0)],
+              [b"", compressed([(count * 8, runs_of(0))]), b"", views, data], [1])])
+
+
+BENCH_ANSWERS.update({
+    # One row of 900 views of one 1 MiB text in a list: 900 MiB in print, 15 KB of answer.
+    "list_of_900_views_of_one_1_mib_text": lambda: list_of_views_of_one_text(
+        SHOWN_VIEWS, MIB),
+    # 900 rows of a view column, each a view of the same 1 MiB text.
+    "column_of_900_views_of_one_1_mib_text": lambda: column_of_views_of_one_text(
+        SHOWN_VIEWS, MIB),
+})
+
+
 def main():
     # Given a file name and the name of a benchmark answer, the script writes that answer
     # there and nothing else.

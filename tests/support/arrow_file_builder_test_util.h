@@ -25,13 +25,15 @@ namespace velmoran::testing {
 // EdgeKeyAndText: Struct{src_vertex_key: UInt64, dst_vertex_key: UInt64, combined_ts: Int64,
 // t: Utf8}; EdgeKey: its first three fields alone; Int64PairList: List<FixedSizeList[2]<Int64>>;
 // EdgeKeyPairList: List<FixedSizeList[2]<EdgeKey>>; Utf8PairStruct:
-// Struct{p: FixedSizeList[2]<Utf8>}.
+// Struct{p: FixedSizeList[2]<Utf8>}; Utf8ViewList: List<Utf8View>.
 enum class TestArrowType {
   Int64,
   UInt64,
   Boolean,
   Utf8,
   Utf8View,
+  BinaryView,
+  Utf8ViewList,
   Int64List,
   Int64ListList,
   Int64AndList,
@@ -203,6 +205,11 @@ inline flatbuffers::Offset<fb::Field> field(flatbuffers::FlatBufferBuilder& buil
     case TestArrowType::Utf8View:
       return fb::CreateField(builder, name, true, fb::Type::Utf8View,
                              fb::CreateUtf8View(builder).Union());
+    case TestArrowType::BinaryView:
+      return fb::CreateField(builder, name, true, fb::Type::BinaryView,
+                             fb::CreateBinaryView(builder).Union());
+    case TestArrowType::Utf8ViewList:
+      return list(builder, name, {"item", TestArrowType::Utf8View});
     case TestArrowType::Int64List:
       return list(builder, name, {"item", TestArrowType::Int64});
     case TestArrowType::Int64ListList:

@@ -65,7 +65,10 @@ Decoded decode(std::string_view bytes) {
 
 DecodedChar decode_utf8(std::string_view bytes) { return decode(bytes).character; }
 
-bool is_valid_utf8(std::string_view bytes) {
+bool is_valid_utf8(std::string_view bytes) { return valid_utf8_prefix(bytes) == bytes.size(); }
+
+std::size_t valid_utf8_prefix(std::string_view bytes) {
+  const std::size_t size = bytes.size();
   // Most texts are ASCII: skip runs of it eight bytes at a time before decoding.
   while (bytes.size() >= 8) {
     std::uint64_t word;
@@ -76,10 +79,10 @@ bool is_valid_utf8(std::string_view bytes) {
   while (!bytes.empty() && static_cast<unsigned char>(bytes.front()) < 0x80) bytes.remove_prefix(1);
   while (!bytes.empty()) {
     const Decoded decoded = decode(bytes);
-    if (!decoded.valid) return false;
+    if (!decoded.valid) break;
     bytes.remove_prefix(decoded.character.length);
   }
-  return true;
+  return size - bytes.size();
 }
 
 std::string utf8_lossy(std::string_view bytes) {

@@ -8,6 +8,9 @@
 namespace velmoran {
 
 bool is_valid_utf8(std::string_view bytes);
+// How many of the first bytes are whole valid characters: all of them for valid UTF-8, and
+// otherwise up to the first sequence that is invalid or cut off by the end.
+std::size_t valid_utf8_prefix(std::string_view bytes);
 
 // The bytes with every invalid sequence replaced by U+FFFD (maximal subpart rule).
 std::string utf8_lossy(std::string_view bytes);

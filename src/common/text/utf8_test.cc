@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "support/stopped_text_test_util.h"
 
@@ -51,6 +52,22 @@ TEST(Utf8Test, InvalidSequencesAreReplacedByMaximalSubpart) {
   for (const LossyCase& c : cases) {
     EXPECT_FALSE(is_valid_utf8(c.input));
     EXPECT_EQ(utf8_lossy(c.input), c.expected);
+  }
+}
+
+TEST(Utf8Test, TheValidPrefixEndsBeforeTheFirstInvalidOrCutSequence) {
+  const std::pair<std::string_view, std::size_t> cases[] = {
+      {"", 0},
+      {"plain text, all of it", 21},
+      {"\xC3\xA9t\xC3\xA9", 5},
+      {"abcdefghij\xFFxyz", 10},        // past the ASCII run of eight at a time
+      {"\xC3\xA9\x80", 2},              // a continuation byte of no character
+      {"ab\xE6\x97", 2},                // a character cut off by the end
+      {"\xE6\x97\xA5\xED\xA0\x80", 3},  // a surrogate after a valid character
+  };
+  for (const auto& [bytes, prefix] : cases) {
+    EXPECT_EQ(valid_utf8_prefix(bytes), prefix) << bytes;
+    EXPECT_EQ(is_valid_utf8(bytes), prefix == bytes.size()) << bytes;
   }
 }
 

@@ -15,6 +15,14 @@ ArrowArray::ItemRange ArrowArray::items_at(std::size_t row) const {
   return {static_cast<std::size_t>(offsets[row]), static_cast<std::size_t>(offsets[row + 1])};
 }
 
+std::uint64_t ArrowArray::element_bytes(std::size_t begin, std::size_t end) const {
+  if (begin == end) return 0;
+  if (lengths.empty()) return offsets[end] - offsets[begin];
+  std::uint64_t bytes = 0;
+  for (std::size_t row = begin; row < end; ++row) bytes += lengths[row];
+  return bytes;
+}
+
 std::size_t row_in(std::span<const RowRange> rows, std::size_t k) {
   for (const RowRange& range : rows) {
     if (k < range.size()) return range.begin + k;
@@ -135,6 +143,30 @@ BlockVector<std::uint64_t> joined_offsets(std::span<ArrowArray> parts, std::size
   return offsets;
 }
 
+// The places of all parts' views, the first part's grown in place, each other's moved past the
+// data of the parts before it, and their lengths, joined likewise.
+void join_view_places(std::span<ArrowArray> parts, ArrowArray& joined,
+                      std::pmr::memory_resource* resource) {
+  BlockVector<std::uint64_t> offsets = std::move(parts.front().offsets);
+  BlockVector<std::uint32_t> lengths = std::move(parts.front().lengths);
+  if (offsets.empty()) offsets = BlockVector<std::uint64_t>(resource);
+  if (lengths.empty()) lengths = BlockVector<std::uint32_t>(resource);
+  std::uint64_t shift = parts.front().data.size();
+  for (ArrowArray& part : parts.subspan(1)) {
+    if (part.length > 0) {
+      grow_for_part(offsets, offsets.size() + part.length, joined.length);
+      for (const std::uint64_t offset : part.offsets) offsets.push_back(offset + shift);
+      grow_for_part(lengths, lengths.size() + part.length, joined.length);
+      lengths.append(part.lengths.span());
+    }
+    shift += part.data.size();
+    part.offsets.clear();
+    part.lengths.clear();
+  }
+  joined.offsets = std::move(offsets);
+  joined.lengths = std::move(lengths);
+}
+
 // Where the elements of all parts stand in the file's nodes: each part's after the items of
 // the nodes of the parts before it. Each part's own are let go as they are copied.
 void join_node_rows(std::span<ArrowArray> parts, ArrowArray& joined) {
@@ -161,6 +193,25 @@ void join_node_rows(std::span<ArrowArray> parts, ArrowArray& joined) {
     part.node_rows = {};
   }
   joined.node_length = numbered || shift != joined.length ? shift : 0;
+}
+
+// Views [begin, end) of `array` into `slice`, with the bytes from where the first of them
+// begins to where the last ends, which they may share; an empty view stands at 0.
+void slice_views(const ArrowArray& array, std::size_t begin, std::size_t end, ArrowArray& slice) {
+  std::uint64_t from = UINT64_MAX;
+  std::uint64_t to = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (array.lengths[i] == 0) continue;
+    from = std::min(from, array.offsets[i]);
+    to = std::max(to, array.offsets[i] + array.lengths[i]);
+  }
+  from = std::min(from, to);
+  for (std::size_t i = begin; i < end; ++i) {
+    slice.offsets.push_back(array.lengths[i] == 0 ? 0 : array.offsets[i] - from);
+    slice.lengths.push_back(array.lengths[i]);
+  }
+  slice.data = BlockVector<std::uint8_t>(
+      std::span<const std::uint8_t>(array.data.data() + from, static_cast<std::size_t>(to - from)));
 }
 
 }  // namespace
@@ -196,6 +247,10 @@ ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::si
       slice.children.push_back(empty_arrow_array(array.type.child(i)));
     return slice;
   }
+  if (!array.lengths.empty()) {
+    slice_views(array, begin, end, slice);
+    return slice;
+  }
   const std::uint64_t first = array.offsets[begin];
   for (std::size_t i = begin; i <= end; ++i) slice.offsets.push_back(array.offsets[i] - first);
   const auto from = static_cast<std::size_t>(first);
@@ -229,7 +284,9 @@ ArrowArray join_arrow_arrays(const ArrowTypeRef& type, std::pmr::vector<ArrowArr
   join_node_rows(parts, joined);
   join_validity(parts, joined);
   joined.values = joined_bytes(parts, &ArrowArray::values, allocator.resource());
-  if (has_offsets(type->id)) {
+  if (is_arrow_view(type->id)) {
+    join_view_places(parts, joined, allocator.resource());
+  } else if (has_offsets(type->id)) {
     joined.offsets =
         joined_offsets(parts, joined.length, is_arrow_list(type->id), allocator.resource());
   }

@@ -1,6 +1,7 @@
 // One column of an Arrow result in a layout of our own, all record batches joined: one byte
 // of validity per row, fixed-width values as little-endian bytes read with memcpy (so no
-// read is misaligned), and offsets widened to 64 bits whatever the file used. An array that
+// read is misaligned), offsets widened to 64 bits whatever the file used, and views as the
+// place and length of their bytes, which many of them may share. An array that
 // the reader made holds its memory from the reader's account for the file, which its table
 // owns: it must not outlive its table. A copy holds its own, from the default resource.
 #pragma once
@@ -126,6 +127,7 @@ struct ArrowArray {
   explicit ArrowArray(const allocator_type& allocator)
       : valid(allocator.resource()),
         offsets(allocator.resource()),
+        lengths(allocator.resource()),
         children(allocator),
         node_rows(allocator) {}
   ArrowArray(const ArrowArray&) = default;
@@ -138,6 +140,7 @@ struct ArrowArray {
         valid(std::move(other.valid), allocator.resource()),
         values(std::move(other.values), allocator.resource()),
         offsets(std::move(other.offsets), allocator.resource()),
+        lengths(std::move(other.lengths), allocator.resource()),
         data(std::move(other.data), allocator.resource()),
         children(std::move(other.children), allocator),
         node_rows(std::move(other.node_rows), allocator),
@@ -166,9 +169,15 @@ struct ArrowArray {
   // Fixed-width types: `length` values of arrow_fixed_width bytes; Boolean: one byte each.
   ArrowBytes values;
   // Strings, binaries and variable-size lists: `length + 1` ascending offsets into `data`
-  // or into the item child, from 0 to the size of either (empty when `length` is 0).
+  // or into the item child, from 0 to the size of either (empty when `length` is 0). Views:
+  // `length` offsets, where the bytes of each element begin in `data`, in any order.
   BlockVector<std::uint64_t> offsets;
-  // Strings and binaries: the bytes of every element, one after another.
+  // Views: the length of each element's bytes, `length` of them; empty for every other
+  // type, whose elements end where the next one begins.
+  BlockVector<std::uint32_t> lengths;
+  // Strings and binaries: the bytes of every element, one after another. Views: the bytes
+  // that they refer to, each kept once however many views share it, then those of the views
+  // that hold their bytes themselves.
   ArrowBytes data;
   // Lists: the one item array; structs: one array per field, each `length` long.
   std::pmr::vector<ArrowArray> children;
@@ -192,9 +201,13 @@ struct ArrowArray {
 
   std::string_view bytes_at(std::size_t row) const {
     const std::size_t begin = static_cast<std::size_t>(offsets[row]);
-    const std::size_t end = static_cast<std::size_t>(offsets[row + 1]);
-    return {reinterpret_cast<const char*>(data.data()) + begin, end - begin};
+    const std::size_t size =
+        lengths.empty() ? static_cast<std::size_t>(offsets[row + 1]) - begin : lengths[row];
+    return {reinterpret_cast<const char*>(data.data()) + begin, size};
   }
+  // The bytes of the elements [begin, end) of a string or binary column together, as many as
+  // they print, shared or not: from two offsets, or, for views, each element's length added.
+  std::uint64_t element_bytes(std::size_t begin, std::size_t end) const;
 
   // The items of a list element as a range of the item child.
   struct ItemRange {
@@ -222,10 +235,11 @@ ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::si
 std::uint64_t viewed_bytes(const ArrowArray& array);
 
 // The elements of `parts` (each of `type`, one per record batch, all from `allocator`'s
-// resource) as one array, their offsets shifted. Each buffer is the first part's grown in
-// place by each other part just before that part's bytes are appended, and the part let go
-// after: at its peak a join holds the joined buffer and one part (and, at most, a small first
-// part's heap block while it moves to mapped pages, or a mapped block's bytes of room).
+// resource) as one array, their offsets and the places of views shifted. Each buffer is the
+// first part's grown in place by each other part just before that part's bytes are appended,
+// and the part let go after: at its peak a join holds the joined buffer and one part (and, at most,
+// a small first part's heap block while it moves to mapped pages, or a mapped block's bytes of
+// room).
 ArrowArray join_arrow_arrays(const ArrowTypeRef& type, std::pmr::vector<ArrowArray> parts);
 
 }  // namespace velmoran

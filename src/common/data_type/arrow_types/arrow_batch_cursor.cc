@@ -137,21 +137,28 @@ TextResult<ArrowBytes> BatchCursor::column_bytes(const KeptBuffer& buffer,
     bytes.append(buffer.bytes);
     return ArrowBytes(std::move(bytes));
   }
-  KeptRanges::Cursor ranges(buffer.ranges, buffer.size);
   if (buffer.kept.ranges == 1) {
+    KeptRanges::Cursor ranges(buffer.ranges, buffer.size);
     const ByteRange range = ranges.next().value();
     return ArrowBytes(file_, buffer.bytes.subspan(static_cast<std::size_t>(range.begin),
                                                   static_cast<std::size_t>(range.size())));
   }
+  BlockVector<std::uint8_t> bytes(&account_);
+  TRY(gather(buffer, column, bytes, buffer.kept.bytes));
+  return ArrowBytes(std::move(bytes));
+}
+
+TextResult<void> BatchCursor::gather(const KeptBuffer& buffer, std::string_view column,
+                                     BlockVector<std::uint8_t>& bytes, std::uint64_t room) {
   TRY(take_held(buffer.kept.bytes, {"the bytes gathered for", column, "take"}));
   const ArrowAccountScope step(account_, {"the bytes gathered", column});
-  BlockVector<std::uint8_t> bytes(&account_);
-  bytes.reserve(static_cast<std::size_t>(buffer.kept.bytes));
+  bytes.reserve(static_cast<std::size_t>(std::max(room, bytes.size() + buffer.kept.bytes)));
+  KeptRanges::Cursor ranges(buffer.ranges, buffer.size);
   while (const std::optional<ByteRange> range = ranges.next()) {
     bytes.append(buffer.bytes.subspan(static_cast<std::size_t>(range->begin),
                                       static_cast<std::size_t>(range->size())));
   }
-  return ArrowBytes(std::move(bytes));
+  return {};
 }
 
 TextResult<void> BatchCursor::take_held(std::uint64_t bytes, HeldBytes held) {

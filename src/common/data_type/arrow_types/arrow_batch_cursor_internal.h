@@ -108,17 +108,21 @@ class BatchCursor {
   // instead of a second copy; a view of the file's own bytes when it is stored raw and they
   // are one range; otherwise a copy, which the raw ranges it gathers take from the budget.
   TextResult<ArrowBytes> column_bytes(const KeptBuffer& buffer, std::string_view column);
+  // Appends the kept bytes of `buffer`, stored raw, to `bytes`, one range after the other, in
+  // room for `room` bytes in all: a copy, which they take from the budget first.
+  TextResult<void> gather(const KeptBuffer& buffer, std::string_view column,
+                          BlockVector<std::uint8_t>& bytes, std::uint64_t room);
 
   // What a column holds beside the kept bytes of its buffers, for a refusal to name: «the
-  // views of» column x «copy».
+  // inline views of» column x «hold».
   struct HeldBytes {
     std::string_view what;
     std::string_view column;
     std::string_view verb;
   };
-  // Takes `bytes` that a column holds beside the kept bytes of its buffers (what views copy,
-  // the ranges of items kept apart) from the budget; `held` names them for the refusal, which
-  // alone spends a text on them. The budget is the early refusal of what is listed here; what
+  // Takes `bytes` that a column holds beside the kept bytes of its buffers (the bytes inline
+  // views hold, the ranges of items kept apart) from the budget; `held` names them for the refusal,
+  // which alone spends a text on them. The budget is the early refusal of what is listed here; what
   // the reader really holds, these included, is bounded by its account.
   TextResult<void> take_held(std::uint64_t bytes, HeldBytes held);
 

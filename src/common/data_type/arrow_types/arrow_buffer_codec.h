@@ -31,10 +31,10 @@ inline constexpr std::uint64_t kMaxAnnouncedFileBytes = std::uint64_t{4} << 30;
 // taken. Before that, what its columns keep is weighed against a budget of the same size, as
 // an early refusal that costs nothing: the bytes of compressed buffers that their columns' rows
 // use, and, whatever the buffer, what is held beside them (validity and Boolean values a byte a
-// row, offsets widened to 8 bytes, what views copy, the reader's lists of where kept things
-// lie, raw bytes gathered or copied to join record batches). What follows from the rows alone
-// is weighed for the whole file before anything else is decompressed, the rest before each
-// buffer is.
+// row, offsets widened to 8 bytes, the places of views and the bytes inline ones hold, the
+// reader's lists of where kept things lie, raw bytes gathered or copied to join record
+// batches). What follows from the rows alone is weighed for the whole file before anything
+// else is decompressed, the rest before each buffer is.
 inline constexpr std::uint64_t kMaxKeptFileBytes = std::uint64_t{1} << 30;
 
 // A number of bytes that may be spent only once, in parts, up to its limit.

@@ -172,15 +172,11 @@ TestRecordBatch no_items_batch(std::int64_t rows) {
   return batch;
 }
 
-// Views of all 64 KiB of one raw data buffer, `rows` of them, beside a data buffer that no
-// view refers to, announcing 64 MiB, and holding no frame.
-TestRecordBatch views_of_one_raw_buffer(std::int64_t rows) {
-  std::string views;
-  for (std::int64_t i = 0; i < rows; ++i) views += view(64 << 10, 0, 0);
-  TestRecordBatch batch =
-      int64_batch(rows, {"", prefixed(-1, views), prefixed(-1, std::string(64 << 10, 'v')),
-                         prefixed(64 << 20, kNoFrame)});
-  batch.variadic_counts = {2};
+// A view column of `rows` rows without nulls, its views announcing 16 bytes a row and holding
+// no frame, beside one empty data buffer.
+TestRecordBatch unframed_views_batch(std::int64_t rows) {
+  TestRecordBatch batch = int64_batch(rows, {"", prefixed(rows * 16, kNoFrame), prefixed(0, "")});
+  batch.variadic_counts = {1};
   return batch;
 }
 
@@ -235,14 +231,15 @@ std::vector<Refusal> refusals() {
        "record batch 0: the offset buffer of column a keeps 1258291212 bytes, more than the "
        "1073741824 bytes left of the limit of 1073741824",
        {{"a", TestArrowType::Utf8}}},
-      {"views copying more than the budget out of a raw buffer, refused before any data",
-       {views_of_one_raw_buffer(16385)},
-       "record batch 0: the views of column v copy 1073807360 bytes, more than the 1073610736 "
-       "bytes left of the limit of 1073741824",  // after the offsets they hold
+      {"views held at 12 bytes a row beside their 16 past the budget, refused before any is "
+       "decompressed",
+       {unframed_views_batch(40'000'000)},
+       "record batch 0: the view buffer of column v keeps 1120000000 bytes, more than the "
+       "1073741824 bytes left of the limit of 1073741824",
        {{"v", TestArrowType::Utf8View}}},
       {"items of no bytes that the kept bytes cannot hold, though an unused buffer announces them",
        {null_items_beside_unused_data(std::int64_t{1} << 28)},
-       "record batch 0: column item keeps 268435456 elements, more than the 56 bytes the "
+       "record batch 0: column item keeps 268435456 elements, more than the 52 bytes the "
        "buffers of its record batch keep can hold",
        {{"l", TestArrowType::NullList}, {"v", TestArrowType::Utf8View}}},
       {"rows that the kept bytes cannot hold, though the announced ones could",

@@ -76,7 +76,8 @@ TextResult<void> weigh_record_batch(const arrow_ipc::RecordBatch& batch,
 // compressed buffer is decompressed when its column gets to it, once its announced size is
 // known to be no more than the column needs, and only the bytes that the column's rows use of
 // it are kept, taken with what is held beside them (validity and Boolean values a byte a row,
-// offsets widened to 64 bits, what views copy, the ranges of list items kept apart) from
+// offsets widened to 64 bits, the places of views and the bytes inline ones hold, the ranges
+// of list items kept apart) from
 // `kept` (kMaxKeptFileBytes over the file) first. The row count, and the elements each node
 // keeps, are checked again against what the buffers keep and hold. Buffers stored raw are held
 // as views of `file`, which they lie in, where a column keeps one range of them. All that

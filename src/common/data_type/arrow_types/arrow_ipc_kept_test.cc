@@ -2,9 +2,10 @@
 // column use, the rest decompressed all the same and dropped, and what it holds beside them.
 // Each batch below stores every buffer raw but the one whose kept bytes it shows, so the budget
 // counts of the others only what the column holds beside the answer's bytes (validity a byte a
-// row, offsets widened, the bytes views copy and the places they list, the ranges of list items
-// kept apart): at exactly what the file keeps and holds the reader reads it, and at one byte
-// less it refuses it, naming what it took last.
+// row, offsets widened, the places of views, the bytes inline ones hold and the ranges they
+// list, raw bytes gathered beside others, the ranges of list items kept apart): at exactly
+// what the file keeps and holds the reader reads it, and at one byte less it refuses it,
+// naming what it took last.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -235,11 +236,12 @@ std::vector<KeptCase> kept_cases() {
        "the value buffer of column item keeps 16 bytes",
        42,
        "{1, [1, 2]}, {2, []}"},
-      {"views: of a data buffer, the bytes its valid views use",
+      {"views: of a data buffer, the bytes its valid views use, a raw one's gathered beside",
        {"v", TestArrowType::Utf8View},
        views_of_two_buffers(0),
-       "the data buffer of column v keeps 20 bytes",
-       4 + 5 * 8 + 38 + 2 * 24 + 20,  // the bytes the views copy, the places of two
+       "the bytes gathered for column v take 13 bytes",
+       // the places of four views, the inline bytes, the ranges of two, the kept bytes
+       4 + 4 * 12 + 5 + 2 * 24 + 20 + 13,
        views},
       {"views: one at the far end of a data buffer keeps its own bytes",
        {"v", TestArrowType::Utf8View},
@@ -248,21 +250,21 @@ std::vector<KeptCase> kept_cases() {
               zstd_buffer(std::string(4083, 'c') + "thirteen more")},
              {1}),
        "the data buffer of column v keeps 13 bytes",
-       2 + 3 * 8 + 13 + 24 + 13,
+       2 + 2 * 12 + 24 + 13,
        "null, \"thirteen more\""},
       {"views: each data buffer, the bytes of its own views",
        {"v", TestArrowType::Utf8View},
        views_of_two_buffers(1),
        "the data buffer of column v keeps 13 bytes",
-       4 + 5 * 8 + 38 + 2 * 24 + 13,
+       4 + 4 * 12 + 5 + 2 * 24 + 20 + 13,
        views},
       {"views: nothing of a data buffer that no valid view refers to",
        {"v", TestArrowType::Utf8View},
        batch(2, {FieldNode(2, 1)},
              {raw("\x02"), raw(view(20, 0, 0) + view("short")), zstd_buffer(std::string(99, 'c'))},
              {1}),
-       "the views of column v copy 5 bytes",
-       2 + 3 * 8 + 5,  // what the inline view copies
+       "the inline views of column v hold 5 bytes",
+       2 + 2 * 12 + 5,
        "null, \"short\""},
   };
 }

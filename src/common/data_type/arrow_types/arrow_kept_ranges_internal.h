@@ -102,7 +102,7 @@ class KeptRanges {
     return ranges;
   }
   static KeptRanges of_bits(std::span<const RowRange> rows) { return KeptRanges(rows, 0, 0, {}); }
-  // `listed` ascending and apart.
+  // `listed` in the order of their beginnings; those that touch or overlap are joined.
   static KeptRanges listed(std::span<const ByteRange> listed) {
     return KeptRanges({}, 0, 0, listed);
   }

@@ -55,6 +55,10 @@ bool is_arrow_binary(ArrowTypeId id) {
          id == ArrowTypeId::BinaryView;
 }
 
+bool is_arrow_view(ArrowTypeId id) {
+  return id == ArrowTypeId::Utf8View || id == ArrowTypeId::BinaryView;
+}
+
 bool is_arrow_list(ArrowTypeId id) {
   return id == ArrowTypeId::List || id == ArrowTypeId::LargeList;
 }

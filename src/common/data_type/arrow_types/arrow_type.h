@@ -79,6 +79,7 @@ std::size_t arrow_fixed_width(ArrowTypeId id);
 
 bool is_arrow_string(ArrowTypeId id);  // Utf8, LargeUtf8, Utf8View
 bool is_arrow_binary(ArrowTypeId id);  // Binary, LargeBinary, BinaryView
+bool is_arrow_view(ArrowTypeId id);    // Utf8View, BinaryView
 bool is_arrow_list(ArrowTypeId id);    // List, LargeList (variable size)
 
 }  // namespace velmoran

@@ -1,25 +1,35 @@
 // Views of 16 bytes: a length, then the bytes themselves when they fit in 12, otherwise a
-// prefix, the index of a data buffer and the offset in it. Their bytes are copied into the
-// column, and every byte copied counts against the budget of kept bytes, weighed, with the
-// views' places, before any data buffer is decompressed. Of a data buffer, the bytes that the
-// views in use refer to are kept, sorted and joined.
+// prefix, the index of a data buffer and the offset in it. Of a data buffer, the bytes that the
+// views in use refer to are kept, sorted and joined, and the column's data holds them once,
+// each buffer's after the one before, then the bytes of the views that hold their own. Each
+// element is where its bytes begin there and their length, so that views of the same bytes
+// cost a place each, not a copy. What the column holds beside the kept bytes counts against the
+// budget of kept bytes: the places with the views, before any data buffer is decompressed, and
+// the inline bytes and the list of the ranges referred to once the views are read.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "common/data_type/arrow_types/arrow_batch_reader_internal.h"
 #include "common/data_type/arrow_types/arrow_little_endian.h"
+#include "common/text/utf8.h"
 
 namespace velmoran {
 namespace {
 
 constexpr std::size_t kViewBytes = 16;
 constexpr std::size_t kInlineViewBytes = 12;
+// What the column holds for each kept row: where its bytes begin, and their length.
+constexpr std::uint64_t kViewPlaceBytes = sizeof(std::uint64_t) + sizeof(std::uint32_t);
 // What the reader lists of each view that refers to a data buffer: its range, and where that
-// range's bytes stand among the kept ones.
+// range's bytes stand in the column's data.
 constexpr std::uint64_t kViewRangeBytes = sizeof(ByteRange) + sizeof(std::uint64_t);
+// The place of bytes that are no UTF-8 text, in a text column.
+constexpr std::uint64_t kNotText = UINT64_MAX;
 
 struct View {
   std::int32_t length = 0;
@@ -40,28 +50,33 @@ struct View {
   }
 };
 
-// What a column's views use: the bytes they copy in all, and how many refer to a data buffer.
+// Ranges of a buffer in the order of their beginnings, then of their ends.
+bool comes_before(const ByteRange& a, const ByteRange& b) {
+  return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+}
+bool same_range(const ByteRange& a, const ByteRange& b) {
+  return a.begin == b.begin && a.end == b.end;
+}
+
+// What a column's views in use hold themselves, and how many refer to a data buffer.
 struct ViewWeight {
-  std::uint64_t copies = 0;
+  std::uint64_t inline_bytes = 0;
   std::uint64_t referring = 0;
   std::pmr::vector<std::uint64_t> referring_each;  // of each data buffer
 };
 
-// One data buffer as the views find their bytes in it.
-struct ViewData {
-  KeptBuffer buffer;
-  std::pmr::vector<std::uint64_t> starts;  // where each kept range stands, when decompressed
+// What the column keeps of one data buffer: the ranges that its views refer to, sorted, each
+// once; where the bytes of each stand in the column's data, the ranges joined where they touch
+// and laid one after the other; and how many bytes they keep.
+struct KeptData {
+  std::pmr::vector<ByteRange> ranges;
+  std::pmr::vector<std::uint64_t> places;
+  std::uint64_t bytes = 0;
 
-  Bytes at(const std::pmr::vector<ByteRange>& ranges, ByteRange range) const {
-    const auto size = static_cast<std::size_t>(range.size());
-    if (!buffer.compressed)
-      return buffer.bytes.subspan(static_cast<std::size_t>(range.begin), size);
-    const auto after =
-        std::upper_bound(ranges.begin(), ranges.end(), range.begin,
-                         [](std::uint64_t p, const ByteRange& r) { return p < r.begin; });
-    const auto index = static_cast<std::size_t>(after - ranges.begin()) - 1;
-    return buffer.bytes.subspan(
-        static_cast<std::size_t>(starts[index] + range.begin - ranges[index].begin), size);
+  // The place of `range`, one of `ranges`.
+  std::uint64_t place_of(ByteRange range) const {
+    const auto at = std::lower_bound(ranges.begin(), ranges.end(), range, comes_before);
+    return places[static_cast<std::size_t>(at - ranges.begin())];
   }
 };
 
@@ -94,8 +109,10 @@ TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& row
       checked = TextFailure::failure("a view of column {} has a negative length", column);
       return;
     }
-    weight.copies += static_cast<std::uint64_t>(view.length);
-    if (view.is_inline()) return;
+    if (view.is_inline()) {
+      weight.inline_bytes += static_cast<std::uint64_t>(view.length);
+      return;
+    }
     const auto index = static_cast<std::size_t>(view.buffer);
     if (view.buffer < 0 || index >= sizes.size() || view.offset < 0 ||
         view.range().end > sizes[index]) {
@@ -109,47 +126,163 @@ TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& row
   return weight;
 }
 
-// Sorts `ranges` and joins, in place, those that touch.
-void sort_and_join(std::pmr::vector<ByteRange>& ranges) {
-  std::sort(ranges.begin(), ranges.end(),
-            [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
-  std::size_t joined = 0;
-  for (const ByteRange& range : ranges) {
-    if (joined > 0 && range.begin <= ranges[joined - 1].end) {
-      ranges[joined - 1].end = std::max(ranges[joined - 1].end, range.end);
-    } else {
-      ranges[joined++] = range;
+// Sets the places of `kept`'s ranges, its bytes laid from `at` on in the column's data, and
+// gives where they end. Ranges that touch are joined, as the kept ranges of a buffer are.
+std::uint64_t place_ranges(KeptData& kept, std::uint64_t at) {
+  const std::uint64_t from = at;
+  kept.places.reserve(kept.ranges.size());
+  ByteRange joined{};  // the joined range laid from `at` on
+  for (const ByteRange& range : kept.ranges) {
+    if (kept.places.empty() || range.begin > joined.end) {
+      at += joined.size();
+      joined = range;
     }
+    joined.end = std::max(joined.end, range.end);
+    kept.places.push_back(at + range.begin - joined.begin);
   }
-  ranges.resize(joined);
+  kept.bytes = at + joined.size() - from;
+  return at + joined.size();
 }
 
-// Of each of `count` data buffers, the ranges that the views in use refer to, sorted and
-// joined, in no more memory than `weight` has counted; the views are checked.
-std::pmr::vector<std::pmr::vector<ByteRange>> referred_ranges(const KeptBuffer& views,
-                                                              const RowRanges& rows,
-                                                              std::size_t through_last_valid,
-                                                              const RowUse& use,
-                                                              const ViewWeight& weight) {
-  std::pmr::vector<std::pmr::vector<ByteRange>> referred(weight.referring_each.size(),
-                                                         weight.referring_each.get_allocator());
-  for (std::size_t i = 0; i < referred.size(); ++i) referred[i].reserve(weight.referring_each[i]);
+// Of each of the data buffers, the ranges that the views in use refer to, in no more memory
+// than `weight` has counted, with their places: the views are checked.
+std::pmr::vector<KeptData> kept_data(const KeptBuffer& views, const RowRanges& rows,
+                                     std::size_t through_last_valid, const RowUse& use,
+                                     const ViewWeight& weight) {
+  const auto allocator = weight.referring_each.get_allocator();
+  std::pmr::vector<KeptData> kept(allocator);
+  kept.reserve(weight.referring_each.size());
+  for (const std::uint64_t referring : weight.referring_each) {
+    kept.push_back(KeptData{std::pmr::vector<ByteRange>(allocator),
+                            std::pmr::vector<std::uint64_t>(allocator), 0});
+    kept.back().ranges.reserve(referring);
+  }
   for_each_view(views, rows, through_last_valid, use, [&](std::size_t, const View& view, Bytes) {
-    if (!view.is_inline()) referred[static_cast<std::size_t>(view.buffer)].push_back(view.range());
+    if (!view.is_inline())
+      kept[static_cast<std::size_t>(view.buffer)].ranges.push_back(view.range());
   });
-  for (std::pmr::vector<ByteRange>& ranges : referred) sort_and_join(ranges);
-  return referred;
+  std::uint64_t at = 0;
+  for (KeptData& data : kept) {
+    std::sort(data.ranges.begin(), data.ranges.end(), comes_before);
+    data.ranges.erase(std::unique(data.ranges.begin(), data.ranges.end(), same_range),
+                      data.ranges.end());
+    at = place_ranges(data, at);
+  }
+  return kept;
 }
 
-std::pmr::vector<std::uint64_t> range_starts(const std::pmr::vector<ByteRange>& ranges) {
-  std::pmr::vector<std::uint64_t> starts(ranges.get_allocator());
-  starts.reserve(ranges.size());
-  std::uint64_t before = 0;
-  for (const ByteRange& range : ranges) {
-    starts.push_back(before);
-    before += range.size();
+std::uint64_t kept_bytes(const std::pmr::vector<KeptData>& kept) {
+  std::uint64_t bytes = 0;
+  for (const KeptData& data : kept) bytes += data.bytes;
+  return bytes;
+}
+
+// Reads the data buffers, keeping of each the bytes of `kept`, and calls `take(buffer)` for
+// each that keeps any.
+template <typename Take>
+TextResult<void> read_data_buffers(BatchCursor& cursor, std::string_view column,
+                                   const std::pmr::vector<KeptData>& kept, Take take) {
+  for (const KeptData& data : kept) {
+    TRY_ASSIGN(const KeptBuffer buffer,
+               cursor.next_buffer(column, "data", std::nullopt, KeptRanges::listed(data.ranges)));
+    if (buffer.kept.bytes > 0) TRY(take(buffer));
   }
-  return starts;
+  return {};
+}
+
+// The kept bytes of the one data buffer that keeps any, as the cursor hands them to a column:
+// in place where it is stored raw and keeps one range.
+TextResult<ArrowBytes> data_kept_alone(BatchCursor& cursor, std::string_view column,
+                                       const std::pmr::vector<KeptData>& kept) {
+  ArrowBytes bytes;
+  TRY(read_data_buffers(cursor, column, kept, [&](const KeptBuffer& buffer) -> TextResult<void> {
+    TRY_ASSIGN(bytes, cursor.column_bytes(buffer, column));
+    return {};
+  }));
+  return bytes;
+}
+
+// The kept bytes of all data buffers, one after the other, with room for `more` after them:
+// the first buffer's decompressed block grown where it is one, the others' bytes appended to
+// it and let go.
+TextResult<BlockVector<std::uint8_t>> data_kept_joined(BatchCursor& cursor, std::string_view column,
+                                                       const std::pmr::vector<KeptData>& kept,
+                                                       std::uint64_t more) {
+  const std::uint64_t room = kept_bytes(kept) + more;
+  BlockVector<std::uint8_t> joined(&cursor.account());
+  TRY(read_data_buffers(cursor, column, kept, [&](const KeptBuffer& buffer) -> TextResult<void> {
+    if (!buffer.compressed) return cursor.gather(buffer, column, joined, room);
+    if (joined.empty()) {
+      TRY_ASSIGN(ArrowBytes taken, cursor.column_bytes(buffer, column));
+      joined = std::move(taken).take_own();
+      joined.reserve(static_cast<std::size_t>(room));
+      return {};
+    }
+    joined.reserve(static_cast<std::size_t>(room));
+    joined.append(buffer.bytes);
+    cursor.release(buffer);
+    return {};
+  }));
+  joined.reserve(static_cast<std::size_t>(room));
+  return joined;
+}
+
+// Marks the ranges of `kept` whose bytes in `data` are no UTF-8 text, by their place. Their
+// bytes are decoded once however many ranges share them: a range is text when its first byte
+// starts a character and its characters are valid and end with it; `valid_to` is where the
+// characters decoded so far, all valid, end.
+void mark_invalid_texts(std::string_view data, KeptData& kept) {
+  std::uint64_t valid_to = 0;
+  for (std::size_t i = 0; i < kept.ranges.size(); ++i) {
+    const std::uint64_t begin = kept.places[i];
+    const std::uint64_t end = begin + kept.ranges[i].size();
+    if (begin >= valid_to) valid_to = begin;
+    if (is_utf8_continuation_byte(data[begin])) {
+      kept.places[i] = kNotText;
+      continue;
+    }
+    if (end > valid_to) valid_to += valid_utf8_prefix(data.substr(valid_to, end - valid_to));
+    // A range within what is decoded ends where a character does unless a byte that continues
+    // one follows it.
+    const bool cut = end < valid_to && is_utf8_continuation_byte(data[end]);
+    if (end > valid_to || cut) kept.places[i] = kNotText;
+  }
+}
+
+// Sets where the bytes of each view in use stand in the column's data and their length, the
+// bytes of those that hold their own appended to `held` (null when none holds any); every
+// other row is empty. Fails at the first view of no UTF-8 text, in the order of the rows, when
+// `text`.
+TextResult<void> place_views(const KeptBuffer& views, const RowRanges& rows,
+                             std::size_t through_last_valid, const RowUse& use,
+                             const std::pmr::vector<KeptData>& kept,
+                             BlockVector<std::uint8_t>* held, bool text, std::string_view column,
+                             ArrowArray& array) {
+  array.offsets.assign(array.length, 0);
+  array.lengths.assign(array.length, 0);
+  std::optional<std::size_t> not_text;
+  for_each_view(
+      views, rows, through_last_valid, use, [&](std::size_t k, const View& view, Bytes at) {
+        if (not_text) return;
+        array.lengths[k] = static_cast<std::uint32_t>(view.length);
+        if (!view.is_inline()) {
+          array.offsets[k] = kept[static_cast<std::size_t>(view.buffer)].place_of(view.range());
+          if (array.offsets[k] == kNotText) not_text = k;
+          return;
+        }
+        const Bytes bytes = at.subspan(4, static_cast<std::size_t>(view.length));
+        if (text && !is_valid_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+          not_text = k;
+        } else if (held != nullptr) {
+          array.offsets[k] = held->size();
+          held->append(bytes);
+        }
+      });
+  if (not_text) {
+    return TextFailure::failure("element {} of column {} is not valid UTF-8",
+                                row_in(rows, *not_text), column);
+  }
+  return {};
 }
 
 }  // namespace
@@ -160,7 +293,7 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
   TRY_ASSIGN(const KeptBuffer views,
              cursor_.next_buffer(column, "view", node.length * kViewBytes,
                                  KeptRanges::of_rows(rows, kViewBytes, 0, through_last_valid),
-                                 widened_offsets_bytes(rows)));
+                                 row_count(rows) * kViewPlaceBytes));
   TRY_ASSIGN(const std::size_t count, cursor_.next_variadic_count(column));
   if (cursor_.weighing()) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -172,42 +305,34 @@ TextResult<void> BatchReader::read_views(std::string_view column, const ArrowNod
   }
   if (cursor_.weighing()) return {};
   ArrowMemoryAccount& account = cursor_.account();
-  const ArrowAccountScope step(account, {"the view copies", column});
+  const ArrowAccountScope step(account, {"what the views show", column});
   std::pmr::vector<std::uint64_t> sizes(&account);
   for (std::size_t i = 0; i < count; ++i) sizes.push_back(cursor_.next_buffer_size(i).value());
   const RowUse use = row_use(array);
   TRY_ASSIGN(const ViewWeight weight,
              weigh_views(views, rows, through_last_valid, use, sizes, column));
-  TRY(cursor_.take_held(weight.copies, {"the views of", column, "copy"}));
+  TRY(cursor_.take_held(weight.inline_bytes, {"the inline views of", column, "hold"}));
   TRY(cursor_.take_held(weight.referring * kViewRangeBytes, {"the views of", column, "list"}));
-  const std::pmr::vector<std::pmr::vector<ByteRange>> referred =
-      referred_ranges(views, rows, through_last_valid, use, weight);
-  std::pmr::vector<ViewData> data(&account);
-  data.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    TRY_ASSIGN(KeptBuffer buffer,
-               cursor_.next_buffer(column, "data", std::nullopt, KeptRanges::listed(referred[i])));
-    std::pmr::vector<std::uint64_t> starts(&account);
-    if (buffer.compressed) starts = range_starts(referred[i]);
-    data.push_back(ViewData{std::move(buffer), std::move(starts)});
+  std::pmr::vector<KeptData> kept = kept_data(views, rows, through_last_valid, use, weight);
+  const bool alone = weight.inline_bytes == 0 &&
+                     std::count_if(kept.begin(), kept.end(),
+                                   [](const KeptData& data) { return data.bytes > 0; }) <= 1;
+  BlockVector<std::uint8_t> joined(&account);
+  if (alone) {
+    TRY_ASSIGN(array.data, data_kept_alone(cursor_, column, kept));
+  } else {
+    TRY_ASSIGN(joined, data_kept_joined(cursor_, column, kept, weight.inline_bytes));
   }
-  BlockVector<std::uint8_t> copied(&account);
-  copied.reserve(static_cast<std::size_t>(weight.copies));
-  array.offsets.assign(array.length == 0 ? 0 : array.length + 1, 0);
-  std::size_t filled = 0;  // the offsets after rows [0, filled) are set
-  for_each_view(
-      views, rows, through_last_valid, use, [&](std::size_t k, const View& view, Bytes at) {
-        for (; filled < k; ++filled) array.offsets[filled + 1] = copied.size();
-        const auto index = static_cast<std::size_t>(view.buffer);
-        const Bytes bytes = view.is_inline() ? at.subspan(4, static_cast<std::size_t>(view.length))
-                                             : data[index].at(referred[index], view.range());
-        copied.append(bytes);
-        array.offsets[k + 1] = copied.size();
-        filled = k + 1;
-      });
-  for (; filled < array.length; ++filled) array.offsets[filled + 1] = copied.size();
-  array.data = std::move(copied);
-  if (is_arrow_string(array.type->id)) TRY(check_utf8(array, rows, use, column));
+  const bool text = is_arrow_string(array.type->id);
+  if (text) {
+    const auto* bytes = alone ? array.data.data() : joined.data();
+    const std::string_view data(reinterpret_cast<const char*>(bytes),
+                                alone ? array.data.size() : joined.size());
+    for (KeptData& data_kept : kept) mark_invalid_texts(data, data_kept);
+  }
+  TRY(place_views(views, rows, through_last_valid, use, kept, alone ? nullptr : &joined, text,
+                  column, array));
+  if (!alone) array.data = std::move(joined);
   return {};
 }
 
