@@ -4,13 +4,14 @@
 # regression inputs of the Arrow fuzz target, those that make_arrow_inputs.py keeps there (the
 # four whose buffers of 1000 MiB no valid row reaches, the five whose valid rows use only a
 # few bytes far into buffers of hundreds of MiB, the three refused for what their values
-# would keep, the three whose views copy far more than their buffers keep, the valid list of
+# would keep, the three whose views show far more than their buffers keep, the valid list of
 # 2^28 Null items, and the null struct and null path over fields of 900 MiB), the three that
 # make_arrow_inputs.py writes here, too large to keep (millions of rows, valid and null by
 # turns, each valid one a range of its own), the eight whose reading costs more than the
 # bytes their rows keep (validity joined, batches joined, types and batches repeated, a wide
 # decompression window), also written here, three Int64 columns of 700 MiB joined from their
-# batches, written here too, 1,000 MessagePack rows of nested schema defaults,
+# batches, written here too, a column and a list of 900 views of one 1 MiB text, also written
+# here, 1,000 MessagePack rows of nested schema defaults,
 # three single rows past what a row may hold, three single cells whose text expands past it (a
 # label shown four times, escapes, repaired bytes), and four rows whose columns are together
 # far wider than one row. Each line gives the figures and whether they are within the case's
@@ -110,17 +111,17 @@ report "a refused file of 2 batches of 768 MiB of values to keep (50 KB)" 64 1 1
 measure_arrow_file "$regressions/third_column_past_the_kept_budget"
 report "a refused file of 3 columns of 384 MiB of values to keep (37 KB)" 64 1 1000
 
-# Views that copy far more than their buffers keep, lists of more items than bytes, valid
-# rows each a range of its own, and null structs over fields that span hundreds of MiB.
+# Views that show the same raw bytes again and again, the reader keeping them once and a place
+# for each view, and printed (1.5 GiB and 2 GB); inline views whose places pass what the
+# reader may keep, refused before their views are decompressed; lists of more items than
+# bytes, valid rows each a range of its own, and null structs over fields that span hundreds
+# of MiB.
 measure_arrow_file "$regressions/views_of_one_raw_64_kib_24576"
-report_read_or_refused "24,576 views of one raw 64 KiB, beside 1536 MiB unreferred (115 KB)" \
-  1088 64 1000
+report "24,576 views of one raw 64 KiB, beside 1536 MiB unreferred (115 KB)" 64 0
 measure_arrow_file "$regressions/views_of_one_raw_1000_bytes_2000000"
-report_read_or_refused "2,000,000 views of one raw 1000 bytes, beside 2 GiB unreferred (71 KB)" \
-  1088 64 1000
+report "2,000,000 views of one raw 1000 bytes, beside 2 GiB unreferred (71 KB)" 160 0
 measure_arrow_file "$regressions/inline_views_of_12_bytes_44739242"
-report_read_or_refused "44,739,242 inline views of 12 bytes in one zstd views buffer (66 KB)" \
-  1088 1088
+report "44,739,242 inline views of 12 bytes in one zstd views buffer, refused (66 KB)" 64 1 1000
 measure_arrow_file "$regressions/valid_list_of_2_pow_28_nulls"
 report_read_or_refused "one valid list of 2^28 Null items, beside 64 MiB unreferred (2.8 KB)" \
   1088 64 1000
@@ -177,6 +178,14 @@ measure_written_arrow_file int64_of_700_mib_in_10_batches_of_70
 report "700 MiB of zstd Int64 zeros in 10 batches of 70 MiB (25 KB)" 1088 0
 measure_written_arrow_file int64_of_8_mib_then_692_mib
 report "8 MiB of zstd Int64 zeros, then 692 MiB, a join past 1 GiB, refused (23 KB)" 1088 1
+
+# 900 views of one 1 MiB text: the reader holds the text once and 12 bytes a view. As 900 rows
+# of a column they print one at a time; as one row of a list, 900 MiB in print, the row is
+# refused by the row bound before its cell is made.
+measure_written_arrow_file column_of_900_views_of_one_1_mib_text
+report "900 rows, each a view of one 1 MiB text (zstd, 15 KB)" 64 0
+measure_written_arrow_file list_of_900_views_of_one_1_mib_text
+report "one row of a list of 900 views of one 1 MiB text, refused (zstd, 15 KB)" 160 1
 
 python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/deep_catalog_rows" \
   deep_catalog_rows

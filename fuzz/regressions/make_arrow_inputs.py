@@ -17,7 +17,7 @@ repeated. Four kinds:
   batch or column, which the reader must refuse from their sizes, before it decompresses
   anything: `make bench` measures the refusal too;
 - answers whose buffers keep little but whose rows would spend far more, which the reader must
-  read within its budget or refuse: views that copy the same raw bytes again and again, views
+  read within its budget or refuse: views that show the same raw bytes again and again, views
   that hold their 12 bytes themselves, one valid list of 2^28 Null items, and a null struct
   and a null path whose fields span 900 MiB that no valid row uses.
 
@@ -29,10 +29,10 @@ its budget, everything it allocates counted, or refuse: a few kilobytes that mak
 gigabytes, too slow to replay under the sanitizers (an Int64 column of 1016 MiB joined to a
 batch of one row, structs of no fields whose validity a join would make for 100 Mi rows
 before an Int64 column of 800 MiB, 1000 MiB of zeros in a zstd frame that sets a window of
-128 MiB), and a megabyte or so of metadata (structs of no fields over millions of rows, a
-long time zone in many batches or shared by many columns, one batch listed again and
-again). The flatbuffers
-come from our schema through `flatc`, which the build needs anyway."""
+128 MiB, 900 views of one text of 1 MiB in a column or in one list), and a megabyte or so
+of metadata (structs of no fields over millions of rows, a long time zone in many batches or
+shared by many columns, one batch listed again and again). The flatbuffers come from our
+schema through `flatc`, which the build needs anyway."""
 
 import array
 import json
@@ -281,7 +281,7 @@ def far_view_batch(number, data_size, text):
 def views_of_one_raw_buffer(count, length, unreferred):
     """An Int64 column, then `count` views of all `length` bytes of a raw data buffer of zeros,
     beside a second data buffer announcing `unreferred` bytes of zstd zeros that no view refers
-    to: each view copies the same bytes again."""
+    to: each view shows the same bytes again, which the reader keeps once."""
     views = compressed([(count * 16, repeated(view(length, 0, 0, bytes(4))))])
     return arrow_file([int64_field("n"), utf8_field("v", "Utf8View")], [
         batch(count, [(count, 0), (count, 0)], [
@@ -429,7 +429,7 @@ def int64_zeros_in_a_wide_window(values_size, window_log):
 FAR_VIEW, FAR_DATA = view_at_the_end_of(900 * MIB, REACHED)
 FAR_TEXTS = [b"far end no %02d" % number for number in range(10)]  # 13 bytes each
 LIST_ITEMS = 900 * MIB // 8  # the Int64 items under the null list of 900 MiB
-INLINE_VIEWS = (1 << 30) // 24  # as many views as the reader keeps within 1 GiB
+INLINE_VIEWS = (1 << 30) // 24  # views of 16 bytes, 8 more held for each, fill 1 GiB
 NULL_ITEMS = 1 << 28
 STEPS = 900 * MIB // 32  # the sub-paths under the null path, 4 fields of 8 bytes each
 STEP_FIELDS = [uint64_field("src"), uint64_field("dst"), int64_field("ts"),
@@ -517,13 +517,13 @@ INPUTS = {
     # Three columns of 48 Mi rows, 384 MiB each: the third passes what the reader may keep.
     "third_column_past_the_kept_budget": arrow_file(
         [int64_field(name) for name in "abc"], [int64_columns(48 * MIB, 3, 384 * MIB)]),
-    # 24,576 views of the same raw 64 KiB, 1536 MiB once copied, beside 1536 MiB no view
-    # refers to.
+    # 24,576 views of the same raw 64 KiB, 1536 MiB in print, beside 1536 MiB no view refers
+    # to.
     "views_of_one_raw_64_kib_24576": views_of_one_raw_buffer(24576, 64 * 1024, 1536 * MIB),
     # 2,000,000 views of the same raw 1000 bytes beside 2 GiB no view refers to.
     "views_of_one_raw_1000_bytes_2000000": views_of_one_raw_buffer(2000000, 1000, 2048 * MIB),
-    # 44,739,242 views of 12 zeros held in the views themselves, which keep 1 GiB, and what
-    # they hold copies 512 MiB more. A Null column, which keeps nothing, takes the first hint.
+    # 44,739,242 views of 12 zeros held in the views themselves, which keep 682 MiB, and their
+    # places 512 MiB more. A Null column, which keeps nothing, takes the first hint.
     "inline_views_of_12_bytes_44739242": arrow_file(
         [null_field("none"), utf8_field("v", "Utf8View")], [
             batch(INLINE_VIEWS, [(INLINE_VIEWS, INLINE_VIEWS), (INLINE_VIEWS, 0)],
