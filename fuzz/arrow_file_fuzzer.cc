@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!dataset.ok()) return 0;
   if (pl_dataset_height(*dataset) * dataset->frame.columns.size() > testing::kComparedCells) {
     write_bounded(*dataset);
-    *dataset = testing::compared_rows(std::move(dataset).value());
+    testing::keep_compared_rows(*dataset);
   }
   for (const ArrowColumn& column : dataset->frame.columns) {
     for (const K hint : kHints) (void)series_to_values(column.array, ValueType(hint));

@@ -283,6 +283,19 @@ inline std::string message(const TestRecordBatch& batch, std::string& body) {
   return finished(builder);
 }
 
+// `file` ended by the footer of `fields`, built in `builder`, and `blocks`: the footer, its
+// length and the magic.
+inline std::string with_footer(std::string file, flatbuffers::FlatBufferBuilder& builder,
+                               const std::vector<flatbuffers::Offset<fb::Field>>& fields,
+                               const std::vector<fb::Block>& blocks) {
+  const auto schema =
+      fb::CreateSchema(builder, fb::Endianness::Little, builder.CreateVector(fields));
+  builder.Finish(fb::CreateFooter(builder, fb::MetadataVersion::V5, schema, 0,
+                                  builder.CreateVectorOfStructs(blocks)));
+  const std::string footer = finished(builder);
+  return file + footer + little_endian(footer.size(), 4) + "ARROW1";
+}
+
 }  // namespace detail
 
 // The file: magic, one message per batch (continuation word, length, flatbuffer, body), the
@@ -306,12 +319,18 @@ inline std::string arrow_test_file(
   flatbuffers::FlatBufferBuilder builder;
   std::vector<flatbuffers::Offset<fb::Field>> schema_fields;
   for (const TestArrowField& field : fields) schema_fields.push_back(detail::field(builder, field));
-  const auto schema =
-      fb::CreateSchema(builder, fb::Endianness::Little, builder.CreateVector(schema_fields));
-  builder.Finish(fb::CreateFooter(builder, fb::MetadataVersion::V5, schema, 0,
-                                  builder.CreateVectorOfStructs(blocks)));
-  const std::string footer = detail::finished(builder);
-  return file + footer + little_endian(footer.size(), 4) + "ARROW1";
+  return detail::with_footer(std::move(file), builder, schema_fields, blocks);
+}
+
+// A file of no record batch whose schema lists one field `count` times, each entry of its list
+// of fields referring to the same table, which no writer does: the verifier visits that table
+// once for each.
+inline std::string arrow_test_file_sharing_one_field(const TestArrowField& field,
+                                                     std::size_t count) {
+  flatbuffers::FlatBufferBuilder builder;
+  const std::vector<flatbuffers::Offset<arrow_ipc::Field>> schema_fields(
+      count, detail::field(builder, field));
+  return detail::with_footer(detail::padded_to_8("ARROW1"), builder, schema_fields, {});
 }
 
 }  // namespace velmoran::testing

@@ -9,6 +9,7 @@
 
 #include "common/data_type/arrow_types/pl_dataset.h"
 #include "common/data_type/value_cell.h"
+#include "support/arrow_array_test_util.h"
 
 namespace velmoran::testing {
 
@@ -65,12 +66,15 @@ inline PlDatasetRoutes both_pl_dataset_routes(const PlDataset& dataset,
 // stand for millions) is compared on its first rows.
 inline constexpr std::size_t kComparedCells = std::size_t{1} << 12;
 
-inline PlDataset compared_rows(PlDataset dataset) {
+inline void keep_compared_rows(PlDataset& dataset) {
   const std::size_t columns = dataset.frame.columns.size();
-  if (pl_dataset_height(dataset) * columns <= kComparedCells) return dataset;
+  if (pl_dataset_height(dataset) * columns <= kComparedCells) return;
   for (ArrowColumn& column : dataset.frame.columns) {
     column.array = slice_arrow_array(column.array, 0, kComparedCells / columns);
   }
+}
+inline PlDataset compared_rows(PlDataset dataset) {
+  keep_compared_rows(dataset);
   return dataset;
 }
 

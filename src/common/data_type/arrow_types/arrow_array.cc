@@ -195,74 +195,7 @@ void join_node_rows(std::span<ArrowArray> parts, ArrowArray& joined) {
   joined.node_length = numbered || shift != joined.length ? shift : 0;
 }
 
-// Views [begin, end) of `array` into `slice`, with the bytes from where the first of them
-// begins to where the last ends, which they may share; an empty view stands at 0.
-void slice_views(const ArrowArray& array, std::size_t begin, std::size_t end, ArrowArray& slice) {
-  std::uint64_t from = UINT64_MAX;
-  std::uint64_t to = 0;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (array.lengths[i] == 0) continue;
-    from = std::min(from, array.offsets[i]);
-    to = std::max(to, array.offsets[i] + array.lengths[i]);
-  }
-  from = std::min(from, to);
-  for (std::size_t i = begin; i < end; ++i) {
-    slice.offsets.push_back(array.lengths[i] == 0 ? 0 : array.offsets[i] - from);
-    slice.lengths.push_back(array.lengths[i]);
-  }
-  slice.data = BlockVector<std::uint8_t>(
-      std::span<const std::uint8_t>(array.data.data() + from, static_cast<std::size_t>(to - from)));
-}
-
 }  // namespace
-
-// Recurses once per nesting level of the type, which the reader bounds.
-ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::size_t end) {
-  ArrowArray slice;
-  slice.type = array.type;
-  slice.length = end - begin;
-  if (!array.valid.empty()) {
-    slice.valid.resize(slice.length);
-    for (std::size_t row = begin; row < end; ++row) slice.valid[row - begin] = !array.is_null(row);
-  }
-  const std::size_t width =
-      array.type->id == ArrowTypeId::Boolean ? 1 : arrow_fixed_width(array.type->id);
-  if (width > 0) {
-    slice.values = BlockVector<std::uint8_t>(
-        std::span<const std::uint8_t>(array.values.data() + begin * width, (end - begin) * width));
-  }
-  if (array.type->id == ArrowTypeId::Struct) {
-    for (const ArrowArray& child : array.children) {
-      slice.children.push_back(slice_arrow_array(child, begin, end));
-    }
-    return slice;
-  }
-  if (array.type->id == ArrowTypeId::FixedSizeList) {
-    const auto size = static_cast<std::size_t>(array.type->list_size);
-    slice.children.push_back(slice_arrow_array(array.children[0], begin * size, end * size));
-    return slice;
-  }
-  if (!has_offsets(array.type->id) || slice.length == 0) {
-    for (std::size_t i = 0; i < array.children.size(); ++i)
-      slice.children.push_back(empty_arrow_array(array.type.child(i)));
-    return slice;
-  }
-  if (!array.lengths.empty()) {
-    slice_views(array, begin, end, slice);
-    return slice;
-  }
-  const std::uint64_t first = array.offsets[begin];
-  for (std::size_t i = begin; i <= end; ++i) slice.offsets.push_back(array.offsets[i] - first);
-  const auto from = static_cast<std::size_t>(first);
-  const auto to = static_cast<std::size_t>(array.offsets[end]);
-  if (is_arrow_list(array.type->id)) {
-    slice.children.push_back(slice_arrow_array(array.children[0], from, to));
-  } else {
-    slice.data = BlockVector<std::uint8_t>(
-        std::span<const std::uint8_t>(array.data.data() + from, to - from));
-  }
-  return slice;
-}
 
 // Recurses once per nesting level of the type, which the reader bounds.
 std::uint64_t viewed_bytes(const ArrowArray& array) {

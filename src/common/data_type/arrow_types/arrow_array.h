@@ -30,8 +30,6 @@ class ArrowBytes {
   ArrowBytes() = default;
   ArrowBytes(BlockVector<std::uint8_t> bytes)  // NOLINT: implicit, as a block of bytes is one
       : own_(std::move(bytes)), bytes_(own_) {}
-  ArrowBytes(const std::vector<std::uint8_t>& bytes)  // NOLINT: implicit, as bytes are
-      : ArrowBytes(BlockVector<std::uint8_t>(std::span<const std::uint8_t>(bytes))) {}
   ArrowBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> bytes)
       : owner_(std::move(owner)), bytes_(bytes) {}
   ArrowBytes(const ArrowBytes& other) : own_(other.own_), owner_(other.owner_) { show(other); }
@@ -227,9 +225,6 @@ struct ArrowArray {
 // An array of `type` without elements (its children likewise), from `allocator`'s resource.
 ArrowArray empty_arrow_array(const ArrowTypeRef& type,
                              const ArrowArray::allocator_type& allocator = {});
-
-// Elements [begin, end) of `array` as an array of their own.
-ArrowArray slice_arrow_array(const ArrowArray& array, std::size_t begin, std::size_t end);
 
 // What `array` and its children show of the answer's own bytes, which a join copies.
 std::uint64_t viewed_bytes(const ArrowArray& array);

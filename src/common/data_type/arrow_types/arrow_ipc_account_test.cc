@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_ipc_file.h"
@@ -146,6 +148,22 @@ TEST(ArrowIpcAccount, AJoinHoldsTheJoinedColumnAndOnePartWhateverTheirOrder) {
     EXPECT_THAT(refused.error().text(), ::testing::HasSubstr(" bytes for the join of column n, "))
         << c.name;
   }
+}
+
+// Assigning a table would let go of its account before its old columns are freed into it.
+static_assert(!std::is_copy_assignable_v<ArrowTable> && !std::is_move_assignable_v<ArrowTable>);
+static_assert(std::is_nothrow_move_constructible_v<ArrowTable>);
+
+TEST(ArrowIpcAccount, ACopyOfATableHoldsItsColumnsApartFromTheAccount) {
+  const std::string file = arrow_test_file({{"n", TestArrowType::Int64}}, {int64_batch(1000, 3)});
+  std::optional<ArrowTable> read = std::move(read_within(file, kMaxKeptFileBytes)).value();
+  const std::uint64_t held = read->account->held();
+  const ArrowTable copy = *read;
+  EXPECT_EQ(copy.account->held(), held) << "the copy's columns are not the account's";
+  read.reset();
+  EXPECT_EQ(copy.columns[0].name, "n");
+  EXPECT_TRUE(copy.columns[0].array.is_null(3));
+  EXPECT_EQ(copy.columns[0].array.value_at<std::int64_t>(999), 1000);
 }
 
 TEST(ArrowIpcAccount, FooterBlocksThatRepeatOrOverlapAreRefused) {

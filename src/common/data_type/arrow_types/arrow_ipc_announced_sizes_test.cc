@@ -158,6 +158,49 @@ TestRecordBatch int64_batch(std::int64_t rows, std::vector<std::string> buffers,
   return batch;
 }
 
+// A column of `rows` texts whose offsets start past 0, a zstd frame of their own, over the
+// bytes `data`; and one of lists over `items` Int64s, 5 and on.
+TestRecordBatch texts_past_zero(std::int64_t rows, const std::vector<std::uint32_t>& offsets,
+                                const std::string& data) {
+  return int64_batch(rows, {"", zstd_buffer(int32_offsets(offsets)), zstd_buffer(data)});
+}
+TestRecordBatch lists_past_zero(std::int64_t rows, const std::vector<std::uint32_t>& offsets,
+                                std::size_t items) {
+  TestRecordBatch batch = int64_batch(
+      rows, {"", zstd_buffer(int32_offsets(offsets)), "", zstd_buffer(int64s(items, 5))});
+  batch.nodes.emplace_back(static_cast<std::int64_t>(items), 0);
+  return batch;
+}
+
+TEST(ArrowIpcAnnouncedSizes, OffsetsMayStartPastZeroAndTheirDataNeedsUpToTheLast) {
+  const std::vector<TestArrowField> texts{{"x", TestArrowType::Utf8}};
+  const std::vector<TestArrowField> lists{{"x", TestArrowType::Int64List}};
+  // No rows, their one offset 2 over a data buffer of those 2 bytes, or over 2 items.
+  const auto no_texts = read(arrow_test_file(texts, {texts_past_zero(0, {2}, "ab")}));
+  ASSERT_TRUE(no_texts.ok()) << no_texts.error().text();
+  EXPECT_EQ(no_texts->columns[0].array.length, 0u);
+  const auto texts_past_3 = read(arrow_test_file(texts, {texts_past_zero(2, {3, 4, 6}, "xyzabc")}));
+  ASSERT_TRUE(texts_past_3.ok()) << texts_past_3.error().text();
+  EXPECT_EQ(texts_past_3->columns[0].array.bytes_at(0), "a");
+  EXPECT_EQ(texts_past_3->columns[0].array.bytes_at(1), "bc");
+  const auto no_lists = read(arrow_test_file(lists, {lists_past_zero(0, {2}, 2)}));
+  ASSERT_TRUE(no_lists.ok()) << no_lists.error().text();
+  EXPECT_EQ(no_lists->columns[0].array.length, 0u);
+  const auto lists_past_1 = read(arrow_test_file(lists, {lists_past_zero(1, {1, 3}, 3)}));
+  ASSERT_TRUE(lists_past_1.ok()) << lists_past_1.error().text();
+  const ArrowArray& list = lists_past_1->columns[0].array;
+  ASSERT_EQ(list.items_at(0).end - list.items_at(0).begin, 2u);
+  EXPECT_EQ(list.children[0].value_at<std::int64_t>(list.items_at(0).begin), 6);
+  // The data may announce no more than the last offset, padded to 64 bytes.
+  TestRecordBatch past_the_last = texts_past_zero(0, {2}, "");
+  past_the_last.buffers[2] = prefixed(65, kNoFrame);
+  const auto refused = read(arrow_test_file(texts, {past_the_last}));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(),
+            "record batch 0: the data buffer of column x announces 65 uncompressed bytes, at "
+            "most 64 are needed");
+}
+
 // A Utf8 column of `rows` rows without nulls, none of its buffers a frame.
 TestRecordBatch unframed_text_batch(std::int64_t rows) {
   TestRecordBatch batch =

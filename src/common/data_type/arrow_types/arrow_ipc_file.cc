@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <memory_resource>
 #include <optional>
@@ -23,9 +24,20 @@ constexpr std::string_view kMagic = "ARROW1";
 constexpr std::size_t kPaddedMagic = 8;
 constexpr std::size_t kTrailer = 4 + kMagic.size();  // footer length, magic
 constexpr std::uint32_t kContinuation = 0xFFFFFFFF;
-// Far above what any schema or batch header of ours needs; keeps shared sub-tables from
-// multiplying the verifier's work.
-constexpr flatbuffers::uoffset_t kMaxFlatbufferTables = 100000;
+// The verifier visits a table once for each offset it follows to it, and every offset of a
+// flatbuffer takes 4 bytes of its own (the verifier checks their alignment): one whose tables
+// are each referred to once is verified within a visit for every 4 of its bytes, however many
+// fields a schema has. Only one that refers to its tables again and again (which no writer
+// does) needs more, and the limit keeps it from multiplying the verifier's work, and the
+// reader's walks over the schema's fields, which visit no more tables than the verifier did.
+// A flatbuffer refused at the limit is verified again with four times as many visits, so
+// that the refusal says it shares its tables where it does, and not that it is damaged.
+constexpr std::size_t kBytesPerTableVisit = sizeof(flatbuffers::uoffset_t);
+constexpr std::size_t kSharedTablesLook = 4;
+// Types nest at most kArrowNestingLimit levels of fields, each a table with one of its type
+// below it, under the footer's or the message's few tables: a fixed depth, which bounds the
+// verifier's recursion rather than its work.
+constexpr flatbuffers::uoffset_t kMaxFlatbufferDepth = kArrowNestingLimit + 16;
 
 bool has_magic(Bytes bytes) {
   return bytes.size() >= kMagic.size() &&
@@ -41,18 +53,32 @@ class AlignedFlatbuffer {
     if (!bytes.empty()) std::memcpy(words_.data(), bytes.data(), bytes.size());
   }
 
-  // The root table, or null where the bytes are not a valid flatbuffer of it.
-  template <typename Table>
-  const Table* verified_root() const {
-    flatbuffers::Verifier verifier(data(), size_, /*max_depth=*/kArrowNestingLimit + 16,
-                                   kMaxFlatbufferTables);
-    if (size_ < sizeof(flatbuffers::uoffset_t) || !verifier.VerifyBuffer<Table>(nullptr)) {
-      return nullptr;
+  // The root table, or why the bytes are not a flatbuffer of it that the reader takes, named
+  // by what `label` gives ("the footer"), which is called only then.
+  template <typename Table, typename Label>
+  TextResult<const Table*> verified_root(const Label& label) const {
+    const std::size_t visits = size_ / kBytesPerTableVisit;
+    if (verifies<Table>(visits)) return flatbuffers::GetRoot<Table>(data());
+    if (visits > 0 && verifies<Table>(kSharedTablesLook * visits)) {
+      return TextFailure::failure(
+          "{} refers to its tables more often than its {} bytes allow: verifying it visits more "
+          "than {} tables",
+          label(), size_, visits);
     }
-    return flatbuffers::GetRoot<Table>(data());
+    return TextFailure::failure("{} is not a valid flatbuffer", label());
   }
 
  private:
+  template <typename Table>
+  bool verifies(std::size_t max_tables) const {
+    flatbuffers::Verifier::Options options;
+    options.max_depth = kMaxFlatbufferDepth;
+    options.max_tables = static_cast<flatbuffers::uoffset_t>(
+        std::min<std::size_t>(max_tables, std::numeric_limits<flatbuffers::uoffset_t>::max()));
+    flatbuffers::Verifier verifier(data(), size_, options);
+    return size_ >= sizeof(flatbuffers::uoffset_t) && verifier.VerifyBuffer<Table>(nullptr);
+  }
+
   const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(words_.data()); }
 
   std::pmr::vector<std::uint64_t> words_;
@@ -84,8 +110,7 @@ TextResult<Footer> read_footer(Bytes file, ArrowMemoryAccount& account) {
                                      static_cast<std::size_t>(length)),
                         &account),
       nullptr};
-  footer.footer = footer.buffer.verified_root<fb::Footer>();
-  if (footer.footer == nullptr) return TextFailure::failure("the footer is not a valid flatbuffer");
+  TRY_ASSIGN(footer.footer, footer.buffer.verified_root<fb::Footer>([] { return "the footer"; }));
   if (footer.footer->schema() == nullptr) return TextFailure::failure("the footer has no schema");
   return footer;
 }
@@ -128,10 +153,9 @@ TextResult<BlockMessage> read_block(Bytes file, const fb::Block& block, std::siz
   BlockMessage message{AlignedFlatbuffer(meta.subspan(prefix, length), &account), nullptr,
                        file.subspan(static_cast<std::size_t>(offset + meta_length),
                                     static_cast<std::size_t>(body_length))};
-  message.message = message.buffer.verified_root<fb::Message>();
-  if (message.message == nullptr) {
-    return TextFailure::failure("the record batch {} message is not a valid flatbuffer", index);
-  }
+  TRY_ASSIGN(message.message, message.buffer.verified_root<fb::Message>([index] {
+    return fmt::format("the record batch {} message", index);
+  }));
   if (message.message->header_as_RecordBatch() == nullptr) {
     return TextFailure::failure("record batch {} is not a record batch message", index);
   }

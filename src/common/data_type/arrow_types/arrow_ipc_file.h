@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_array.h"
@@ -24,8 +25,22 @@ struct ArrowColumn {
 
 // Every column of the file, its record batches joined into one array each. The columns' memory
 // is the account's and their types and names are the fields', so no column may outlive its
-// table; the account is declared first, to be freed last.
+// table; the account is declared first, to be freed last. A table is not assigned: that would
+// let go of its account before its old columns, which the account holds, were freed into it.
+// A copy holds its columns in memory of its own and shares the account and fields.
 struct ArrowTable {
+  ArrowTable(std::shared_ptr<ArrowMemoryAccount> table_account,
+             std::shared_ptr<const std::vector<ArrowField>> table_fields,
+             std::pmr::vector<ArrowColumn> table_columns)
+      : account(std::move(table_account)),
+        fields(std::move(table_fields)),
+        columns(std::move(table_columns)) {}
+  ArrowTable(const ArrowTable&) = default;
+  ArrowTable(ArrowTable&&) noexcept = default;
+  ArrowTable& operator=(const ArrowTable&) = delete;
+  ArrowTable& operator=(ArrowTable&&) = delete;
+  ~ArrowTable() = default;
+
   std::shared_ptr<ArrowMemoryAccount> account;
   std::shared_ptr<const std::vector<ArrowField>> fields;
   std::pmr::vector<ArrowColumn> columns;

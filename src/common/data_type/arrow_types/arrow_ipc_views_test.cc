@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_ipc_file.h"
+#include "support/arrow_array_test_util.h"
 #include "support/arrow_file_builder_test_util.h"
 
 namespace velmoran {
@@ -19,6 +20,7 @@ namespace {
 using testing::arrow_test_file;
 using testing::int32_offsets;
 using testing::raw;
+using testing::slice_arrow_array;
 using testing::TestArrowField;
 using testing::TestArrowType;
 using testing::TestRecordBatch;

@@ -158,11 +158,7 @@ void* ArrowMemoryAccount::try_allocate(std::size_t bytes) noexcept {
   const std::uint64_t held = bytes > limit_ ? std::numeric_limits<std::uint64_t>::max()
                                             : heap_block_bytes(bytes + kSizeHeader);
   if (held > limit_ - held_) {
-    try {
-      if (!refused_) refused_.emplace(bytes, held_, limit_, step_);
-    } catch (const std::bad_alloc&) {
-      // The decompressor then fails for want of memory, which is said all the same.
-    }
+    if (!refused_) refused_.emplace(bytes, held_, limit_, step_);
     return nullptr;
   }
   auto* block = static_cast<unsigned char*>(std::malloc(bytes + kSizeHeader));

@@ -39,11 +39,12 @@ struct ArrowAccountStep {
 
 // Thrown by the account past its limit. It never leaves the reader, which turns it into the
 // reason why the file is refused while the names its step shows, the schema's, still live:
-// it holds no copy of them, which would be made when the account has no room left.
+// it holds no copy of them, which would be made when the account has no room left, so that
+// making one allocates nothing and cannot fail.
 class ArrowAccountExceeded : public std::bad_alloc {
  public:
   ArrowAccountExceeded(std::uint64_t asked, std::uint64_t held, std::uint64_t limit,
-                       ArrowAccountStep step)
+                       ArrowAccountStep step) noexcept
       : asked_(asked), held_(held), limit_(limit), kind_(step.kind), column_(step.column) {}
 
   const char* what() const noexcept override { return "the Arrow reader's account is spent"; }

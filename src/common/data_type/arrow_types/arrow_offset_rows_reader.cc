@@ -218,7 +218,11 @@ TextResult<BatchReader::ReadOffsets> BatchReader::read_offsets(std::string_view 
                                                                std::size_t through_last_valid,
                                                                std::optional<std::uint64_t> limit) {
   const std::uint64_t needed = (node.length + 1) * sizeof(Offset);
-  OffsetsWatch<Offset> watch(node.length == 0 ? 0 : node.length + 1, limit.value_or(UINT64_MAX));
+  // Offsets need not start at 0, and a node of no rows may hold its one offset or none: the
+  // data or items need what lies up to the last offset there is.
+  const bool holds_one = cursor_.next_buffer_size().value_or(0) >= sizeof(Offset);
+  const std::size_t count = node.length > 0 ? node.length + 1 : (holds_one ? 1 : 0);
+  OffsetsWatch<Offset> watch(count, limit.value_or(UINT64_MAX));
   TRY_ASSIGN(KeptBuffer buffer,
              cursor_.next_buffer(
                  column, "offset", needed,

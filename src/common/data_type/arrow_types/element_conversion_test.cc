@@ -11,6 +11,7 @@
 #include "common/data_type/graph_element.h"
 #include "common/data_type/json_value.h"
 #include "common/data_type/uuid_value.h"
+#include "support/arrow_array_test_util.h"
 #include "support/bytes_test_util.h"
 
 namespace velmoran {
@@ -146,7 +147,7 @@ TEST(ElementConversion, DateItemsOutsideTheMicrosecondRangeFail) {
   const std::int32_t days = std::numeric_limits<std::int32_t>::max();
   std::vector<std::uint8_t> bytes(sizeof days);
   std::memcpy(bytes.data(), &days, sizeof days);
-  items.values = std::move(bytes);
+  items.values = testing::arrow_bytes(bytes);
   EXPECT_EQ(any_value_to_value(items, 0).error().kind(), ErrorKind::ValueTransformError);
 }
 
@@ -164,7 +165,7 @@ ArrowArray edge_key_kept_second() {
     ArrowArray column;
     column.type = child.type;
     column.length = 1;
-    column.values = std::vector<std::uint8_t>(8, 1);
+    column.values = testing::arrow_bytes(std::vector<std::uint8_t>(8, 1));
     keys.children.push_back(std::move(column));
   }
   keys.children[1].valid = {0};
@@ -180,7 +181,7 @@ ArrowArray edge_kept_second() {
   properties.type = type_of(ArrowTypeId::Binary);
   properties.length = 1;
   properties.offsets = {0, 2};
-  properties.data = std::vector<std::uint8_t>{'[', ']'};
+  properties.data = testing::arrow_bytes(std::vector<std::uint8_t>{'[', ']'});
   ArrowArray edge;
   edge.type =
       type_of(ArrowTypeId::Struct, {field("eid", *key.type), field("props", *properties.type)});
