@@ -112,14 +112,14 @@ measure_arrow_file "$regressions/third_column_past_the_kept_budget"
 report "a refused file of 3 columns of 384 MiB of values to keep (37 KB)" 64 1 1000
 
 # Views that show the same raw bytes again and again, the reader keeping them once and a place
-# for each view, and printed (1.5 GiB and 2 GB); inline views whose places pass what the
-# reader may keep, refused before their views are decompressed; lists of more items than
-# bytes, valid rows each a range of its own, and null structs over fields that span hundreds
-# of MiB.
+# for each view (a run of views of the same bytes listed once), printed (1.5 GiB and 2 GB);
+# inline views whose places pass what the reader may keep, refused before their views are
+# decompressed; lists of more items than bytes, valid rows each a range of its own, and null
+# structs over fields that span hundreds of MiB.
 measure_arrow_file "$regressions/views_of_one_raw_64_kib_24576"
 report "24,576 views of one raw 64 KiB, beside 1536 MiB unreferred (115 KB)" 64 0
 measure_arrow_file "$regressions/views_of_one_raw_1000_bytes_2000000"
-report "2,000,000 views of one raw 1000 bytes, beside 2 GiB unreferred (71 KB)" 160 0
+report "2,000,000 views of one raw 1000 bytes, beside 2 GiB unreferred (71 KB)" 128 0
 measure_arrow_file "$regressions/inline_views_of_12_bytes_44739242"
 report "44,739,242 inline views of 12 bytes in one zstd views buffer, refused (66 KB)" 64 1 1000
 measure_arrow_file "$regressions/valid_list_of_2_pow_28_nulls"

@@ -50,6 +50,24 @@ struct View {
   }
 };
 
+// Whether each view that refers to a data buffer refers to what the one before it did: the
+// reader lists such a run of views once.
+class RepeatedViews {
+ public:
+  bool repeats(const View& view) {
+    const bool same = view.buffer == buffer_ && view.offset == offset_ && view.length == length_;
+    buffer_ = view.buffer;
+    offset_ = view.offset;
+    length_ = view.length;
+    return same;
+  }
+
+ private:
+  std::int32_t buffer_ = -1;  // none before the first
+  std::int32_t offset_ = 0;
+  std::int32_t length_ = 0;
+};
+
 // Ranges of a buffer in the order of their beginnings, then of their ends.
 bool comes_before(const ByteRange& a, const ByteRange& b) {
   return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
@@ -58,7 +76,8 @@ bool same_range(const ByteRange& a, const ByteRange& b) {
   return a.begin == b.begin && a.end == b.end;
 }
 
-// What a column's views in use hold themselves, and how many refer to a data buffer.
+// What a column's views in use hold themselves, and how many refer to a data buffer, each run
+// of views that refer to the same bytes counted once.
 struct ViewWeight {
   std::uint64_t inline_bytes = 0;
   std::uint64_t referring = 0;
@@ -103,6 +122,7 @@ TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& row
                                    std::string_view column) {
   ViewWeight weight{0, 0, std::pmr::vector<std::uint64_t>(sizes.size(), sizes.get_allocator())};
   TextResult<void> checked;
+  RepeatedViews repeated;
   for_each_view(views, rows, through_last_valid, use, [&](std::size_t, const View& view, Bytes) {
     if (!checked.ok()) return;
     if (view.length < 0) {
@@ -119,6 +139,7 @@ TextResult<ViewWeight> weigh_views(const KeptBuffer& views, const RowRanges& row
       checked = TextFailure::failure("a view of column {} lies outside its data buffers", column);
       return;
     }
+    if (repeated.repeats(view)) return;
     ++weight.referring;
     ++weight.referring_each[index];
   });
@@ -157,9 +178,10 @@ std::pmr::vector<KeptData> kept_data(const KeptBuffer& views, const RowRanges& r
                             std::pmr::vector<std::uint64_t>(allocator), 0});
     kept.back().ranges.reserve(referring);
   }
+  RepeatedViews repeated;
   for_each_view(views, rows, through_last_valid, use, [&](std::size_t, const View& view, Bytes) {
-    if (!view.is_inline())
-      kept[static_cast<std::size_t>(view.buffer)].ranges.push_back(view.range());
+    if (view.is_inline() || repeated.repeats(view)) return;
+    kept[static_cast<std::size_t>(view.buffer)].ranges.push_back(view.range());
   });
   std::uint64_t at = 0;
   for (KeptData& data : kept) {
