@@ -17,11 +17,10 @@ constexpr std::size_t kPageBytes = 4096;
 // What the decompressors' allocations carry before their bytes: their size.
 constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
 // The heap's chunks: a word of size before the bytes, a multiple of 16, at least 32. From this
-// size on, the allocator's first threshold, a chunk may be mapped apart, with two words before
-// it, in whole pages: the allocator raises the threshold as mapped chunks are freed, and the
-// client fixes it at 32 MiB (keep_freed_memory_for_the_next_batch), so that such a chunk may
-// come from the heap as well. Counted as mapped, it is counted at least at what the heap would
-// hold for it, whichever it is.
+// size on, the allocator's first threshold, a chunk may be mapped apart, a word more in whole
+// pages: the allocator raises the threshold as mapped chunks are freed, and the client fixes
+// it at 32 MiB (keep_freed_memory_for_the_next_batch), so that such a chunk may come from the
+// heap as well. Counted as mapped, it is counted at least at what it holds either way.
 constexpr std::size_t kChunkHeader = sizeof(std::size_t);
 constexpr std::size_t kChunkAlignment = 16;
 constexpr std::size_t kSmallestChunk = 32;
@@ -56,10 +55,11 @@ void* mapped(std::size_t bytes) {
 std::size_t heap_block_bytes(std::size_t bytes, std::size_t alignment) {
   // A block aligned past the chunks' own alignment is cut from a chunk that much larger.
   const std::size_t aligned = saturating_sum(bytes, alignment > kChunkAlignment ? alignment : 0);
-  if (aligned >= kHeapMappedBytes) {
-    return rounded_up(saturating_sum(aligned, 2 * kChunkHeader), kPageBytes);
-  }
-  return std::max(kSmallestChunk, rounded_up(aligned + kChunkHeader, kChunkAlignment));
+  const std::size_t chunk =
+      std::max(kSmallestChunk, rounded_up(saturating_sum(aligned, kChunkHeader), kChunkAlignment));
+  // A mapped chunk is the heap's chunk for the block and a word more, in whole pages.
+  return aligned >= kHeapMappedBytes ? rounded_up(saturating_sum(chunk, kChunkHeader), kPageBytes)
+                                     : chunk;
 }
 
 std::string ArrowAccountExceeded::reason() const {
