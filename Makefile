@@ -1,6 +1,8 @@
 # make test: install what is missing, build under the sanitizers with warnings as errors, run
-# every test (the fuzz targets' corpora and regressions replayed among them) and a short fuzz
-# run.
+# every test (the fuzz targets' corpora and regressions replayed among them), then the suites
+# that need the client without the sanitizers in a build of just what they need, and a short
+# fuzz run.
+# make unsanitized: only those suites, in build-unsanitized/.
 # make fuzz-long FUZZ_SECONDS=N [FUZZ_JOBS=J]: every fuzz target for N seconds, J at a time.
 # make demo: the client against the bundled fake server.
 # make format: lays the sources out by .clang-format; make test checks that they are.
@@ -15,6 +17,7 @@ JOBS := $(shell nproc)
 BUILD := build
 FUZZ_BUILD := build-fuzz
 RELEASE_BUILD := build-release
+UNSANITIZED_BUILD := build-unsanitized
 FUZZ_RUNS := 50000
 FUZZ_SECONDS := 600
 FUZZ_JOBS := 1
@@ -22,8 +25,8 @@ CLANG_FORMAT := clang-format-16
 FORMATTED = $(shell git ls-files 'src/*.h' 'src/*.cc' 'tests/*.h' 'tests/*.cc' 'fuzz/*.cc' \
   'bench/*.cc' 'tools/*.h' 'tools/*.cc')
 
-.PHONY: all deps build test unit fuzz fuzz-build fuzz-long demo shell bench clean format \
-  format-check
+.PHONY: all deps build test unit unsanitized fuzz fuzz-build fuzz-long demo shell bench clean \
+  format format-check
 
 all: build
 
@@ -45,6 +48,14 @@ unit: build
 	@cd $(BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The client as users run it, with the fake server, the end-to-end program of those suites and
+# the library it preloads; their tests carry the label "unsanitized".
+unsanitized: deps
+	@cmake -S . -B $(UNSANITIZED_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMORAN_SANITIZE=OFF \
+	  -DVELMORAN_WERROR=ON >/dev/null
+	@cmake --build $(UNSANITIZED_BUILD) -j $(JOBS) --target velmoran_e2e_unsanitized_test
+	@cd $(UNSANITIZED_BUILD) && ctest --output-on-failure -j $(JOBS) -L unsanitized
+
 fuzz-build: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DVELMORAN_FUZZ=ON -DVELMORAN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 >/dev/null
@@ -64,7 +75,7 @@ format-check: deps
 	@$(CLANG_FORMAT) --dry-run --Werror $(FORMATTED)
 	@! LC_ALL=C.UTF-8 grep -nP '^.{101,}' $(FORMATTED) || { echo "lines past 100 columns" >&2; exit 1; }
 
-test: format-check unit fuzz
+test: format-check unit unsanitized fuzz
 
 demo: build
 	@tools/demo/run.sh $(BUILD)
@@ -80,4 +91,4 @@ bench: deps
 	@bench/vs_psql.sh $(RELEASE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(UNSANITIZED_BUILD)

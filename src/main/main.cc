@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/client_lib/allocator_arena.h"
+#include "common/client_lib/thread_stack.h"
 #include "common/error/immediate_stop.h"
 #include "common/text/freed_memory.h"
 #include "main/line_editor/standard_streams.h"
@@ -28,8 +29,10 @@ int main(int argc, char** argv) {
   const velmoran::MissingStandardStreams missing = velmoran::reopen_missing_standard_streams();
   // A closed output pipe must fail a write, not kill the process before its exit status.
   std::signal(SIGPIPE, SIG_IGN);
-  // Before gRPC starts its threads, so that none of them reserves an arena of its own.
+  // Before gRPC starts its threads, so that none of them reserves an arena of its own, nor a
+  // stack as large as `ulimit -s`.
   velmoran::allocate_from_one_arena();
+  velmoran::give_threads_their_own_stack();
   // A result is printed batch by batch, each freeing what it allocated before the next
   // arrives: fixed limits keep up to 64 MiB of freed memory for reuse, and the batch loop
   // gives back what a batch freed beyond that.

@@ -54,15 +54,12 @@ std::size_t count_of(const std::string& text, std::string_view part) {
   return count;
 }
 
+// Built without the sanitizers only (CMakeLists.txt): AddressSanitizer reserves terabytes of
+// address space, so that under any limit the client could not start.
+static_assert(!kAddressSanitizer);
+
 class AddressSpace : public ClientFixture {
  protected:
-  void SetUp() override {
-    if (kAddressSanitizer) {
-      GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: under any limit "
-                      "the client could not start";
-    }
-  }
-
   // Every run a login, `queries` answers of `answer` and a logout.
   void start_serving(std::size_t runs, std::size_t queries, const fake::Answer& answer) {
     fake::Scenario scenario;
@@ -75,9 +72,11 @@ class AddressSpace : public ClientFixture {
     start(std::move(scenario));
   }
 
-  // The client with `extra` after the login options, under each limit, side by side.
+  // The client with `extra` after the login options, under each limit, side by side, each
+  // under the stack limit `stack_kib` (ClientRun).
   std::vector<ClientResult> run_under(const std::vector<std::uint64_t>& limits_kib,
-                                      const std::vector<std::string>& extra) const {
+                                      const std::vector<std::string>& extra,
+                                      std::uint64_t stack_kib = 0) const {
     std::vector<ClientRun> runs;
     for (std::uint64_t limit : limits_kib) {
       ClientRun run;
@@ -85,9 +84,24 @@ class AddressSpace : public ClientFixture {
       run.args.insert(run.args.end(), extra.begin(), extra.end());
       run.working_dir = dir_.path();
       run.address_space_kib = limit;
+      run.stack_kib = stack_kib;
       runs.push_back(std::move(run));
     }
     return run_clients(runs);
+  }
+
+  // The three-row table under each moderate limit, under the stack limit `stack_kib`.
+  void expect_three_rows_at_moderate_limits(std::uint64_t stack_kib) {
+    const std::vector<std::uint64_t> limits(std::begin(kModerateLimits), std::end(kModerateLimits));
+    start_serving(limits.size(), 1, three_row_reply());
+    const std::vector<ClientResult> results =
+        run_under(limits, {"-q", "match (p) return p;"}, stack_kib);
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+      SCOPED_TRACE(limits[i]);
+      EXPECT_EQ(results[i].exit_code, 0) << describe(results[i]);
+      EXPECT_THAT(results[i].out, HasSubstr(login_lines() + std::string(kThreeRowTable)));
+      EXPECT_EQ(results[i].err, "");
+    }
   }
 };
 
@@ -110,15 +124,14 @@ TEST_F(AddressSpace, LimitTooLowToGoOnEndsTheLoginWithAnError) {
   }
 }
 
-TEST_F(AddressSpace, ModerateLimitPrintsASmallResult) {
-  const std::vector<std::uint64_t> limits(std::begin(kModerateLimits), std::end(kModerateLimits));
-  start_serving(limits.size(), 1, three_row_reply());
-  const std::vector<ClientResult> results = run_under(limits, {"-q", "match (p) return p;"});
-  for (std::size_t i = 0; i < limits.size(); ++i) {
-    SCOPED_TRACE(limits[i]);
-    EXPECT_EQ(results[i].exit_code, 0) << describe(results[i]);
-    EXPECT_THAT(results[i].out, HasSubstr(login_lines() + std::string(kThreeRowTable)));
-    EXPECT_EQ(results[i].err, "");
+TEST_F(AddressSpace, ModerateLimitPrintsASmallResult) { expect_three_rows_at_moderate_limits(0); }
+
+// A thread takes its stack from the stack limit unless the client gives it one: under 64 MiB,
+// gRPC's threads alone would reserve more than the lower two of these limits.
+TEST_F(AddressSpace, ModerateLimitPrintsASmallResultUnderALargeStackLimit) {
+  for (std::uint64_t stack_kib : {std::uint64_t{65'536}, kNoStackLimit}) {
+    SCOPED_TRACE(stack_kib == kNoStackLimit ? "stack unlimited" : std::to_string(stack_kib));
+    expect_three_rows_at_moderate_limits(stack_kib);
   }
 }
 

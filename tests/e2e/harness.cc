@@ -66,17 +66,27 @@ struct ExecArgs {
   }
 };
 
+// A limit of `kib` KiB on `resource`, soft and hard alike, as ulimit sets one; 0 leaves the
+// test's own.
+bool limit_to(decltype(RLIMIT_AS) resource, std::uint64_t kib) {
+  if (kib == 0) return true;
+  const rlim_t bytes = kib == kNoStackLimit ? RLIM_INFINITY : kib * 1024;
+  const rlimit limit{bytes, bytes};
+  return setrlimit(resource, &limit) == 0;
+}
+
 // A plain pointer for the folder, so that nothing is allocated in the child: another thread
-// may have held the allocator's lock at the fork. The address-space limit, when there is one,
-// is set last, so that it bounds the program and nothing of the test.
+// may have held the allocator's lock at the fork. The limits of `limits`, when given, are set
+// last, the address-space one after the stack's, so that they bound the program and nothing of
+// the test.
 [[noreturn]] void exec_child(const ExecArgs& exec, const char* dir, int in, int out, int err,
-                             std::uint64_t address_space_kib = 0) {
+                             const ClientRun* limits = nullptr) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
   signal(SIGPIPE, SIG_DFL);
-  const rlimit address_space{address_space_kib * 1024, address_space_kib * 1024};
-  if (chdir(dir) == 0 && (address_space_kib == 0 || setrlimit(RLIMIT_AS, &address_space) == 0)) {
+  if (chdir(dir) == 0 && (limits == nullptr || (limit_to(RLIMIT_STACK, limits->stack_kib) &&
+                                                limit_to(RLIMIT_AS, limits->address_space_kib)))) {
     execve(exec.argv[0], exec.argv.data(), exec.envp.data());
   }
   _exit(127);
@@ -162,7 +172,7 @@ ClientResult run_program(const std::string& program, const ClientRun& run) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    exec_child(exec, dir.c_str(), in.read_end, out.write_end, err.write_end, run.address_space_kib);
+    exec_child(exec, dir.c_str(), in.read_end, out.write_end, err.write_end, &run);
   }
   close_fd(in.read_end);
   close_fd(out.write_end);

@@ -26,7 +26,12 @@ struct ClientRun {
   std::chrono::milliseconds time_limit{30000};
   // The client's address-space limit (RLIMIT_AS, as `ulimit -v` sets it) in KiB; 0: none.
   std::uint64_t address_space_kib = 0;
+  // The client's stack limit (RLIMIT_STACK, as `ulimit -s` sets it) in KiB; 0: the test's
+  // own, kNoStackLimit: unlimited.
+  std::uint64_t stack_kib = 0;
 };
+
+inline constexpr std::uint64_t kNoStackLimit = UINT64_MAX;
 
 struct ClientResult {
   int exit_code = -1;      // -1 when killed by a signal

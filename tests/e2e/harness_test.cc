@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace velmoran::e2e {
@@ -49,6 +50,25 @@ TEST(HarnessTest, RunsInTheGivenDirectory) {
   run.working_dir = dir.path();
   ClientResult result = shell("cat config/client_config.toml", run);
   EXPECT_EQ(result.out, "user = \"root\"\n") << describe(result);
+}
+
+TEST(HarnessTest, SetsTheGivenStackAndAddressSpaceLimits) {
+  struct Case {
+    std::uint64_t stack_kib;
+    std::uint64_t address_space_kib;
+    const char* shown;  // by `ulimit -s; ulimit -v`
+  };
+  const Case cases[] = {
+      {65'536, 4'000'000, "65536\n4000000\n"},
+      {kNoStackLimit, 3'000'000, "unlimited\n3000000\n"},
+  };
+  for (const Case& c : cases) {
+    ClientRun run;
+    run.stack_kib = c.stack_kib;
+    run.address_space_kib = c.address_space_kib;
+    ClientResult result = shell("ulimit -s; ulimit -v", run);
+    EXPECT_EQ(result.out, c.shown) << describe(result);
+  }
 }
 
 TEST(HarnessTest, KnowsTheSourceTree) {

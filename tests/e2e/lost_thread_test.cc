@@ -26,15 +26,11 @@ using ::velmoran::testing::kAddressSanitizer;
 // on eight): where fewer are made, the last runs lose none.
 constexpr int kThreadStarts = 24;
 
-class LostThread : public ClientFixture {
- protected:
-  void SetUp() override {
-    if (kAddressSanitizer) {
-      GTEST_SKIP() << "AddressSanitizer's runtime must come first in the process: a library "
-                      "preloaded before it is refused";
-    }
-  }
-};
+// Built without the sanitizers only (CMakeLists.txt): AddressSanitizer's runtime must come
+// first in the process, and a library preloaded before it is refused.
+static_assert(!kAddressSanitizer);
+
+using LostThread = ClientFixture;
 
 // Each run loses one thread start, from the first on. A run either prints its result or ends
 // with an error, and either way within the bounds: 1 s to connect, 5 s past it, 5 s for the

@@ -23,8 +23,10 @@ inline constexpr std::chrono::seconds kGrpcStuckAfter{5};
 // connection's wait is ended by gRPC's timer thread, and dropping the process's last channel
 // waits for all of its threads; so both run on a thread of ours, waited for at most
 // kGrpcStuckAfter past their own bound, after which that thread is left to the process's end.
-// A channel left so may still hold gRPC's start-up lock: a session opens its next channel
-// before it drops the one it has.
+// A channel left so may still hold gRPC's start-up lock, on which a channel opened after it
+// would wait for ever. None is by the order of the callers' calls, which this class does not
+// check: the shell opens the channel of a new login before it drops the one it has, and a run
+// opens no channel after it has dropped its last.
 class GrpcChannel {
  public:
   // Creates the channel to `host` and `port` without connecting. `host` is written as in
