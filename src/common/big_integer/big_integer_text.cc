@@ -1,5 +1,6 @@
 #include "common/big_integer/big_integer_text.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -190,6 +191,33 @@ void append_digits(std::string& out, const cpp_int& value,
   }
 }
 
+__extension__ using uint128 = unsigned __int128;
+
+// floor(k * f) for a fraction f given by its 192 bits, most significant first, for any k of
+// 64 bits: the product falls short of k * f by less than 2^-128.
+std::size_t floor_times_fraction(std::size_t k, const std::array<std::uint64_t, 3>& fraction) {
+  const uint128 low = uint128{k} * fraction[2];
+  const uint128 middle = uint128{k} * fraction[1] + (low >> 64);
+  const uint128 high = uint128{k} * fraction[0] + (middle >> 64);
+  return static_cast<std::size_t>(high >> 64);
+}
+
+// log10(2) and log2(10) - 3. No k of 64 bits brings k * log10(2) or k * log2(10) nearer than
+// 1.6e-20 to an integer (by their continued fractions), far above the error of 2^-128, so the
+// floors below are exact.
+constexpr std::array<std::uint64_t, 3> kLog10Of2 = {0x4d104d427de7fbcc, 0x47c4acd605be48bc,
+                                                    0x13569862a1e8f9a4};
+constexpr std::array<std::uint64_t, 3> kLog2Of10Fraction = {0x5269e12f346e2bf9, 0x24afdbfd36bf6d33,
+                                                            0x65b157f8deceb53a};
+
+std::size_t floor_times_log10_of_2(std::size_t k) { return floor_times_fraction(k, kLog10Of2); }
+
+std::size_t floor_times_log2_of_10(std::size_t d) {
+  return 3 * d + floor_times_fraction(d, kLog2Of10Fraction);
+}
+
+constexpr std::size_t kWorkFloorBytes = std::size_t{64} << 10;
+
 // The integer type reads a leading zero as an octal prefix, so zeros never reach it.
 cpp_int direct_from_digits(std::string_view digits) {
   const std::size_t first = digits.find_first_not_of('0');
@@ -212,8 +240,7 @@ cpp_int from_digits(std::string_view digits, const std::vector<JoiningPower>& po
 }  // namespace
 
 void append_integer_digits(std::string& out, const cpp_int& magnitude) {
-  // An upper bound of the digit count: log10(2) < 0.30103.
-  const std::size_t digit_bound = bit_length(magnitude) * 30103 / 100000 + 1;
+  const std::size_t digit_bound = most_integer_digits(bit_length(magnitude));
   if (digit_bound <= 2 * kDirectDigits) {
     out.append(magnitude.str());
     return;
@@ -227,6 +254,28 @@ cpp_int integer_from_digits(std::string_view digits) {
   if (digits.size() <= 2 * kDirectDigits) return direct_from_digits(digits);
   const std::vector<JoiningPower> powers = joining_powers(digits.size());
   return from_digits(digits, powers, powers.size() - 1);
+}
+
+std::size_t least_integer_digits(std::size_t bit_length) {
+  return bit_length == 0 ? 1 : floor_times_log10_of_2(bit_length - 1) + 1;
+}
+
+std::size_t most_integer_digits(std::size_t bit_length) {
+  // 2^bits is never a power of ten, so 2^bits - 1 has as many digits as 2^bits.
+  return bit_length == 0 ? 1 : floor_times_log10_of_2(bit_length) + 1;
+}
+
+std::size_t most_integer_bits(std::size_t digit_count) {
+  // 10^digits is never a power of two, so 10^digits - 1 has as many bits as 10^digits.
+  return digit_count == 0 ? 0 : floor_times_log2_of_10(digit_count) + 1;
+}
+
+std::size_t integer_digits_work_bytes(std::size_t bit_length) {
+  return 16 * (bit_length / 8 + 1) + kWorkFloorBytes;
+}
+
+std::size_t integer_from_digits_work_bytes(std::size_t digit_count) {
+  return 12 * (most_integer_bits(digit_count) / 8 + 1) + kWorkFloorBytes;
 }
 
 }  // namespace velmoran
