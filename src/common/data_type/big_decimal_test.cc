@@ -10,6 +10,7 @@
 #include "common/big_integer/big_integer_text.h"
 #include "common/text/row_text_bound.h"
 #include "common/text/text_excerpt.h"
+#include "support/allocation_cap_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -187,7 +188,9 @@ TEST(BigDecimalTest, TwosComplementRefusesDigitsPastARowBeforeAnyIntegerExists) 
   negative[0] = static_cast<char>(~past[0]);
   for (const std::string_view bytes :
        {past, std::string_view(negative), std::string_view(behind_sign)}) {
+    const testing::AllocationPeak peak;
     const auto refused = big_decimal_from_twos_complement(bytes, 0);
+    EXPECT_LT(peak.bytes(), std::size_t{4} << 10);  // the reason only
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), *decimal_bits_refusal(longest + 1, bytes.size()));
   }
