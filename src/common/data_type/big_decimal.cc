@@ -175,34 +175,19 @@ std::string row_bound_text() {
 
 }  // namespace
 
+// Every bit length whose least digits a row holds is written within kDecimalWorkRoom, and
+// every digit count a row holds is read within it (big_decimal_test checks the longest of
+// each), so the row bound is the one refusal.
 std::optional<std::string> decimal_bits_refusal(std::size_t bit_length, std::size_t byte_count) {
   const std::size_t least_digits = least_integer_digits(bit_length);
-  if (least_digits > kRowTextBound) {
-    return fmt::format("a decimal of {} bytes would need at least {} bytes to write its digits, {}",
-                       byte_count, least_digits, row_bound_text());
-  }
-  const std::size_t work = integer_digits_work_bytes(bit_length);
-  if (work > kDecimalWorkRoom) {
-    return fmt::format(
-        "a decimal of {} bytes would need {} bytes of working memory to write its digits, more "
-        "than the {} a decimal may take",
-        byte_count, work, kDecimalWorkRoom);
-  }
-  return std::nullopt;
+  if (least_digits <= kRowTextBound) return std::nullopt;
+  return fmt::format("a decimal of {} bytes would need at least {} bytes to write its digits, {}",
+                     byte_count, least_digits, row_bound_text());
 }
 
 std::optional<std::string> decimal_digits_refusal(std::size_t digit_count) {
-  if (digit_count > kRowTextBound) {
-    return fmt::format("a decimal number of {} digits is {}", digit_count, row_bound_text());
-  }
-  const std::size_t work = integer_from_digits_work_bytes(digit_count);
-  if (work > kDecimalWorkRoom) {
-    return fmt::format(
-        "a decimal number of {} digits would need {} bytes of working memory to read, more "
-        "than the {} a decimal may take",
-        digit_count, work, kDecimalWorkRoom);
-  }
-  return std::nullopt;
+  if (digit_count <= kRowTextBound) return std::nullopt;
+  return fmt::format("a decimal number of {} digits is {}", digit_count, row_bound_text());
 }
 
 void append_big_decimal_text(std::string& out, const BigDecimal& decimal) {

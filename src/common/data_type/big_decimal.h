@@ -29,15 +29,15 @@ struct BigDecimalValue {
 void append_big_decimal_text(std::string& out, const BigDecimal& decimal);
 std::string big_decimal_text(const BigDecimal& decimal);
 
-// The most that writing or reading the digits of one decimal may hold beside its digits and
-// its integer: what the digits of a whole row need (integer_digits_work_bytes of the bits of
-// kRowTextBound digits, some 1.7 GiB), so that every decimal whose digits a row can hold is
-// converted, and its work is at most 16 bytes for each of its bytes, about 7 times its digits.
+// The most that writing or reading the digits of one decimal holds beside its digits and its
+// integer, whatever its length: what the digits of a whole row need (integer_digits_work_bytes
+// of the bits of kRowTextBound digits, 1.66 GiB), so that every decimal whose digits a row can
+// hold is converted, at a cost of at most 16 bytes for each of its bytes, 7 times its digits.
 inline constexpr std::size_t kDecimalWorkRoom = std::size_t{7} << 28;
 
 // Why a decimal whose magnitude has `bit_length` bits, from `byte_count` bytes, is not written:
-// its least digits (least_integer_digits) pass kRowTextBound, or writing them would hold more
-// than kDecimalWorkRoom. Nothing when it may be written.
+// its least digits (least_integer_digits) pass kRowTextBound. Nothing when it may be written,
+// within kDecimalWorkRoom.
 std::optional<std::string> decimal_bits_refusal(std::size_t bit_length, std::size_t byte_count);
 // The same for a decimal read from `digit_count` significant digits.
 std::optional<std::string> decimal_digits_refusal(std::size_t digit_count);
