@@ -560,6 +560,102 @@ INPUTS = {
     "timestamp_zone_of_4_kib_shared_by_2000_columns": timestamps_sharing_one_zone(2000, 4096),
 }
 
+# ---- Single cells whose least text passes what a row may hold, or comes near it: each the
+# one row of its answer, under the hint given beside it (BENCH_HINTS).
+
+def binary_field(name):
+    return utf8_field(name, "Binary")
+
+
+def large_list_field(name, item):
+    return {"name": name, "nullable": True, "type_type": "LargeList", "type": {},
+            "children": [item]}
+
+
+def null_items_in_one_list(items):
+    """One LargeList of `items` Null items, as many as the batch may have only for the 64 MiB
+    of view data beside it that no view refers to; the list comes fifth, past the fake
+    server's default hints."""
+    return arrow_file(
+        [int64_field("n"), utf8_field("v", "Utf8View"), null_field("none3"),
+         null_field("none4"), large_list_field("l", null_field("item"))], [
+            batch(1, [(1, 0), (1, 0), (1, 1), (1, 1), (1, 0), (items, items)], [
+                b"", raw(struct.pack("<q", 7)), b"", raw(inline_view(b"short")),
+                compressed([(64 * MIB, runs_of(0))]), b"",
+                raw(struct.pack("<2q", 0, items))], [1])])
+
+
+def one_binary_cell(pieces):
+    """One Binary cell of the bytes that `pieces` stand for (see zstd_frame)."""
+    size = sum(count for count, _ in pieces)
+    return arrow_file([binary_field("b")], [
+        batch(1, [(1, 0)], [b"", raw(struct.pack("<2i", 0, size)), compressed(pieces)])])
+
+
+def json_numbers(count, last):
+    """A JSON array of `count` numbers: zeros, then `last` (two bytes with its bracket)."""
+    return one_binary_cell([stored(b"["),
+                            (2 * (count - 1), repeated(b"0,")), stored(last)])
+
+
+def empty_geometry_collections(members):
+    """A WKB GeometryCollection of `members` empty GeometryCollections, 9 bytes each."""
+    empty = struct.pack("<BII", 1, 7, 0)
+    head = struct.pack("<BII", 1, 7, members)
+    return one_binary_cell([stored(head), (members * len(empty), repeated(empty))])
+
+
+def big_decimal_of(size):
+    """A struct (unscaled: Binary, scale: Int64) of a two's complement number of `size` bytes:
+    1 and then zeros, so that every byte is a digit's worth of the magnitude."""
+    return arrow_file(
+        [struct_field("d", [binary_field("unscaled"), int64_field("scale")])], [
+            batch(1, [(1, 0), (1, 0), (1, 0)], [
+                b"", b"", raw(struct.pack("<2i", 0, size)),
+                compressed([stored(b"\x01"), (size - 1, runs_of(0))]), b"",
+                raw(struct.pack("<q", 2))])])
+
+
+def hints(*names):
+    """The MessagePack list of the columns' value types, each a kind's name or a pair of a
+    kind's name and what it carries."""
+    out = bytes([0x90 | len(names)])
+    for name in names:
+        if isinstance(name, tuple):
+            kind, payload = name
+            out += b"\x81" + bytes([0xa0 | len(kind)]) + kind.encode() + payload
+        else:
+            out += bytes([0xa0 | len(name)]) + name.encode()
+    return out
+
+
+CELL_ANSWERS = {
+    "null_items_100_mi_in_one_list": lambda: null_items_in_one_list(100 * 1000 * 1000),
+    "null_items_240_mi_in_one_list": lambda: null_items_in_one_list(240 * 1000 * 1000),
+    "json_of_25_m_numbers": lambda: json_numbers(25 * 1000 * 1000, b"0]"),
+    "json_of_25_m_numbers_the_last_invalid": lambda: json_numbers(25 * 1000 * 1000, b"-]"),
+    "geometry_collection_of_20_m_empty_members": lambda: empty_geometry_collections(
+        20 * 1000 * 1000),
+    "big_decimal_of_120_mib": lambda: big_decimal_of(120 * MIB),
+    "big_decimal_of_16_mib": lambda: big_decimal_of(16 * MIB),
+    "uuid_of_160_mib": lambda: one_binary_cell([(160 * MIB, runs_of(0))]),
+}
+
+# Those that the weigh refuses whatever the hint, before anything of them is converted, are
+# kept as regression inputs too.
+INPUTS.update({name: CELL_ANSWERS[name]() for name in (
+    "null_items_100_mi_in_one_list", "null_items_240_mi_in_one_list", "big_decimal_of_120_mib")})
+
+BENCH_HINTS = {
+    "json_of_25_m_numbers": hints("json"),
+    "json_of_25_m_numbers_the_last_invalid": hints("json"),
+    "geometry_collection_of_20_m_empty_members": hints(("geometry", b"\x00")),
+    "big_decimal_of_120_mib": hints(("bigdecimal", b"\x92\x00\x02")),
+    "big_decimal_of_16_mib": hints(("bigdecimal", b"\x92\x00\x02")),
+    "uuid_of_160_mib": hints("uuid"),
+}
+
+
 # Answers too large to keep, which `make bench` writes into its scratch folder.
 BENCH_ANSWERS = {
     "alternating_texts_4mi": lambda: alternating_texts(4 * MIB),
@@ -594,15 +690,20 @@ BENCH_ANSWERS = {
     # holds once: 1.2 GiB copied for each of them.
     "timestamp_zone_of_64_kib_shared_by_20000_columns": lambda: timestamps_sharing_one_zone(
         20000, 64 * 1024),
+    **CELL_ANSWERS,
 }
 
 
 def main():
     # Given a file name and the name of a benchmark answer, the script writes that answer
     # there and nothing else.
+    # An answer under hints of its own has them written beside it, in FILE.meta.
     if len(sys.argv) == 3:
         with open(sys.argv[1], "wb") as out:
             out.write(BENCH_ANSWERS[sys.argv[2]]())
+        if sys.argv[2] in BENCH_HINTS:
+            with open(sys.argv[1] + ".meta", "wb") as out:
+                out.write(BENCH_HINTS[sys.argv[2]])
         return
     folder = os.path.join(HERE, "arrow_file_fuzzer")
     os.makedirs(folder, exist_ok=True)
