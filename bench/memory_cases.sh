@@ -178,9 +178,9 @@ report_read_or_refused "1000 MiB of zstd Int64 zeros in one frame of a 128 MiB w
 # that pass are written within a small multiple of their text, and a failure converts nothing
 # twice.
 measure_written_arrow_file null_items_100_mi_in_one_list
-report "a list of 100 M Null items, 600 MB in print (2.8 KB)" 160 1 3000
+report "a list of 100 M Null items, 600 MB in print (0.9 KB)" 160 1 3000
 measure_written_arrow_file null_items_240_mi_in_one_list
-report "a list of 240 M Null items, 1.4 GB in print (2.8 KB)" 160 1 3000
+report "a list of 240 M Null items, 1.4 GB in print (1.5 KB)" 160 1 3000
 measure_written_arrow_file geometry_collection_of_20_m_empty_members
 report "a GeometryCollection of 20 M empty members, 172 MiB of WKB (17 KB)" 240 1 3000
 measure_written_arrow_file big_decimal_of_120_mib

@@ -573,16 +573,13 @@ def large_list_field(name, item):
 
 
 def null_items_in_one_list(items):
-    """One LargeList of `items` Null items, as many as the batch may have only for the 64 MiB
-    of view data beside it that no view refers to; the list comes fifth, past the fake
-    server's default hints."""
-    return arrow_file(
-        [int64_field("n"), utf8_field("v", "Utf8View"), null_field("none3"),
-         null_field("none4"), large_list_field("l", null_field("item"))], [
-            batch(1, [(1, 0), (1, 0), (1, 1), (1, 1), (1, 0), (items, items)], [
-                b"", raw(struct.pack("<q", 7)), b"", raw(inline_view(b"short")),
-                compressed([(64 * MIB, runs_of(0))]), b"",
-                raw(struct.pack("<2q", 0, items))], [1])])
+    """One LargeList of `items` Null items, beside a text of zeros as long as a batch of that
+    many items needs to keep: a byte for eight of them."""
+    text = items // 8 + 1
+    return arrow_file([large_list_field("l", null_field("item")), utf8_field("t")], [
+        batch(1, [(1, 0), (items, items), (1, 0)], [
+            b"", raw(struct.pack("<2q", 0, items)),
+            b"", raw(struct.pack("<2i", 0, text)), compressed([(text, runs_of(0))])])])
 
 
 def one_binary_cell(pieces):
@@ -647,6 +644,8 @@ INPUTS.update({name: CELL_ANSWERS[name]() for name in (
     "null_items_100_mi_in_one_list", "null_items_240_mi_in_one_list", "big_decimal_of_120_mib")})
 
 BENCH_HINTS = {
+    "null_items_100_mi_in_one_list": hints(),
+    "null_items_240_mi_in_one_list": hints(),
     "json_of_25_m_numbers": hints("json"),
     "json_of_25_m_numbers_the_last_invalid": hints("json"),
     "geometry_collection_of_20_m_empty_members": hints(("geometry", b"\x00")),

@@ -130,14 +130,19 @@ std::uint64_t string_text(std::string_view text, const ValueType& hint) {
   return json_elements(text);
 }
 
+// What a Uuid prints: 32 hexadecimal digits and 4 dashes.
+constexpr std::uint64_t kUuidText = 36;
+
 std::uint64_t binary_text(std::string_view bytes, const ValueType& hint) {
   switch (hint.kind()) {
     case K::Blob:
       return bytes.size();
     case K::Geometry:
       return geometry_text(bytes);
+    case K::Uuid:
+      return kUuidText;
     default:
-      return 0;
+      return 1;  // a JSON document, the shortest a digit
   }
 }
 
@@ -153,9 +158,8 @@ std::uint64_t leaf_items_text(const ArrowArray& items, Range range, const ValueT
   }
   if (is_arrow_binary(id)) {
     if (hint.kind() == K::Blob) return shown_bytes(items, range);
-    return sum_items(items, range, [&](std::size_t i) {
-      return std::max<std::uint64_t>(1, binary_text(items.bytes_at(i), hint));
-    });
+    return sum_items(items, range,
+                     [&](std::size_t i) { return binary_text(items.bytes_at(i), hint); });
   }
   if (id == Id::Struct) {
     return sum_items(items, range, [&](std::size_t i) {
@@ -200,7 +204,7 @@ std::uint64_t least_cell_text(const ArrowArray& column, std::size_t row, const V
   if (is_arrow_string(id)) return string_text(column.bytes_at(row), hint);
   if (is_arrow_binary(id)) return binary_text(column.bytes_at(row), hint);
   if (id == Id::Struct) return struct_text(column, row, hint);
-  return 0;
+  return 1;  // a number, a boolean, a time or a decimal prints a character at the least
 }
 
 }  // namespace velmoran

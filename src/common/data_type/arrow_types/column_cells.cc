@@ -112,7 +112,8 @@ Result<void> ColumnCells::append_value(std::string& out, std::size_t row,
 }
 
 bool ColumnCells::least_text_within(std::size_t row, std::size_t room) const {
-  return column_->is_null(row) || least_cell_text(*column_, row, hint_) <= room;
+  if (column_->is_null(row)) return kNullDisplay.size() <= room;
+  return least_cell_text(*column_, row, hint_) <= room;
 }
 
 void ColumnCells::append_direct(std::string& out, std::size_t row,

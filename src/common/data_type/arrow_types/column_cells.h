@@ -38,10 +38,10 @@ class ColumnCells {
   }
 
   // Whether the cell text of `row` may take no more than `room` bytes: false where what it
-  // must print at the least passes them, weighed before any of its values exists. The cells
-  // written straight from their buffers are cut where they pass the row bound, so they may.
+  // must print at the least passes them (least_cell_text), weighed before any of its values
+  // exists. A number, a boolean or a time prints a character at the least.
   bool may_fit(std::size_t row, std::size_t room) const {
-    return form_ < Form::List || least_text_within(row, room);
+    return form_ < Form::Bytes ? room > 0 : least_text_within(row, room);
   }
 
  private:
