@@ -1,7 +1,8 @@
 // A cap on the size of one allocation, for tests of inputs larger than the memory left: while
 // a cap is in force, operator new refuses a request above it with std::bad_alloc, as it does
 // when memory runs out. The sanitizers' own allocation limit cannot stand in for it, since
-// their operator new ends the process instead of throwing.
+// their operator new ends the process instead of throwing. The same operator new counts what
+// is held, for tests of the most that a step holds at once (AllocationPeak).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,21 @@ class AllocationCap {
   ~AllocationCap();
   AllocationCap(const AllocationCap&) = delete;
   AllocationCap& operator=(const AllocationCap&) = delete;
+};
+
+// The most bytes held through operator new at once since it was made, beyond those held then.
+// One at a time, on one thread.
+class AllocationPeak {
+ public:
+  AllocationPeak();
+  ~AllocationPeak();
+  AllocationPeak(const AllocationPeak&) = delete;
+  AllocationPeak& operator=(const AllocationPeak&) = delete;
+
+  std::size_t bytes() const;
+
+ private:
+  std::size_t start_;
 };
 
 }  // namespace velmoran::testing

@@ -70,27 +70,25 @@ constexpr std::array<PrimeField, 3> kFields = {PrimeField(0x3fffc00000000001, 11
 constexpr std::size_t kPrimes = kFields.size();
 
 using Spectrum = std::vector<uint64_t>;
-using Roots = std::array<std::vector<uint64_t>, kPrimes>;
+using Residues = std::array<Spectrum, kPrimes>;
 
 // roots[h + j] = w^j times R, for w a primitive 2h-th root of unity and j < h, for every power
 // of two h below `length`: the twiddle factors of every stage of every shorter transform too.
-Roots roots_of_unity(std::size_t length) {
-  Roots roots;
-  for (std::size_t prime = 0; prime < kPrimes; ++prime) {
-    const PrimeField& field = kFields[prime];
-    std::vector<uint64_t>& table = roots[prime];
-    table.resize(std::max<std::size_t>(length, 2));
-    for (std::size_t half = 1; half < std::max<std::size_t>(length, 2); half *= 2) {
-      const uint64_t root =
-          field.power(field.to_montgomery(field.generator), (field.p - 1) / (2 * half));
-      uint64_t twiddle = field.r_mod_p;
-      for (std::size_t j = 0; j < half; ++j) {
-        table[half + j] = twiddle;
-        twiddle = field.reduce(twiddle, root);
-      }
+// Made anew for each prime of each product: it costs one product modulo p for each point, far
+// less than a transform, and kept for all three primes it would cost as much room as the
+// residues of a product.
+std::vector<uint64_t> roots_of_unity(std::size_t length, const PrimeField& field) {
+  std::vector<uint64_t> table(std::max<std::size_t>(length, 2));
+  for (std::size_t half = 1; half < table.size(); half *= 2) {
+    const uint64_t root =
+        field.power(field.to_montgomery(field.generator), (field.p - 1) / (2 * half));
+    uint64_t twiddle = field.r_mod_p;
+    for (std::size_t j = 0; j < half; ++j) {
+      table[half + j] = twiddle;
+      twiddle = field.reduce(twiddle, root);
     }
   }
-  return roots;
+  return table;
 }
 
 // One butterfly of the forward transform: (u, v) -> (u + v, (u - v) w).
@@ -187,14 +185,13 @@ std::span<const limb_type> limbs_of(const cpp_int& value) {
 }
 
 // The limbs modulo one prime, transformed at `length` points.
-Spectrum transformed(std::span<const limb_type> limbs, std::size_t length, std::size_t prime,
-                     const Roots& roots) {
-  const PrimeField& field = kFields[prime];
+Spectrum transformed(std::span<const limb_type> limbs, std::size_t length, const PrimeField& field,
+                     const std::vector<uint64_t>& roots) {
   Spectrum spectrum(length, 0);
   for (std::size_t i = 0; i < limbs.size(); ++i) {
     spectrum[i] = field.reduce(limbs[i], field.r_mod_p);
   }
-  forward_transform(spectrum, roots[prime], field);
+  forward_transform(spectrum, roots, field);
   return spectrum;
 }
 
@@ -296,17 +293,24 @@ std::span<limb_type> writable_limbs(cpp_int& value) {
   return {value.backend().limbs(), value.backend().size()};
 }
 
-void inverse_transforms(std::array<Spectrum, kPrimes>& residues, const Roots& roots) {
+// The residues of a convolution at `length` points, one prime after the other:
+// `pointwise_product(field, roots)` gives the product of the two factors' transforms there,
+// scaled for the inverse transform. Beside the residues found so far, only one table of roots
+// and the transforms of the prime in hand are held: at most five vectors of `length` words.
+template <typename PointwiseProduct>
+Residues convolution(std::size_t length, PointwiseProduct pointwise_product) {
+  Residues residues;
   for (std::size_t prime = 0; prime < kPrimes; ++prime) {
-    inverse_transform(residues[prime], roots[prime], kFields[prime]);
+    const PrimeField& field = kFields[prime];
+    const std::vector<uint64_t> roots = roots_of_unity(length, field);
+    residues[prime] = pointwise_product(prime, roots);
+    inverse_transform(residues[prime], roots, field);
   }
+  return residues;
 }
 
-// The product whose transforms, one per prime, are `residues` (consumed), from the spectra of
-// its factors pointwise multiplied.
-cpp_int product_from(std::array<Spectrum, kPrimes>& residues, const Roots& roots,
-                     std::size_t product_limbs) {
-  inverse_transforms(residues, roots);
+// The product whose residues a convolution found.
+cpp_int product_from(const Residues& residues, std::size_t product_limbs) {
   cpp_int product = with_limbs(product_limbs);
   join_coefficients(residues, writable_limbs(product));
   product.backend().normalize();
@@ -315,8 +319,7 @@ cpp_int product_from(std::array<Spectrum, kPrimes>& residues, const Roots& roots
 
 // The same for a cyclic convolution, whose coefficients wrap around at the transform length:
 // the product modulo 2^(64 * length) - 1, as 2^(64 * length) = 1 there.
-cpp_int wrapped_product_from(std::array<Spectrum, kPrimes>& residues, const Roots& roots) {
-  inverse_transforms(residues, roots);
+cpp_int wrapped_product_from(const Residues& residues) {
   cpp_int product = with_limbs(residues[0].size());
   const std::span<limb_type> limbs = writable_limbs(product);
   for (uint128 carry = join_coefficients(residues, limbs); carry != 0;) {
@@ -330,34 +333,63 @@ cpp_int wrapped_product_from(std::array<Spectrum, kPrimes>& residues, const Root
   return product;
 }
 
-// The spectra of `other` pointwise multiplied by `factor`'s scaled spectra at `length` points.
-std::array<Spectrum, kPrimes> spectra_times(const cpp_int& other,
-                                            const std::array<Spectrum, kPrimes>& factor,
-                                            std::size_t length, const Roots& roots) {
-  std::array<Spectrum, kPrimes> residues;
-  for (std::size_t prime = 0; prime < kPrimes; ++prime) {
-    residues[prime] = transformed(limbs_of(other), length, prime, roots);
-    const PrimeField& field = kFields[prime];
-    for (std::size_t i = 0; i < length; ++i) {
-      residues[prime][i] = field.product(residues[prime][i], factor[prime][i]);
-    }
-  }
-  return residues;
+// The transform of `factor` for one prime, scaled for products with others.
+Spectrum scaled_spectrum(const cpp_int& factor, std::size_t length, std::size_t prime,
+                         const std::vector<uint64_t>& roots) {
+  Spectrum spectrum = transformed(limbs_of(factor), length, kFields[prime], roots);
+  scale(spectrum, length, kFields[prime]);
+  return spectrum;
 }
 
-std::array<Spectrum, kPrimes> scaled_spectra(const cpp_int& factor, std::size_t length,
-                                             const Roots& roots) {
+// The residues of a * b at `length` points; b's transforms are made and dropped prime by
+// prime.
+Residues residues_of_product(const cpp_int& a, const cpp_int& b, std::size_t length) {
+  return convolution(length, [&](std::size_t prime, const std::vector<uint64_t>& roots) {
+    const PrimeField& field = kFields[prime];
+    Spectrum product = transformed(limbs_of(a), length, field, roots);
+    const Spectrum factor = scaled_spectrum(b, length, prime, roots);
+    for (std::size_t i = 0; i < length; ++i) product[i] = field.product(product[i], factor[i]);
+    return product;
+  });
+}
+
+// The same with b's scaled transforms kept.
+Residues residues_times(const cpp_int& other, const std::array<Spectrum, kPrimes>& factor,
+                        std::size_t length) {
+  return convolution(length, [&](std::size_t prime, const std::vector<uint64_t>& roots) {
+    const PrimeField& field = kFields[prime];
+    Spectrum product = transformed(limbs_of(other), length, field, roots);
+    for (std::size_t i = 0; i < length; ++i) {
+      product[i] = field.product(product[i], factor[prime][i]);
+    }
+    return product;
+  });
+}
+
+std::array<Spectrum, kPrimes> scaled_spectra(const cpp_int& factor, std::size_t length) {
   std::array<Spectrum, kPrimes> spectra;
   for (std::size_t prime = 0; prime < kPrimes; ++prime) {
-    spectra[prime] = transformed(limbs_of(factor), length, prime, roots);
-    scale(spectra[prime], length, kFields[prime]);
+    spectra[prime] = scaled_spectrum(factor, length, prime, roots_of_unity(length, kFields[prime]));
   }
   return spectra;
 }
 
-cpp_int modulo_wrap(cpp_int value, const cpp_int& modulus, std::size_t limbs) {
-  while (value > modulus) value = (value & modulus) + (value >> (64 * limbs));
-  return value == modulus ? cpp_int(0) : value;
+// value mod 2^(64 * limbs) - 1, by adding its pieces of `limbs` limbs, which 2^(64 * limbs) = 1
+// there leaves as they are; the residue of the modulus itself is 0.
+cpp_int modulo_wrap(cpp_int value, std::size_t limbs) {
+  const std::size_t wrap_bits = 64 * limbs;
+  while (limb_count(value) > limbs) {
+    cpp_int low = with_limbs(limbs);
+    std::copy_n(limbs_of(value).begin(), limbs, writable_limbs(low).begin());
+    low.backend().normalize();
+    value >>= wrap_bits;
+    value += low;
+  }
+  const std::span<const limb_type> left = limbs_of(value);
+  const bool is_modulus =
+      left.size() == limbs &&
+      std::all_of(left.begin(), left.end(), [](limb_type limb) { return limb == ~limb_type{0}; });
+  return is_modulus ? cpp_int(0) : value;
 }
 
 }  // namespace
@@ -365,35 +397,59 @@ cpp_int modulo_wrap(cpp_int value, const cpp_int& modulus, std::size_t limbs) {
 cpp_int multiply(const cpp_int& a, const cpp_int& b) {
   if (std::min(limb_count(a), limb_count(b)) < kTransformLimbs) return a * b;
   const std::size_t length = transform_length(limb_count(a), limb_count(b));
-  const Roots roots = roots_of_unity(length);
-  std::array<Spectrum, kPrimes> product =
-      spectra_times(a, scaled_spectra(b, length, roots), length, roots);
-  return product_from(product, roots, limb_count(a) + limb_count(b));
+  return product_from(residues_of_product(a, b, length), limb_count(a) + limb_count(b));
 }
 
 cpp_int square(const cpp_int& a) {
   if (limb_count(a) < kTransformLimbs) return a * a;
   const std::size_t length = transform_length(limb_count(a), limb_count(a));
-  const Roots roots = roots_of_unity(length);
-  std::array<Spectrum, kPrimes> spectra;
-  for (std::size_t prime = 0; prime < kPrimes; ++prime) {
-    const PrimeField& field = kFields[prime];
-    spectra[prime] = transformed(limbs_of(a), length, prime, roots);
-    const uint64_t scale_factor = product_scale(length, field);
-    for (uint64_t& value : spectra[prime]) {
-      value = field.below_p(value);
-      value = field.product(field.product(value, value), scale_factor);
-    }
+  const Residues residues =
+      convolution(length, [&](std::size_t prime, const std::vector<uint64_t>& roots) {
+        const PrimeField& field = kFields[prime];
+        Spectrum spectrum = transformed(limbs_of(a), length, field, roots);
+        const uint64_t scale_factor = product_scale(length, field);
+        for (uint64_t& value : spectrum) {
+          value = field.below_p(value);
+          value = field.product(field.product(value, value), scale_factor);
+        }
+        return spectrum;
+      });
+  return product_from(residues, 2 * limb_count(a));
+}
+
+cpp_int wrapped_multiply(const cpp_int& a, const cpp_int& b, std::size_t limbs) {
+  if (std::min(limb_count(a), limb_count(b)) < kTransformLimbs) {
+    return modulo_wrap(a * b, limbs);
   }
-  return product_from(spectra, roots, 2 * limb_count(a));
+  return modulo_wrap(wrapped_product_from(residues_of_product(a, b, limbs)), limbs);
+}
+
+cpp_int wrap_modulo(cpp_int value, std::size_t limbs) {
+  return modulo_wrap(std::move(value), limbs);
+}
+
+cpp_int centered_difference(const cpp_int& a, const cpp_int& b, std::size_t limbs) {
+  const std::size_t wrap_bits = 64 * limbs;
+  cpp_int difference = a - b;
+  const auto in_upper_half = [wrap_bits](const cpp_int& value) {
+    return value > 0 && static_cast<std::size_t>(msb(value)) + 1 >= wrap_bits;
+  };
+  // difference - M or difference + M, for M = 2^wrap_bits - 1.
+  if (in_upper_half(difference)) {
+    difference -= cpp_int(1) << wrap_bits;
+    difference += 1;
+  } else if (in_upper_half(-difference)) {
+    difference += cpp_int(1) << wrap_bits;
+    difference -= 1;
+  }
+  return difference;
 }
 
 RepeatedFactor::RepeatedFactor(cpp_int factor, std::size_t other_limbs)
     : value_(std::move(factor)) {
   if (std::min(limb_count(value_), other_limbs) < kRepeatedTransformLimbs) return;
   length_ = transform_length(limb_count(value_), other_limbs);
-  roots_ = roots_of_unity(length_);
-  spectra_ = scaled_spectra(value_, length_, roots_);
+  spectra_ = scaled_spectra(value_, length_);
 }
 
 cpp_int RepeatedFactor::times(const cpp_int& other) const {
@@ -401,31 +457,8 @@ cpp_int RepeatedFactor::times(const cpp_int& other) const {
       transform_length(limb_count(value_), limb_count(other)) > length_) {
     return multiply(value_, other);
   }
-  std::array<Spectrum, kPrimes> product = spectra_times(other, spectra_, length_, roots_);
-  return product_from(product, roots_, limb_count(value_) + limb_count(other));
-}
-
-WrappedFactor::WrappedFactor(cpp_int factor)
-    : value_(std::move(factor)),
-      limbs_(std::bit_ceil(limb_count(value_) + 2)),
-      modulus_(with_limbs(limbs_)) {
-  const std::span<limb_type> ones = writable_limbs(modulus_);
-  std::fill(ones.begin(), ones.end(), ~limb_type{0});
-  if (limb_count(value_) < kRepeatedTransformLimbs) return;
-  roots_ = roots_of_unity(limbs_);
-  spectra_ = scaled_spectra(value_, limbs_, roots_);
-}
-
-cpp_int WrappedFactor::times(const cpp_int& other) const {
-  if (spectra_[0].empty() || limb_count(other) > limbs_) {
-    return modulo_wrap(multiply(value_, other), modulus_, limbs_);
-  }
-  std::array<Spectrum, kPrimes> product = spectra_times(other, spectra_, limbs_, roots_);
-  return modulo_wrap(wrapped_product_from(product, roots_), modulus_, limbs_);
-}
-
-cpp_int WrappedFactor::reduce(cpp_int value) const {
-  return modulo_wrap(std::move(value), modulus_, limbs_);
+  return product_from(residues_times(other, spectra_, length_),
+                      limb_count(value_) + limb_count(other));
 }
 
 cpp_int RepeatedFactor::squared() const {
@@ -433,14 +466,31 @@ cpp_int RepeatedFactor::squared() const {
     return square(value_);
   }
   // The spectra hold s / length * R: their reduced squares times the length are s^2 / length.
-  std::array<Spectrum, kPrimes> product = spectra_;
-  for (std::size_t prime = 0; prime < kPrimes; ++prime) {
-    const PrimeField& field = kFields[prime];
-    for (uint64_t& value : product[prime]) {
-      value = field.product(field.product(value, value), length_);
-    }
-  }
-  return product_from(product, roots_, 2 * limb_count(value_));
+  const Residues residues =
+      convolution(length_, [&](std::size_t prime, const std::vector<uint64_t>&) {
+        const PrimeField& field = kFields[prime];
+        Spectrum product = spectra_[prime];
+        for (uint64_t& value : product) value = field.product(field.product(value, value), length_);
+        return product;
+      });
+  return product_from(residues, 2 * limb_count(value_));
 }
+
+WrappedFactor::WrappedFactor(cpp_int factor, bool keep_transforms)
+    : value_(std::move(factor)), limbs_(std::bit_ceil(limb_count(value_) + 2)) {
+  if (!keep_transforms || limb_count(value_) < kRepeatedTransformLimbs) return;
+  spectra_ = scaled_spectra(value_, limbs_);
+}
+
+cpp_int WrappedFactor::modulus() const { return (cpp_int(1) << (64 * limbs_)) - 1; }
+
+cpp_int WrappedFactor::times(const cpp_int& other) const {
+  if (spectra_[0].empty() || limb_count(other) > limbs_) {
+    return wrapped_multiply(value_, modulo_wrap(other, limbs_), limbs_);
+  }
+  return modulo_wrap(wrapped_product_from(residues_times(other, spectra_, limbs_)), limbs_);
+}
+
+cpp_int WrappedFactor::reduce(cpp_int value) const { return modulo_wrap(std::move(value), limbs_); }
 
 }  // namespace velmoran

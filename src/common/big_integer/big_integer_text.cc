@@ -1,5 +1,7 @@
 #include "common/big_integer/big_integer_text.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -22,46 +24,87 @@ std::size_t bit_length(const cpp_int& value) {
   return value == 0 ? 0 : static_cast<std::size_t>(boost::multiprecision::msb(value)) + 1;
 }
 
-// floor(2^(2 * bits) / divisor), give or take a few units, for a divisor of exactly `bits`
-// bits: by Newton's iteration from the reciprocal of its upper half, so that it costs a few
-// multiplications of its size. divide() mends the few units.
-cpp_int reciprocal(const cpp_int& divisor, std::size_t bits) {
-  if (bits <= kDirectReciprocalBits) return (cpp_int(1) << (2 * bits)) / divisor;
-  const std::size_t half = bits / 2 + 1;
-  const std::size_t dropped = bits - half;
-  // x = 2^(2 * bits) / divisor from y = 2^(2 * half) / upper: x is about y * 2^dropped, and one
-  // step x' = 2x - divisor * x^2 / 2^(2 * bits) doubles its correct bits. Kept in terms of the
-  // short y, the step multiplies numbers of half the size.
-  const cpp_int upper = divisor >> dropped;
-  const cpp_int y = reciprocal(upper, half);
-  return ((2 * y) << dropped) - (multiply(divisor, square(y)) >> (2 * bits - 2 * dropped));
-}
-
 std::size_t limb_bound(std::size_t bits) { return bits / 64 + 1; }
 
-// 10^(kDirectDigits * 2^level) for level 0 up to the first one whose square reaches
-// `digit_count` digits, each squared from the one before by `square_of`.
+// The limbs of the wrap in which a number of `bits` bits, and its negative, are told from their
+// residue: the power of two above it with room for a sign and a few units more.
+std::size_t wrap_limbs(std::size_t bits) { return std::bit_ceil(limb_bound(bits + 8) + 1); }
+
+// The bits beyond half that each step of the reciprocal keeps, so that the error of the half
+// shrinks to a fraction of a unit in the step however large it is: with half = bits / 2 + 1
+// the error could grow by a few units at each step.
+constexpr std::size_t kReciprocalGuardBits = 8;
+
+// floor(2^(2 * bits) / divisor), give or take two units, for a divisor of exactly `bits` bits:
+// by Newton's iteration from the reciprocal y of its upper half, x = x0 + x0 e / 2^(2 * bits)
+// for x0 = y 2^dropped and e = 2^(2 * bits) - divisor x0. The error e is small beside the
+// product it comes from, so its residue modulo a wrap of its size tells it, and only its upper
+// bits move x: the step costs one wrapped product of the divisor's size and one product of
+// halves, instead of whole products of twice the divisor's size.
+cpp_int reciprocal(const cpp_int& divisor, std::size_t bits) {
+  if (bits <= kDirectReciprocalBits) return (cpp_int(1) << (2 * bits)) / divisor;
+  const std::size_t half = bits / 2 + kReciprocalGuardBits;
+  const std::size_t dropped = bits - half;
+  const cpp_int y = reciprocal(divisor >> dropped, half);  // below 2^(half + 2)
+  // e / 2^dropped = 2^(bits + half) - divisor y, below 5 * 2^bits in magnitude: the lower part
+  // of the divisor moves it by less than 2 * 2^bits and the error of y by less than 3 * 2^bits.
+  const std::size_t limbs = wrap_limbs(bits + 3);
+  const cpp_int power = cpp_int(1) << ((bits + half) % (64 * limbs));
+  const cpp_int error = centered_difference(power, wrapped_multiply(divisor, y, limbs), limbs);
+  // y * (error mod 2^cut) / 2^(2 * half) is below 1/4: only error's upper bits count.
+  const std::size_t cut = half - 4;
+  const cpp_int correction = multiply(y, abs(error) >> cut) >> (2 * half - cut);
+  cpp_int result = y << dropped;
+  if (error < 0) {
+    result -= correction;
+  } else {
+    result += correction;
+  }
+  return result;
+}
+
+// 10^(kDirectDigits * 2^level) for level 0 up to `top`, each squared from the one before by
+// `square_of`, made by `make(power, digit_count, level)`.
 template <typename Power, typename Square>
-std::vector<Power> ten_powers(std::size_t digit_count, Square square_of) {
+std::vector<Power> ten_powers(std::size_t top, Square square_of) {
   std::vector<Power> powers;
   powers.emplace_back(boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(kDirectDigits)),
-                      kDirectDigits);
-  while (2 * powers.back().digits < digit_count) {
-    powers.emplace_back(square_of(powers.back()), 2 * powers.back().digits);
+                      kDirectDigits, top);
+  while (powers.size() <= top) {
+    powers.emplace_back(square_of(powers.back()), 2 * powers.back().digits, top - powers.size());
   }
   return powers;
 }
 
-// `power`, ready to multiply numbers below itself.
-RepeatedFactor multiplier_of_smaller(cpp_int power) {
-  const std::size_t limbs = limb_bound(bit_length(power));
+// The level of the power of ten that splits or joins `digit_count` digits at the top: the
+// first of kDirectDigits * 2^level digits whose square has at least as many.
+std::size_t top_level(std::size_t digit_count) {
+  std::size_t level = 0;
+  while (2 * (kDirectDigits << level) < digit_count) ++level;
+  return level;
+}
+
+// The powers of ten this many levels below the top keep their transforms: each is used by
+// twice as many products as the one above it, and together they hold less than a sixteenth
+// of the room the top ones would. Above them, each product transforms its powers anew, so
+// that the conversion holds no more than a few times its own size.
+constexpr std::size_t kLevelsWithoutKeptTransforms = 4;
+
+bool keeps_transforms(std::size_t levels_below_top) {
+  return levels_below_top >= kLevelsWithoutKeptTransforms;
+}
+
+// `power`, ready to multiply numbers below itself, its transforms kept or not.
+RepeatedFactor multiplier_of_smaller(cpp_int power, bool keep_transforms) {
+  const std::size_t limbs = keep_transforms ? limb_bound(bit_length(power)) : 0;
   return RepeatedFactor(std::move(power), limbs);
 }
 
 // A power of ten that joins digit groups: it multiplies numbers below itself.
 struct JoiningPower {
-  JoiningPower(cpp_int power, std::size_t digit_count)
-      : digits(digit_count), value(multiplier_of_smaller(std::move(power))) {}
+  JoiningPower(cpp_int power, std::size_t digit_count, std::size_t levels_below_top)
+      : digits(digit_count),
+        value(multiplier_of_smaller(std::move(power), keeps_transforms(levels_below_top))) {}
 
   std::size_t digits;
   RepeatedFactor value;
@@ -71,36 +114,39 @@ struct JoiningPower {
 // quotient, and it multiplies the quotient for the remainder, of which only the low limbs
 // are unknown.
 struct SplittingPower {
-  SplittingPower(cpp_int power, std::size_t digit_count)
-      : bits(bit_length(power)), digits(digit_count), value(std::move(power)) {}
+  SplittingPower(cpp_int power, std::size_t digit_count, std::size_t levels_below_top)
+      : bits(bit_length(power)),
+        digits(digit_count),
+        keeps(keeps_transforms(levels_below_top)),
+        inverse(reciprocal(power, bits), keeps ? limb_bound(bits) + 1 : 0),
+        value(std::move(power), keeps) {}
 
   std::size_t bits;  // value < 2^bits
   std::size_t digits;
+  bool keeps;
+  RepeatedFactor inverse;  // about 2^(2 * bits) / value
   WrappedFactor value;
-  RepeatedFactor inverse{0, 0};  // about 2^(2 * bits) / value
 };
 
 std::vector<JoiningPower> joining_powers(std::size_t digit_count) {
-  return ten_powers<JoiningPower>(digit_count,
+  return ten_powers<JoiningPower>(top_level(digit_count),
                                   [](const JoiningPower& power) { return power.value.squared(); });
 }
 
 std::vector<SplittingPower> splitting_powers(std::size_t digit_count) {
-  std::vector<SplittingPower> powers = ten_powers<SplittingPower>(
-      digit_count, [](const SplittingPower& power) { return square(power.value.value()); });
-  // Only the largest reciprocal is computed by Newton's iteration. 2^(2 * bits) / P follows
-  // from the one of P^2 as P * (2^(2 * bits') / P^2) / 2^(2 * bits' - 2 * bits), where the
-  // few units of error of the larger one shrink to less than one.
-  SplittingPower& top = powers.back();
-  top.inverse = RepeatedFactor(reciprocal(top.value.value(), top.bits), limb_bound(top.bits) + 1);
-  for (std::size_t level = powers.size() - 1; level > 0; --level) {
-    const SplittingPower& above = powers[level];
-    SplittingPower& below = powers[level - 1];
-    below.inverse = RepeatedFactor(
-        above.inverse.times(below.value.value()) >> (2 * above.bits - 2 * below.bits),
-        limb_bound(below.bits) + 1);
-  }
-  return powers;
+  return ten_powers<SplittingPower>(top_level(digit_count), [](const SplittingPower& power) {
+    return square(power.value.value());
+  });
+}
+
+// floor(inverse * high / 2^shift) for the quotient of `high` bits: the bits of the inverse
+// below those the quotient needs move it by less than 1/32, and are left out where the
+// transforms are not kept, so that a short quotient costs a product of its own size.
+cpp_int quotient_estimate(const SplittingPower& power, const cpp_int& high, std::size_t shift) {
+  const std::size_t quotient_bits = bit_length(high);
+  if (power.keeps || quotient_bits + 3 >= power.bits) return power.inverse.times(high) >> shift;
+  const std::size_t cut = power.bits - quotient_bits - 3;
+  return multiply(power.inverse.value() >> cut, high) >> (shift - cut);
 }
 
 // (quotient, remainder) of `value` by `power`, for a value below 2^(2 * power.bits).
@@ -108,13 +154,12 @@ std::pair<cpp_int, cpp_int> divide(const cpp_int& value, const SplittingPower& p
   // The low bits of the value move the estimate by less than one unit: dropping them halves
   // the multiplication.
   const std::size_t dropped = power.bits - 2;
-  cpp_int quotient = power.inverse.times(value >> dropped) >> (2 * power.bits - dropped);
+  cpp_int quotient = quotient_estimate(power, value >> dropped, 2 * power.bits - dropped);
   // The estimate is off by a few units at most, so the remainder lies within a few divisors
   // of zero, far inside half the modulus of the wrapped product: its residue tells it.
   const WrappedFactor& divisor = power.value;
-  cpp_int remainder = divisor.reduce(value) - divisor.times(quotient);
-  if (remainder < 0) remainder += divisor.modulus();
-  if (remainder > divisor.modulus() >> 1) remainder -= divisor.modulus();
+  cpp_int remainder =
+      centered_difference(divisor.reduce(value), divisor.times(quotient), divisor.limbs());
   while (remainder < 0) {
     --quotient;
     remainder += divisor.value();
@@ -146,6 +191,33 @@ void append_digits(std::string& out, const cpp_int& value,
   }
 }
 
+__extension__ using uint128 = unsigned __int128;
+
+// floor(k * f) for a fraction f given by its 192 bits, most significant first, for any k of
+// 64 bits: the product falls short of k * f by less than 2^-128.
+std::size_t floor_times_fraction(std::size_t k, const std::array<std::uint64_t, 3>& fraction) {
+  const uint128 low = uint128{k} * fraction[2];
+  const uint128 middle = uint128{k} * fraction[1] + (low >> 64);
+  const uint128 high = uint128{k} * fraction[0] + (middle >> 64);
+  return static_cast<std::size_t>(high >> 64);
+}
+
+// log10(2) and log2(10) - 3. No k of 64 bits brings k * log10(2) or k * log2(10) nearer than
+// 1.6e-20 to an integer (by their continued fractions), far above the error of 2^-128, so the
+// floors below are exact.
+constexpr std::array<std::uint64_t, 3> kLog10Of2 = {0x4d104d427de7fbcc, 0x47c4acd605be48bc,
+                                                    0x13569862a1e8f9a4};
+constexpr std::array<std::uint64_t, 3> kLog2Of10Fraction = {0x5269e12f346e2bf9, 0x24afdbfd36bf6d33,
+                                                            0x65b157f8deceb53a};
+
+std::size_t floor_times_log10_of_2(std::size_t k) { return floor_times_fraction(k, kLog10Of2); }
+
+std::size_t floor_times_log2_of_10(std::size_t d) {
+  return 3 * d + floor_times_fraction(d, kLog2Of10Fraction);
+}
+
+constexpr std::size_t kWorkFloorBytes = std::size_t{64} << 10;
+
 // The integer type reads a leading zero as an octal prefix, so zeros never reach it.
 cpp_int direct_from_digits(std::string_view digits) {
   const std::size_t first = digits.find_first_not_of('0');
@@ -168,12 +240,12 @@ cpp_int from_digits(std::string_view digits, const std::vector<JoiningPower>& po
 }  // namespace
 
 void append_integer_digits(std::string& out, const cpp_int& magnitude) {
-  // An upper bound of the digit count: log10(2) < 0.30103.
-  const std::size_t digit_bound = bit_length(magnitude) * 30103 / 100000 + 1;
+  const std::size_t digit_bound = most_integer_digits(bit_length(magnitude));
   if (digit_bound <= 2 * kDirectDigits) {
     out.append(magnitude.str());
     return;
   }
+  out.reserve(out.size() + digit_bound);
   const std::vector<SplittingPower> powers = splitting_powers(digit_bound);
   append_digits(out, magnitude, powers, powers.size() - 1, false);
 }
@@ -182,6 +254,28 @@ cpp_int integer_from_digits(std::string_view digits) {
   if (digits.size() <= 2 * kDirectDigits) return direct_from_digits(digits);
   const std::vector<JoiningPower> powers = joining_powers(digits.size());
   return from_digits(digits, powers, powers.size() - 1);
+}
+
+std::size_t least_integer_digits(std::size_t bit_length) {
+  return bit_length == 0 ? 1 : floor_times_log10_of_2(bit_length - 1) + 1;
+}
+
+std::size_t most_integer_digits(std::size_t bit_length) {
+  // 2^bits is never a power of ten, so 2^bits - 1 has as many digits as 2^bits.
+  return bit_length == 0 ? 1 : floor_times_log10_of_2(bit_length) + 1;
+}
+
+std::size_t most_integer_bits(std::size_t digit_count) {
+  // 10^digits is never a power of two, so 10^digits - 1 has as many bits as 10^digits.
+  return digit_count == 0 ? 0 : floor_times_log2_of_10(digit_count) + 1;
+}
+
+std::size_t integer_digits_work_bytes(std::size_t bit_length) {
+  return 16 * (bit_length / 8 + 1) + kWorkFloorBytes;
+}
+
+std::size_t integer_from_digits_work_bytes(std::size_t digit_count) {
+  return 12 * (most_integer_bits(digit_count) / 8 + 1) + kWorkFloorBytes;
 }
 
 }  // namespace velmoran

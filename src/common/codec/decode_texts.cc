@@ -4,6 +4,9 @@
 
 #include <iterator>
 
+#include "common/text/debug_escape.h"
+#include "common/text/text_excerpt.h"
+
 namespace velmoran {
 
 namespace {
@@ -17,6 +20,12 @@ std::string variant_list_text(std::span<const std::string_view> names) {
     fmt::format_to(std::back_inserter(text), "`{}`", names[i]);
   }
   return text;
+}
+
+void append_backquoted(std::string& out, std::string_view text) {
+  out.push_back('`');
+  out.append(text);
+  out.push_back('`');
 }
 
 }  // namespace
@@ -34,7 +43,10 @@ std::string invalid_length_text(std::uint64_t present, std::string_view length_t
 }
 
 std::string unknown_variant_text(std::string_view name, std::span<const std::string_view> names) {
-  return fmt::format("unknown variant `{}`, expected {}", name, variant_list_text(names));
+  std::string text = "unknown variant ";
+  append_excerpt(text, name, append_backquoted);
+  fmt::format_to(std::back_inserter(text), ", expected {}", variant_list_text(names));
+  return text;
 }
 
 std::string missing_field_text(std::string_view name) {
@@ -53,6 +65,12 @@ std::string boolean_found_text(bool value) { return fmt::format("boolean `{}`", 
 
 std::string float_found_text(std::string_view form) {
   return fmt::format("floating point `{}`", form);
+}
+
+std::string string_found_text(std::string_view text) {
+  std::string found = "string ";
+  append_excerpt(found, text, append_debug_quoted);
+  return found;
 }
 
 std::string record_length_text(std::string_view expected, std::size_t field_count) {

@@ -3,7 +3,6 @@
 #include <type_traits>
 
 #include "common/codec/decode_texts.h"
-#include "common/text/debug_escape.h"
 #include "common/text/float_text.h"
 #include "common/text/utf8.h"
 
@@ -31,12 +30,6 @@ std::string scalar_found_text(const Scalar& scalar) {
       return "unit value";
   }
   return "unit value";
-}
-
-std::string string_found_text(std::string_view text) {
-  std::string found = "string ";
-  append_debug_quoted(found, text);
-  return found;
 }
 
 std::string byte_found_text(std::uint8_t byte) { return integer_found_text(std::uint64_t{byte}); }

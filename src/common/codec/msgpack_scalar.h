@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/codec/decode_texts.h"
 #include "common/codec/msgpack_input.h"
 #include "common/codec/msgpack_scalar_value.h"
 
@@ -16,8 +17,6 @@ MpResult<Scalar> read_scalar(MsgpackInput& input, Marker marker);
 
 // "integer `5`", "integer `-1`", "floating point `1.5`", "boolean `true`", "unit value".
 std::string scalar_found_text(const Scalar& scalar);
-// "string \"text\"", the text escaped.
-std::string string_found_text(std::string_view text);
 // "integer `N`" for a byte of a bin offered where something else is expected.
 std::string byte_found_text(std::uint8_t byte);
 

@@ -1,11 +1,15 @@
 #include "common/data_type/big_decimal.h"
 
+#include <fmt/format.h>
+
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 
 #include "common/big_integer/big_integer_text.h"
 #include "common/text/row_text_bound.h"
+#include "common/text/text_excerpt.h"
 
 namespace velmoran {
 namespace {
@@ -77,7 +81,129 @@ bool read_exponent(std::string_view text, std::int64_t& exponent) {
   return true;
 }
 
+void append_double_quoted(std::string& out, std::string_view text) {
+  out.push_back('"');
+  out.append(text);
+  out.push_back('"');
+}
+
+std::string invalid_decimal_text(std::string_view text) {
+  std::string failure = "invalid decimal number: ";
+  append_excerpt(failure, text, append_double_quoted);
+  return failure;
+}
+
+// Where the digits of a number are, with and without its leading zeros, found before any is
+// copied, so that a text of too many is refused at the cost of one look at its bytes.
+struct DecimalDigits {
+  std::string_view digits;  // with the point, up to what follows them
+  std::size_t count = 0;    // of digits, leading zeros too
+  std::size_t significant_count = 0;
+  std::int64_t fraction_digits = 0;
+};
+
+DecimalDigits find_digits(std::string_view text) {
+  DecimalDigits found;
+  bool seen_point = false;
+  std::size_t position = 0;
+  for (; position < text.size(); ++position) {
+    const char c = text[position];
+    if (is_digit(c)) {
+      ++found.count;
+      if (c != '0' || found.significant_count != 0) ++found.significant_count;
+      if (seen_point) ++found.fraction_digits;
+    } else if (c == '.' && !seen_point) {
+      seen_point = true;
+    } else {
+      break;
+    }
+  }
+  found.digits = text.substr(0, position);
+  return found;
+}
+
+// The digits without the point and the leading zeros, which add nothing to the integer.
+std::string significant_digits(const DecimalDigits& found) {
+  std::string digits;
+  digits.reserve(found.significant_count);
+  for (const char c : found.digits) {
+    if (c != '.' && (c != '0' || !digits.empty())) digits.push_back(c);
+  }
+  return digits;
+}
+
+// The bit length of a two's complement integer by its first byte that is not a sign byte, and
+// the bytes from there.
+struct SignificantBytes {
+  std::string_view bytes;
+  std::size_t bit_length = 0;  // of the magnitude, one short at most for a negative number
+};
+
+SignificantBytes significant_bytes(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const bool negative = static_cast<unsigned char>(bytes.front()) >= 0x80;
+  const char sign = negative ? '\xff' : '\0';
+  std::size_t first = 0;
+  while (first + 1 < bytes.size() && bytes[first] == sign &&
+         (static_cast<unsigned char>(bytes[first + 1]) >= 0x80) == negative) {
+    ++first;
+  }
+  // The magnitude of a negative number is its complement plus one, of at least the
+  // complement's length. A first byte of no bits (0x00, or 0xFF for a negative number) is
+  // followed by one whose top bit counts, or by none.
+  auto lead = static_cast<unsigned char>(bytes[first]);
+  if (negative) lead = static_cast<unsigned char>(~lead);
+  const std::size_t rest_bits = 8 * (bytes.size() - first - 1);
+  const auto lead_bits = static_cast<std::size_t>(std::bit_width(lead));
+  const std::size_t bit_length = lead_bits == 0 ? rest_bits : lead_bits + rest_bits;
+  return {bytes.substr(first), bit_length};
+}
+
+boost::multiprecision::cpp_int twos_complement_integer(std::string_view bytes) {
+  cpp_int integer;
+  if (bytes.empty()) return integer;
+  boost::multiprecision::import_bits(integer, bytes.begin(), bytes.end(), 8, true);
+  if (static_cast<unsigned char>(bytes.front()) >= 0x80) {
+    integer -= cpp_int(1) << (8 * bytes.size());
+  }
+  return integer;
+}
+
+std::string row_bound_text() {
+  return fmt::format("more than a row may hold ({} bytes)", kRowTextBound);
+}
+
 }  // namespace
+
+std::optional<std::string> decimal_bits_refusal(std::size_t bit_length, std::size_t byte_count) {
+  const std::size_t least_digits = least_integer_digits(bit_length);
+  if (least_digits > kRowTextBound) {
+    return fmt::format("a decimal of {} bytes would need at least {} bytes to write its digits, {}",
+                       byte_count, least_digits, row_bound_text());
+  }
+  const std::size_t work = integer_digits_work_bytes(bit_length);
+  if (work > kDecimalWorkRoom) {
+    return fmt::format(
+        "a decimal of {} bytes would need {} bytes of working memory to write its digits, more "
+        "than the {} a decimal may take",
+        byte_count, work, kDecimalWorkRoom);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> decimal_digits_refusal(std::size_t digit_count) {
+  if (digit_count > kRowTextBound) {
+    return fmt::format("a decimal number of {} digits is {}", digit_count, row_bound_text());
+  }
+  const std::size_t work = integer_from_digits_work_bytes(digit_count);
+  if (work > kDecimalWorkRoom) {
+    return fmt::format(
+        "a decimal number of {} digits would need {} bytes of working memory to read, more "
+        "than the {} a decimal may take",
+        digit_count, work, kDecimalWorkRoom);
+  }
+  return std::nullopt;
+}
 
 void append_big_decimal_text(std::string& out, const BigDecimal& decimal) {
   if (decimal.unscaled < 0) out.push_back('-');
@@ -102,43 +228,43 @@ std::string big_decimal_text(const BigDecimal& decimal) {
 }
 
 Result<BigDecimal, std::string> parse_big_decimal(std::string_view text) {
-  const auto failure = [text] { return "invalid decimal number: \"" + std::string(text) + "\""; };
   std::string_view rest = text;
   bool negative = false;
   if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
     negative = rest[0] == '-';
     rest.remove_prefix(1);
   }
-  std::string digits;
-  std::int64_t fraction_digits = 0;
-  bool seen_point = false;
-  std::size_t position = 0;
-  for (; position < rest.size(); ++position) {
-    const char c = rest[position];
-    if (is_digit(c)) {
-      digits.push_back(c);
-      if (seen_point) ++fraction_digits;
-    } else if (c == '.' && !seen_point) {
-      seen_point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits.empty()) return fail(failure());
+  const DecimalDigits found = find_digits(rest);
+  if (found.count == 0) return fail(invalid_decimal_text(text));
+  rest.remove_prefix(found.digits.size());
   std::int64_t exponent = 0;
-  if (position < rest.size()) {
-    if (rest[position] != 'e' && rest[position] != 'E') return fail(failure());
-    if (!read_exponent(rest.substr(position + 1), exponent)) return fail(failure());
+  if (!rest.empty()) {
+    if (rest[0] != 'e' && rest[0] != 'E') return fail(invalid_decimal_text(text));
+    if (!read_exponent(rest.substr(1), exponent)) return fail(invalid_decimal_text(text));
   }
   // scale = fraction digits - exponent, which only a negative exponent can overflow.
-  if (exponent < 0 && fraction_digits > std::numeric_limits<std::int64_t>::max() + exponent) {
-    return fail(failure());
+  if (exponent < 0 && found.fraction_digits > std::numeric_limits<std::int64_t>::max() + exponent) {
+    return fail(invalid_decimal_text(text));
+  }
+  if (std::optional<std::string> refusal = decimal_digits_refusal(found.significant_count)) {
+    return fail(std::move(*refusal));
   }
   BigDecimal decimal;
-  decimal.unscaled = integer_from_digits(digits);
+  if (found.significant_count != 0)
+    decimal.unscaled = integer_from_digits(significant_digits(found));
   if (negative) decimal.unscaled = -decimal.unscaled;
-  decimal.scale = fraction_digits - exponent;
+  decimal.scale = found.fraction_digits - exponent;
   return decimal;
+}
+
+Result<BigDecimal, std::string> big_decimal_from_twos_complement(std::string_view big_endian_bytes,
+                                                                 std::int64_t scale) {
+  const SignificantBytes significant = significant_bytes(big_endian_bytes);
+  if (std::optional<std::string> refusal =
+          decimal_bits_refusal(significant.bit_length, big_endian_bytes.size())) {
+    return fail(std::move(*refusal));
+  }
+  return BigDecimal{twos_complement_integer(significant.bytes), scale};
 }
 
 std::optional<BigDecimal> big_decimal_from_double(double value) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <boost/multiprecision/cpp_int.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,10 +29,34 @@ struct BigDecimalValue {
 void append_big_decimal_text(std::string& out, const BigDecimal& decimal);
 std::string big_decimal_text(const BigDecimal& decimal);
 
+// The most that writing or reading the digits of one decimal may hold beside its digits and
+// its integer: what the digits of a whole row need (integer_digits_work_bytes of the bits of
+// kRowTextBound digits, some 1.7 GiB), so that every decimal whose digits a row can hold is
+// converted, and its work is at most 16 bytes for each of its bytes, about 7 times its digits.
+inline constexpr std::size_t kDecimalWorkRoom = std::size_t{7} << 28;
+
+// Why a decimal whose magnitude has `bit_length` bits, from `byte_count` bytes, is not written:
+// its least digits (least_integer_digits) pass kRowTextBound, or writing them would hold more
+// than kDecimalWorkRoom. Nothing when it may be written.
+std::optional<std::string> decimal_bits_refusal(std::size_t bit_length, std::size_t byte_count);
+// The same for a decimal read from `digit_count` significant digits.
+std::optional<std::string> decimal_digits_refusal(std::size_t digit_count);
+
 // Reads a decimal number: optional sign, digits with an optional point (digits on at least
 // one side), optional exponent "e"/"E" with optional sign. The scale is the number of
-// fraction digits minus the exponent. Fails with a message for anything else.
+// fraction digits minus the exponent. Fails with a message for anything else, quoting an
+// excerpt of the text (text_excerpt.h), and with decimal_digits_refusal's reason, before any
+// integer is made, for more significant digits than a row may hold.
 Result<BigDecimal, std::string> parse_big_decimal(std::string_view text);
+
+// The decimal of an unscaled integer in two's complement, most significant byte first (no
+// bytes: 0), and a scale. Refused with decimal_bits_refusal's reason before any integer is made
+// when its digits would not fit a row: its bit length is told by its first bytes once the
+// leading sign bytes (0x00 before a byte below 0x80, 0xFF before one above) are skipped, one
+// bit short at most for a negative number (-2^k has one bit more than the bytes' complement),
+// so that the refusal never refuses a number whose digits fit.
+Result<BigDecimal, std::string> big_decimal_from_twos_complement(std::string_view big_endian_bytes,
+                                                                 std::int64_t scale);
 
 // The exact decimal value of a binary double; nothing for NaN and the infinities.
 std::optional<BigDecimal> big_decimal_from_double(double value);

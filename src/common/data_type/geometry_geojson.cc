@@ -52,53 +52,81 @@ void append_one_ring_polygon(std::string& out, std::span<const Coord> ring) {
   out.push_back(']');
 }
 
-void open_object(std::string& out, std::string_view type, std::string_view member) {
-  out.append("{\"type\":\"");
-  out.append(type);
-  out.append("\",\"");
-  out.append(member);
-  out.append("\":");
+constexpr std::string_view kTypeOpen = "{\"type\":\"";
+constexpr std::string_view kTypeClose = "\",\"";
+constexpr std::string_view kMemberClose = "\":";
+
+constexpr std::string_view type_name(GeoJsonType type) {
+  switch (type) {
+    case GeoJsonType::Point:
+      return "Point";
+    case GeoJsonType::LineString:
+      return "LineString";
+    case GeoJsonType::Polygon:
+      return "Polygon";
+    case GeoJsonType::MultiPoint:
+      return "MultiPoint";
+    case GeoJsonType::MultiLineString:
+      return "MultiLineString";
+    case GeoJsonType::MultiPolygon:
+      return "MultiPolygon";
+    case GeoJsonType::GeometryCollection:
+      return "GeometryCollection";
+  }
+  return "";
+}
+
+constexpr std::string_view member_name(GeoJsonType type) {
+  return type == GeoJsonType::GeometryCollection ? "geometries" : "coordinates";
+}
+
+void open_object(std::string& out, GeoJsonType type) {
+  out.append(kTypeOpen);
+  out.append(type_name(type));
+  out.append(kTypeClose);
+  out.append(member_name(type));
+  out.append(kMemberClose);
 }
 
 struct GeoJsonWriter {
   std::string& out;
 
   void operator()(const Point& point) {
-    open_object(out, "Point", "coordinates");
+    open_object(out, GeoJsonType::Point);
     append_position(out, point.coord);
   }
   void operator()(const Line& line) {
-    open_object(out, "LineString", "coordinates");
+    open_object(out, GeoJsonType::LineString);
     const Coord ends[] = {line.start, line.end};
     append_positions(out, ends);
   }
   void operator()(const LineString& line) {
-    open_object(out, "LineString", "coordinates");
+    open_object(out, GeoJsonType::LineString);
     append_line_string(out, line);
   }
   void operator()(const Polygon& polygon) {
-    open_object(out, "Polygon", "coordinates");
+    open_object(out, GeoJsonType::Polygon);
     append_polygon(out, polygon);
   }
   void operator()(const MultiPoint& points) {
-    open_object(out, "MultiPoint", "coordinates");
+    open_object(out, GeoJsonType::MultiPoint);
     append_array(out, std::span<const Point>(points.points),
                  [](std::string& sink, const Point& point) { append_position(sink, point.coord); });
   }
   void operator()(const MultiLineString& lines) {
-    open_object(out, "MultiLineString", "coordinates");
+    open_object(out, GeoJsonType::MultiLineString);
     append_array(out, std::span<const LineString>(lines.line_strings), append_line_string);
   }
   void operator()(const MultiPolygon& polygons) {
-    open_object(out, "MultiPolygon", "coordinates");
+    open_object(out, GeoJsonType::MultiPolygon);
     append_array(out, std::span<const Polygon>(polygons.polygons), append_polygon);
   }
   void operator()(const GeometryCollection& collection) {
-    open_object(out, "GeometryCollection", "geometries");
+    open_object(out, GeoJsonType::GeometryCollection);
     append_array(out, std::span<const Geometry>(collection.geometries), append_geometry_geojson);
   }
   void operator()(const Rect& rect) {
-    open_object(out, "Polygon", "coordinates");
+    open_object(out, GeoJsonType::Polygon);
     const Coord ring[] = {{rect.min.x, rect.min.y},
                           {rect.min.x, rect.max.y},
                           {rect.max.x, rect.max.y},
@@ -107,7 +135,7 @@ struct GeoJsonWriter {
     append_one_ring_polygon(out, ring);
   }
   void operator()(const Triangle& triangle) {
-    open_object(out, "Polygon", "coordinates");
+    open_object(out, GeoJsonType::Polygon);
     const Coord ring[] = {triangle.a, triangle.b, triangle.c, triangle.a};
     append_one_ring_polygon(out, ring);
   }
@@ -118,6 +146,11 @@ struct GeoJsonWriter {
 void append_geometry_geojson(std::string& out, const Geometry& geometry) {
   std::visit(GeoJsonWriter{out}, geometry.shape);
   out.push_back('}');
+}
+
+std::size_t geojson_frame_text(GeoJsonType type) {
+  return kTypeOpen.size() + type_name(type).size() + kTypeClose.size() + member_name(type).size() +
+         kMemberClose.size() + 1;
 }
 
 std::string geometry_geojson_text(const GeometryValue& value) {

@@ -7,23 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "common/data_type/wkb_format.h"
+
 namespace velmoran {
 namespace {
 
-enum class WkbType : std::uint32_t {
-  Point = 1,
-  LineString = 2,
-  Polygon = 3,
-  MultiPoint = 4,
-  MultiLineString = 5,
-  MultiPolygon = 6,
-  GeometryCollection = 7,
-};
-
-constexpr std::size_t kCoordSize = 16;
-// Byte order, type and the shortest body (an empty list).
-constexpr std::size_t kMinGeometrySize = 1 + 4 + 4;
-constexpr std::size_t kCountSize = 4;
+constexpr std::size_t kCoordSize = kWkbCoordSize;
+constexpr std::size_t kMinGeometrySize = kWkbMinGeometrySize;
+constexpr std::size_t kCountSize = kWkbCountSize;
 // An announced count reserves at most this much up front; beyond it a list grows only as its
 // elements are read.
 constexpr std::size_t kMaxReserveBytes = std::size_t{1} << 20;
@@ -169,22 +160,15 @@ class WkbReader {
 
   Result<std::uint32_t> read_u32(std::string_view what) {
     if (remaining() < 4) return truncated(what);
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const std::size_t shift = little_endian_ ? 8 * i : 8 * (3 - i);
-      value |= static_cast<std::uint32_t>(bytes_[position_ + i]) << shift;
-    }
+    const auto value =
+        static_cast<std::uint32_t>(wkb_number_at(bytes_, position_, 4, little_endian_));
     position_ += 4;
     return value;
   }
 
   Result<double> read_f64() {
     if (remaining() < 8) return truncated("a coordinate");
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-      const std::size_t shift = little_endian_ ? 8 * i : 8 * (7 - i);
-      bits |= static_cast<std::uint64_t>(bytes_[position_ + i]) << shift;
-    }
+    const std::uint64_t bits = wkb_number_at(bytes_, position_, 8, little_endian_);
     position_ += 8;
     return std::bit_cast<double>(bits);
   }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/data_type/geometry_geojson.h"
+#include "common/text/row_text_bound.h"
+#include "support/allocation_cap_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -116,6 +118,96 @@ TEST(WkbReaderTest, CollectionNestingIsBounded) {
   const auto too_deep = read_wkb(from_hex(nested(kWkbNestingLimit)));
   ASSERT_FALSE(too_deep.ok());
   EXPECT_EQ(too_deep.error().message(), "well-known binary: geometry collections nested too deep");
+}
+
+TEST(WkbReaderTest, ACountTheBytesCannotBackFailsBeforeAnythingIsReserved) {
+  // 4 G members, points, rings or coordinates announced over 20 bytes.
+  for (const char* hex : {"0107000000ffffffff0000000000000000000000000000000000000000",
+                          "0104000000ffffffff0000000000000000000000000000000000000000",
+                          "0103000000ffffffff0000000000000000000000000000000000000000",
+                          "0102000000ffffffff0000000000000000000000000000000000000000"}) {
+    const auto bytes = from_hex(hex);
+    const testing::AllocationPeak peak;
+    const auto geometry = read_wkb(bytes);
+    ASSERT_FALSE(geometry.ok()) << hex;
+    EXPECT_LT(peak.bytes(), std::size_t{4} << 10) << hex;
+  }
+}
+
+std::size_t least_text_of(std::string_view hex) { return least_geojson_text(from_hex(hex)); }
+
+TEST(WkbGeoJsonWeight, NeverMoreThanTheTextWritten) {
+  for (const auto& c : kCases) {
+    for (const char* hex : {c.little_endian, c.big_endian}) {
+      EXPECT_LE(least_text_of(hex), geojson_of(hex).size()) << hex;
+      // Each coordinate of these prints as three bytes ("1.0"), so the bound is the text.
+      EXPECT_EQ(least_text_of(hex), geojson_of(hex).size()) << hex;
+    }
+  }
+  // Coordinates longer than three bytes: the bound leaves out what they print beyond.
+  const char* long_numbers = "01010000009a9999999999b93f000000000000f0ff";  // 0.1, -inf
+  EXPECT_EQ(geojson_of(long_numbers), R"({"type":"Point","coordinates":[0.1,null]})");
+  EXPECT_EQ(least_text_of(long_numbers), geojson_of(long_numbers).size() - 1);
+}
+
+// Empty geometries of every type, each of 9 bytes: the bound is their exact text.
+constexpr const char* kEmpty[] = {"010200000000000000", "010300000000000000", "010400000000000000",
+                                  "010500000000000000", "010600000000000000", "010700000000000000"};
+
+TEST(WkbGeoJsonWeight, EmptyMembersWeighTheirExactText) {
+  std::string collection =
+      "0107000000"
+      "06000000";
+  for (const char* hex : kEmpty) {
+    EXPECT_EQ(least_text_of(hex), geojson_of(hex).size()) << geojson_of(hex);
+    collection += hex;
+  }
+  EXPECT_EQ(least_text_of(collection), geojson_of(collection).size()) << geojson_of(collection);
+  EXPECT_EQ(geojson_frame_text(GeoJsonType::Point),
+            std::string(R"({"type":"Point","coordinates":})").size());
+}
+
+std::vector<std::uint8_t> collection_of_empty_polygons(std::uint32_t count) {
+  std::vector<std::uint8_t> bytes = {1, 7, 0, 0, 0};
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<std::uint8_t>(count >> shift));
+  const std::vector<std::uint8_t> member = from_hex("010300000000000000");
+  for (std::uint32_t i = 0; i < count; ++i) bytes.insert(bytes.end(), member.begin(), member.end());
+  return bytes;
+}
+
+TEST(WkbGeoJsonWeight, ACollectionOfManyEmptyMembersWeighsWhatItPrints) {
+  const auto hundred_thousand = collection_of_empty_polygons(100'000);
+  const auto geometry = read_wkb(hundred_thousand);
+  ASSERT_TRUE(geometry.ok());
+  std::string text;
+  append_geometry_geojson(text, *geometry);
+  EXPECT_EQ(least_geojson_text(hundred_thousand), text.size());
+  // {"type":"Polygon","coordinates":[[]]} and a comma for each member, the frame and brackets
+  // of the collection once: 20 M members, 180 MB of bytes, print more than a row holds.
+  const std::size_t member = least_text_of("010300000000000000") + 1;
+  const std::size_t frame = least_text_of("010700000000000000") - 1;
+  EXPECT_EQ(least_geojson_text(hundred_thousand), frame + 100'000 * member);
+  EXPECT_EQ(least_geojson_text(collection_of_empty_polygons(200'000)), frame + 200'000 * member);
+  EXPECT_GT(frame + 20'000'000 * member, kRowTextBound);
+}
+
+TEST(WkbGeoJsonWeight, InvalidBytesWeighOnlyWhatCameBeforeTheirFault) {
+  const std::size_t frame = geojson_frame_text(GeoJsonType::GeometryCollection);
+  // A count the bytes cannot back weighs nothing of its members.
+  EXPECT_EQ(least_text_of("0107000000ffffffff0000000000000000000000000000000000000000"), frame);
+  // A member of the wrong type stops the weight where it stands.
+  EXPECT_EQ(least_text_of("01040000000100000001020000000000000000000000"),
+            geojson_frame_text(GeoJsonType::MultiPoint) + 2);
+  for (const char* hex : {"", "02", "0108000000", "01010000000000"}) {
+    EXPECT_LE(least_text_of(hex), geojson_frame_text(GeoJsonType::GeometryCollection)) << hex;
+    EXPECT_FALSE(read_wkb(from_hex(hex)).ok()) << hex;
+  }
+  // Nested deeper than the reader allows: weighed down to the reader's limit, no further.
+  std::string nested;
+  for (std::size_t i = 0; i <= kWkbNestingLimit; ++i) nested += "010700000001000000";
+  nested += "010700000000000000";
+  EXPECT_EQ(least_text_of(nested), (kWkbNestingLimit + 1) * frame + kWkbNestingLimit * 2);
 }
 
 }  // namespace

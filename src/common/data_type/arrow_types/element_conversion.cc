@@ -1,5 +1,6 @@
 #include "common/data_type/arrow_types/element_conversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -13,6 +14,7 @@
 #include "common/data_type/json_value.h"
 #include "common/data_type/uuid_value.h"
 #include "common/data_type/wkb_reader.h"
+#include "common/text/text_excerpt.h"
 
 namespace velmoran {
 namespace {
@@ -32,15 +34,20 @@ Value time_value(ValueKind kind, std::int64_t number) {
   }
 }
 
+// "[0, 1, 255]": the bytes listed whole up to kListedBytes, a few KiB of text, else the first
+// of them and a mark, so that a failure stays small whatever the cell holds.
 std::string byte_list_text(std::string_view bytes) {
+  const std::size_t listed = std::min(bytes.size(), kListedBytes);
   std::string text = "[";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  for (std::size_t i = 0; i < listed; ++i) {
     if (i > 0) text += ", ";
     text += std::to_string(static_cast<unsigned char>(bytes[i]));
   }
+  if (listed < bytes.size()) text += kListCutMark;
   return text + "]";
 }
 
+// The length found is told exactly, however many of the bytes are listed.
 Result<Value> uuid_from_bytes(std::string_view bytes) {
   Uuid uuid;
   if (bytes.size() != uuid.bytes.size()) {

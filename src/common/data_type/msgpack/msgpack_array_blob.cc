@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/codec/decode_texts.h"
 #include "common/codec/msgpack_enum.h"
 #include "common/data_type/msgpack/msgpack_data_set.h"
 #include "common/data_type/msgpack/msgpack_value_records_internal.h"
@@ -26,7 +27,8 @@ MpResult<StringArrayValue> deserialize_string_array_value_mp(MsgpackInput& input
   return StringArrayValue{std::move(values)};
 }
 
-// A UUID is taken from bytes only, never parsed from its text form.
+// A UUID is taken from bytes only, never parsed from its text form. A failure quotes at most an
+// excerpt of a text offered instead (string_found_text) and the length of other bytes.
 MpResult<UuidValue> deserialize_uuid_value_mp(MsgpackInput& input) {
   constexpr std::size_t kUuidBytes = 16;
   TRY_ASSIGN(const Marker marker, input.take_marker());

@@ -96,6 +96,22 @@ TEST(MsgpackUuidValue, TakenFromSixteenBytesOnly) {
   EXPECT_EQ(failure(deserialize_uuid_value_mp, "90"), "invalid type: sequence, expected bytes");
 }
 
+TEST(MsgpackUuidValue, ALongTextOfferedIsQuotedByAnExcerpt) {
+  // A str 32 of 1 MiB of 'a': its first KiB is quoted, then its length.
+  const std::string text(std::size_t{1} << 20, 'a');
+  std::string bytes = "\xdb";
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<char>((text.size() >> shift) & 0xff));
+  }
+  bytes += text;
+  MsgpackInput input(bytes);
+  const MpResult<UuidValue> uuid = deserialize_uuid_value_mp(input);
+  ASSERT_FALSE(uuid.ok());
+  EXPECT_EQ(
+      message_pack_error_text(uuid.error()),
+      "invalid type: string \"" + std::string(1024, 'a') + "\"… (1048576 bytes), expected bytes");
+}
+
 TEST(MsgpackByteList, BytesFromABinOrSmallIntegers) {
   EXPECT_EQ(*read(deserialize_byte_list_mp, "c4 02 00 ff"), (std::vector<std::uint8_t>{0, 255}));
   EXPECT_EQ(failure(deserialize_byte_list_mp, "92 01 cd 01 00"),
