@@ -5,12 +5,11 @@
 #include <span>
 #include <string_view>
 
-#include "common/big_integer/big_integer_text.h"
-#include "common/codec/json_reader.h"
+#include "common/codec/json_element_count.h"
 #include "common/data_type/arrow_types/element_conversion.h"
-#include "common/data_type/geometry_geojson.h"
+#include "common/data_type/big_decimal.h"
+#include "common/data_type/wkb_reader.h"
 #include "common/data_type/value_text.h"
-#include "common/data_type/arrow_types/weigh_stubs_tmp.h"
 
 namespace velmoran {
 namespace {
@@ -82,21 +81,11 @@ std::uint64_t path_steps_text(const ArrowArray& path, std::size_t row) {
   return times(steps.end - steps.begin, kPathStep);
 }
 
-// The magnitude's bits of a two's complement number, most significant byte first, at the least:
-// its sign bytes do not count.
-std::uint64_t twos_complement_bits(std::string_view bytes) {
-  if (bytes.empty()) return 0;
-  const char sign = static_cast<unsigned char>(bytes.front()) >= 0x80 ? '\xff' : '\0';
-  const std::size_t first = bytes.find_first_not_of(sign);
-  if (first == std::string_view::npos) return 1;
-  return times(bytes.size() - first - 1, 8) + 1;
-}
-
 std::uint64_t decimal_struct_text(const ArrowArray& decimal, std::size_t row) {
   if (decimal.children.empty() || !is_arrow_binary(decimal.children[0].type->id)) return 0;
   const ArrowArray& bytes = decimal.children[0];
   if (row >= bytes.length || bytes.is_null(row)) return 0;
-  return least_integer_digits(twos_complement_bits(bytes.bytes_at(row)));
+  return least_twos_complement_digits(bytes.bytes_at(row));
 }
 
 std::uint64_t geometry_text(std::string_view wkb) {

@@ -8,7 +8,7 @@
 
 #include "common/codec/json_error.h"
 #include "common/data_type/json/json_decode.h"
-#include "common/data_type/arrow_types/weigh_stubs_tmp.h"
+#include "common/data_type/json_compact_text.h"
 #include "common/error/error_code.h"
 #include "common/text/result.h"
 
