@@ -1,38 +1,46 @@
 #!/usr/bin/env python3
-"""Writes the Arrow IPC regression inputs of arrow_file_fuzzer whose compressed buffers announce
-hundreds of megabytes in a few kilobytes: zstd frames of runs of one byte, or of one record
-repeated. Four kinds:
+"""Writes Arrow IPC files whose compressed buffers announce hundreds of megabytes in a few
+kilobytes: zstd frames of runs of one byte, or of one record repeated. The flatbuffers come
+from our schema through `flatc`, which the build needs anyway. Run from any directory.
 
-- buffers announcing more than the reader takes, which it must refuse before it decompresses
-  anything: a validity bitmap or a text column's data announcing more than its rows need, and
-  columns or batches that together announce more than a file may (4 GiB) only with their last
-  buffer;
-- buffers of 1000 MiB that announce no more than their columns' structure needs but that no
-  valid row reaches, and buffers of hundreds of megabytes of which valid rows use only a few
-  bytes, far into them (after the bytes of a null row, or at their very end), which the reader
-  reads keeping only what the rows use: `make bench` (bench/memory_cases.sh) prints each to
-  measure the client's peak memory and time;
-- Int64 columns whose values, every row valid, would keep more than the reader may (1 GiB)
-  though they announce less than a file may: together in one batch, or only with a later
-  batch or column, which the reader must refuse from their sizes, before it decompresses
-  anything: `make bench` measures the refusal too;
-- answers whose buffers keep little but whose rows would spend far more, which the reader must
-  read within its budget or refuse: views that copy the same raw bytes again and again, views
-  that hold their 12 bytes themselves, one valid list of 2^28 Null items, and a null struct
-  and a null path whose fields span 900 MiB that no valid row uses.
+Run without arguments, it rewrites the regression inputs of arrow_file_fuzzer, in
+fuzz/regressions/arrow_file_fuzzer/ (INPUTS below, each with a comment saying what it holds).
+`make bench` (bench/memory_cases.sh) also prints most of them to measure the client's peak
+memory and time:
 
-Run from any directory; it rewrites them. Given a file name and the name of one of
-BENCH_ANSWERS, it writes that answer there instead, for `make bench`: answers too large to
-keep (millions of valid rows each a range of its own, tens of megabytes), and answers whose
-reading costs far more than the bytes their rows keep, which the reader must read within
-its budget, everything it allocates counted, or refuse: a few kilobytes that make it touch
-gigabytes, too slow to replay under the sanitizers (an Int64 column of 1016 MiB joined to a
-batch of one row, structs of no fields whose validity a join would make for 100 Mi rows
-before an Int64 column of 800 MiB, 1000 MiB of zeros in a zstd frame that sets a window of
-128 MiB), and a megabyte or so of metadata (structs of no fields over millions of rows, a
-long time zone in many batches or shared by many columns, one batch listed again and
-again). The flatbuffers
-come from our schema through `flatc`, which the build needs anyway."""
+- buffers that announce more than the reader takes, refused before anything is
+  decompressed: validity_announcing_512_mib, text_data_past_its_last_offset, and
+  third_column_past_the_budget and second_batch_past_the_budget, which pass what a file may
+  announce (4 GiB) only with their last buffer;
+- buffers of 1000 MiB that no valid row reaches: null_text_over_1000_mib,
+  views_beside_1000_mib_unreferred, shared_views_of_13_bytes_65536,
+  null_list_over_1000_mib_of_items;
+- buffers of hundreds of MiB of which valid rows use only a few bytes, far into them:
+  null_text_over_900_mib_between_valid_texts, null_texts_over_250_mib_in_4_columns,
+  view_of_the_last_13_bytes_of_900_mib, views_of_the_last_13_bytes_of_100_mib_in_10_batches,
+  null_list_over_900_mib_before_a_valid_list;
+- Int64 columns whose values would keep more than the reader may (1 GiB) though they announce
+  less than a file may, refused from their sizes: two_columns_keeping_2_gib,
+  second_batch_past_the_kept_budget, third_column_past_the_kept_budget;
+- answers whose buffers keep little but whose rows would spend far more, read within the
+  budget or refused: views_of_one_raw_64_kib_24576, views_of_one_raw_1000_bytes_2000000,
+  inline_views_of_12_bytes_44739242, valid_list_of_2_pow_28_nulls,
+  null_struct_over_900_mib_of_list_items, null_path_over_900_mib_of_steps;
+- a time zone of 4 KiB that 2,000 Timestamp columns share:
+  timestamp_zone_of_4_kib_shared_by_2000_columns.
+
+Given a file name and the name of one of BENCH_ANSWERS, it writes that answer there instead,
+for `make bench`. These are too large to keep, or too slow to replay under the sanitizers:
+
+- millions of valid rows, each a range of its own: alternating_texts_4mi,
+  alternating_texts_16mi, alternating_int64_lists_16mi;
+- a few kilobytes whose reading touches gigabytes: int64_of_1016_mib_joined_to_one_row,
+  fieldless_structs_16_before_int64_of_100_mi_rows,
+  int64_of_1000_mib_in_a_128_mib_zstd_window;
+- a megabyte or so of metadata: fieldless_structs_2048_over_2_mi_rows,
+  fieldless_structs_512_then_64_empty_batches, timestamp_zone_of_1_mib_in_1024_empty_batches,
+  one_batch_of_65536_buffers_listed_400_times,
+  timestamp_zone_of_64_kib_shared_by_20000_columns."""
 
 import array
 import json
