@@ -1,5 +1,6 @@
 #include "common/data_type/json_compact_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -11,17 +12,22 @@
 #include <utility>
 #include <vector>
 
+#include "common/data_type/json_compact_text_internal.h"
 #include "common/data_type/json_value.h"
 #include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
 
-// Offsets within one written object. It is written only while the text that stays holds at
-// most kCellTextRoom bytes, and its superseded members are removed once they reach the half of
-// it, so it stays far below 4 GiB.
+// The text written holds at most this much, superseded members included; past it nothing more
+// is written. Without it, objects nested in the latest value of a repeated name could each keep
+// a superseded value as long as the cap.
+constexpr std::size_t kTextWithSupersededBound = 2 * kCellTextRoom;
+
+// Offsets within one written object: its text stays within the bound, but for what is written
+// between two looks.
 using ObjectOffset = std::uint32_t;
-static_assert(std::uint64_t{4} * kCellTextRoom < std::uint64_t{1} << 32);
+static_assert(kTextWithSupersededBound + kCellTextRoom < std::uint64_t{1} << 32);
 
 // A member of a written object: its quoted name, from the object's opening brace.
 struct WrittenMember {
@@ -96,10 +102,11 @@ class WrittenObjects {
     dead_ += removed;
   }
 
-  // Before its closing brace.
-  void close(std::string& out) {
+  // Before its closing brace; `rebuilt` unless the text is full, what is written past the stop
+  // being no text to show.
+  void close(std::string& out, bool rebuilt) {
     WrittenObject& object = innermost();
-    if (object.dead > 0) rebuild(out, object);
+    if (rebuilt && object.dead > 0) rebuild(out, object);
     members_.resize(object.first_member);
     --open_;
   }
@@ -162,7 +169,7 @@ class WrittenObjects {
 
   // Sets the places of all first members anew, in a table twice as large as they need.
   void fill_places(const std::string& out, WrittenObject& object) {
-    object.places.assign(std::bit_ceil(4 * object.names), 0);
+    object.places.assign(std::bit_ceil(2 * object.names + 1), 0);
     const std::size_t mask = object.places.size() - 1;
     const std::span<WrittenMember> members = members_of(object);
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -217,8 +224,9 @@ struct OpenLevel {
 // in its order, so that a failure is its failure.
 class CompactTextWriter {
  public:
-  CompactTextWriter(std::string& out, std::string_view input, JsonForm form)
-      : out_(out), reader_(input, form) {}
+  CompactTextWriter(std::string& out, std::string_view input, JsonForm form,
+                    std::size_t superseded_bound)
+      : out_(out), reader_(input, form), superseded_bound_(superseded_bound) {}
 
   JsonResult<void> write() {
     for (;;) {
@@ -235,12 +243,18 @@ class CompactTextWriter {
 
  private:
   // The tree's writer looks at cell_text_full(out); here the text it would have is the one that
-  // stays once the superseded members are removed.
+  // stays once the superseded members are removed. Once full the text stays as it is: nothing
+  // is written or rebuilt, so that it stays past the cap (or past the bound of the text with
+  // what is superseded, past the cap as well) and is refused, though superseded members would
+  // have made it shorter.
   bool full() {
     grow_long_text_at_a_look(out_);
-    return out_.size() - objects_.dead() > kCellTextCap;
+    stopped_ =
+        stopped_ || out_.size() - objects_.dead() > kCellTextCap || out_.size() > superseded_bound_;
+    return stopped_;
   }
-  std::size_t stop() const { return kCellTextCap + objects_.dead(); }
+  // Where a string stops: what the next look finds full.
+  std::size_t stop() const { return std::min(kCellTextCap + objects_.dead(), superseded_bound_); }
 
   bool writes_value() const { return depth_ == 0 || levels_[depth_ - 1].writing; }
 
@@ -319,8 +333,11 @@ class CompactTextWriter {
   // A name cut short by the stop is no name to repeat: the text is past the cap for good.
   JsonResult<void> member(OpenLevel& level, bool first) {
     if (level.writing) {
-      objects_.before_member(out_);
-      if (full()) level.writing = false;
+      if (full()) {
+        level.writing = false;
+      } else {
+        objects_.before_member(out_);
+      }
     }
     TRY_ASSIGN(const std::string_view name, reader_.read_string());
     if (level.writing) {
@@ -336,7 +353,7 @@ class CompactTextWriter {
   void close(const OpenLevel& level) {
     reader_.leave_level();
     if (level.shown) {
-      if (level.object) objects_.close(out_);
+      if (level.object) objects_.close(out_, !full());
       out_.push_back(level.object ? '}' : ']');
     }
     --depth_;
@@ -348,15 +365,24 @@ class CompactTextWriter {
   std::array<OpenLevel, kJsonNestingBudget> levels_{};
   std::size_t depth_ = 0;
   WrittenObjects objects_;
+  std::size_t superseded_bound_;
+  bool stopped_ = false;
 };
 
 }  // namespace
 
-JsonResult<void> append_json_compact_text(std::string& out, std::string_view input, JsonForm form) {
+JsonResult<void> append_json_compact_text_within(std::string& out, std::string_view input,
+                                                 JsonForm form, std::size_t superseded_bound) {
   const std::size_t entry = out.size();
-  JsonResult<void> written = CompactTextWriter(out, input, form).write();
+  JsonResult<void> written =
+      CompactTextWriter(out, input, form, std::min(superseded_bound, kTextWithSupersededBound))
+          .write();
   if (!written.ok()) out.resize(entry);
   return written;
+}
+
+JsonResult<void> append_json_compact_text(std::string& out, std::string_view input, JsonForm form) {
+  return append_json_compact_text_within(out, input, form, kTextWithSupersededBound);
 }
 
 }  // namespace velmoran

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/codec/json_element_count.h"
+#include "common/data_type/json_compact_text_internal.h"
 #include "common/data_type/json_value.h"
 #include "common/text/row_text_bound.h"
 #include "common/text/utf8.h"
@@ -443,6 +444,8 @@ TEST(JsonCompactTextTest, StopsAtTheCapAsTheTree) {
       array_of("0", kText),
       array_of(long_string, 3),
       "{\"a\":" + array_of("[1,2]", kText) + ",\"b\":{\"c\":" + long_string + "},\"d\":[]}",
+      "{" + long_string + ":[1,2],\"b" + long_string.substr(1) + ":" + long_string + "}",
+      repeated_members(kText / 2, 0),
   };
   std::string out;
   out.reserve(kCellTextCap + kCellTextStopSlack);
@@ -498,6 +501,32 @@ TEST(JsonCompactTextTest, RepeatedNamesNearTheCap) {
   out.resize(kCellTextCap - kText, 'x');
   ASSERT_TRUE(append_json_compact_text(out, superseded, JsonForm::Bytes).ok());
   EXPECT_GT(out.size(), kCellTextCap);
+}
+
+// Superseded members count toward the bound of the text written: within it the text is the
+// tree's, past it the text stays as it was written, superseded members and all, and what
+// follows is still read.
+TEST(JsonCompactTextTest, TextWithSupersededMembersWithinItsBound) {
+  const std::string value = "\"" + std::string(1000, 's') + "\"";
+  const std::string twice = "{\"a\":" + value + ",\"a\":" + value;
+  const std::string document = twice + ",\"b\":1}";
+  // The text as written, before the object closes: both values, the first not yet removed.
+  const std::size_t written = document.size();
+  std::string within;
+  ASSERT_TRUE(append_json_compact_text_within(within, document, JsonForm::Bytes, written).ok());
+  EXPECT_EQ(within, "{\"a\":" + value + ",\"b\":1}");
+  // Past the bound at the look before "b".
+  const std::size_t bound = twice.size() - 1;
+  std::string past;
+  ASSERT_TRUE(append_json_compact_text_within(past, document, JsonForm::Bytes, bound).ok());
+  EXPECT_EQ(past, twice + "}");
+  const std::string invalid = twice + ",\"b\":1e999}";
+  std::string failed = "head:";
+  const JsonResult<void> refused =
+      append_json_compact_text_within(failed, invalid, JsonForm::Bytes, bound);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), *by_tree("", invalid, JsonForm::Bytes).error);
+  EXPECT_EQ(failed, "head:");
 }
 
 TEST(JsonCompactTextTest, StopsPastTheCellTextCap) {

@@ -224,6 +224,8 @@ MpResult<JsonValue> parse_json_value(MsgpackInput& input) {
   return std::move(parsed).value();
 }
 
+// Arrays and objects stop at cell_text_full as strings do: a document of short items is far
+// longer in print than in bytes.
 void append_json_compact(std::string& out, const JsonNode& node) {
   switch (node.node.index()) {
     case 0:
