@@ -25,23 +25,29 @@ trap bench_cleanup EXIT INT TERM
 regressions="$source_dir/fuzz/regressions/arrow_file_fuzzer"
 within_all=yes
 
-# One answer carrying the Arrow file FILE; sets $line.
+# One answer carrying the Arrow file FILE and, when given, the metadata file META; sets $line.
+#   measure_arrow_file FILE [META]
 measure_arrow_file() {
   cat >"$scratch/scenario" <<SCENARIO
 login
   text success: true session_id: 7 graph_id: 1
-arrow-batches 1 $1
+arrow-batches 1 $1 ${2:-}
 logout
   text status: 0
 SCENARIO
   line=$(measure_scenario "$scratch/scenario" 2>"$scratch/stderr")
 }
 
-# The same for the answer NAME, too large to keep, that make_arrow_inputs.py writes.
+# The same for the answer NAME, too large to keep, that make_arrow_inputs.py writes, under the
+# hints it writes beside it, if any.
 measure_written_arrow_file() {
   python3 "$source_dir/fuzz/regressions/make_arrow_inputs.py" "$scratch/$1" "$1"
-  measure_arrow_file "$scratch/$1"
-  rm -f "$scratch/$1"
+  if [ -f "$scratch/$1.meta" ]; then
+    measure_arrow_file "$scratch/$1" "$scratch/$1.meta"
+  else
+    measure_arrow_file "$scratch/$1"
+  fi
+  rm -f "$scratch/$1" "$scratch/$1.meta"
 }
 
 # Prints the case NAME with $line and whether its peak is below MIB MiB and, when given, its
@@ -186,6 +192,36 @@ measure_written_arrow_file column_of_900_views_of_one_1_mib_text
 report "900 rows, each a view of one 1 MiB text (zstd, 15 KB)" 64 0
 measure_written_arrow_file list_of_900_views_of_one_1_mib_text
 report "one row of a list of 900 views of one 1 MiB text, refused (zstd, 15 KB)" 160 1
+
+# Single cells whose least text passes what a row may hold: each is refused before any of its
+# values exists, in time that does not grow with its items, holding what the reader holds of
+# the answer (the WKB's 172 MiB and the decimal's 120 MiB are the cells' own bytes). Those
+# that pass are written within a small multiple of their text, and a failure converts nothing
+# twice.
+measure_written_arrow_file null_items_100_mi_in_one_list
+report "a list of 100 M Null items, 600 MB in print (0.9 KB)" 160 1 3000
+measure_written_arrow_file null_items_240_mi_in_one_list
+report "a list of 240 M Null items, 1.4 GB in print (1.5 KB)" 160 1 3000
+measure_written_arrow_file geometry_collection_of_20_m_empty_members
+report "a GeometryCollection of 20 M empty members, 172 MiB of WKB (17 KB)" 240 1 3000
+measure_written_arrow_file big_decimal_of_120_mib
+report "a decimal of 120 MiB of bytes, 303 M digits (4.7 KB)" 160 1 3000
+measure_written_arrow_file big_decimal_of_16_mib
+report_read_or_refused "a decimal of 16 MiB of bytes, 40 M digits (1.3 KB)" 512 160
+measure_written_arrow_file json_of_25_m_numbers
+report "a JSON cell of 25 M numbers, 50 MB (5 KB)" 512 0
+json_cpu=$(field "$line" cpu_ms)
+measure_written_arrow_file json_of_25_m_numbers_the_last_invalid
+report "the same JSON cell, its last number invalid (5 KB)" 512 1
+if [ "$(field "$line" cpu_ms)" -gt $((json_cpu * 3 / 2)) ]; then
+  echo "  the invalid JSON cell took more than 1.5 times the processor time of the valid one"
+  within_all=no
+fi
+measure_written_arrow_file uuid_of_160_mib
+report "a uuid cell of 160 MiB, its failure quoting a few KiB of it (5.6 KB)" 200 1
+uuid_error_bytes=$(wc -c <"$scratch/stderr")
+echo "  its error stream: $uuid_error_bytes bytes"
+[ "$uuid_error_bytes" -le $((4 << 20)) ] || within_all=no
 
 python3 "$source_dir/fuzz/regressions/make_costly_inputs.py" "$scratch/deep_catalog_rows" \
   deep_catalog_rows

@@ -24,7 +24,7 @@ std::string arrow_rows_file() {
 
 // A later batch of the statement, so that the MessagePack one carries no schema row.
 void BM_DecodeAndPrintBatch(benchmark::State& state, fake::BatchEncoding encoding) {
-  fake::BatchSource source{encoding, kRows, {}};
+  fake::BatchSource source{encoding, kRows, {}, {}};
   if (encoding == fake::BatchEncoding::Arrow) source.arrow_file = arrow_rows_file();
   const std::string answer = fake::generated_batch(source, 1, 1, 77);
   std::string printed;

@@ -3,7 +3,9 @@
 // table out under the implied types and with every column under each hint: the direct cell
 // route must print what the value route prints, or fail as it fails. A frame of more cells
 // than that can afford (a few bytes of nulls or zeros stand for millions) is first written
-// whole as a batch is, within the table's budget, and then compared on its first rows.
+// whole as a batch is, within the table's budget, and then compared on its first rows. A frame
+// with a cell that must print more than the routes can afford to compare is written as a batch
+// is under each hint, where the weigh refuses it, and not compared.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/data_type/arrow_types/cell_weigh.h"
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/pl_dataset.h"
 #include "support/pl_dataset_values_test_util.h"
@@ -46,6 +49,21 @@ void write_bounded(const PlDataset& dataset) {
       [&] { return fill_pl_dataset_table(dataset, /*show_header=*/true, SchemaLabels(), table); }));
 }
 
+// What the value route may build for one cell: more than this, it is only written as a batch is.
+constexpr std::uint64_t kComparedCellText = std::uint64_t{16} << 20;
+
+bool holds_a_cell_too_long_to_compare(const PlDataset& dataset) {
+  for (const ArrowColumn& column : dataset.frame.columns) {
+    for (std::size_t row = 0; row < column.array.length; ++row) {
+      if (column.array.is_null(row)) continue;
+      for (const K hint : kHints) {
+        if (least_cell_text(column.array, row, ValueType(hint)) > kComparedCellText) return true;
+      }
+    }
+  }
+  return false;
+}
+
 void expect_routes_agree(const PlDataset& dataset) {
   const testing::PlDatasetRoutes routes = testing::both_pl_dataset_routes(dataset, SchemaLabels());
   if (routes.direct != routes.by_values) std::abort();
@@ -62,6 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (pl_dataset_height(*dataset) * dataset->frame.columns.size() > testing::kComparedCells) {
     write_bounded(*dataset);
     testing::keep_compared_rows(*dataset);
+  }
+  if (holds_a_cell_too_long_to_compare(*dataset)) {
+    for (const K hint : kHints) {
+      testing::hint_every_column(*dataset, ValueType(hint));
+      write_bounded(*dataset);
+    }
+    return 0;
   }
   for (const ArrowColumn& column : dataset->frame.columns) {
     for (const K hint : kHints) (void)series_to_values(column.array, ValueType(hint));

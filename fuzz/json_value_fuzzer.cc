@@ -1,17 +1,24 @@
 // Feeds arbitrary bytes to the JSON readers: the scanner skipping one whole value, a document
 // parsed into a JsonValue, one Value and a list of values from byte input, and, when the
 // bytes are text, from text input; every value read is written in its display and debug
-// forms.
+// forms. The compact text written straight from the bytes must be the tree's, or fail as the
+// parse fails, and the count of array elements must be the tree's on its compact text; a
+// difference aborts.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/codec/json_element_count.h"
 #include "common/codec/json_reader.h"
 #include "common/data_type/json/json_decode.h"
+#include "common/data_type/json_compact_text.h"
 #include "common/data_type/json_value.h"
 #include "common/data_type/value_text.h"
 #include "common/text/utf8.h"
+#include "support/json_tree_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -19,6 +26,23 @@ namespace {
 void skip_one_value(std::string_view input, JsonForm form) {
   JsonReader reader(input, form);
   if (reader.skip_value().ok()) (void)reader.expect_end();
+}
+
+void expect_compact_text_agrees(std::string_view input, JsonForm form) {
+  const std::string head = "head:";
+  std::string tree = head;
+  const JsonResult<JsonValue> parsed = parse_json_text(input, form);
+  if (parsed.ok()) append_json_compact(tree, parsed->document);
+  std::string scan = head;
+  const JsonResult<void> written = append_json_compact_text(scan, input, form);
+  if (written.ok() != parsed.ok() || scan != tree) std::abort();
+  if (!parsed.ok()) {
+    if (!(written.error() == parsed.error())) std::abort();
+    return;
+  }
+  const std::size_t count = testing::json_tree_element_count(parsed->document);
+  if (json_array_element_count(std::string_view(tree).substr(head.size())) != count) std::abort();
+  if (json_array_element_count(input) < count) std::abort();
 }
 
 void show(const JsonResult<Value>& value) {
@@ -38,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace velmoran;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   skip_one_value(input, JsonForm::Bytes);
-  (void)parse_json_text(input, JsonForm::Bytes);
+  expect_compact_text_agrees(input, JsonForm::Bytes);
   show(decode_json_text<Value>(input, JsonForm::Bytes));
   show(decode_json_text<std::vector<Value>>(input, JsonForm::Bytes));
   if (is_valid_utf8(input)) {
-    (void)parse_json_text(input, JsonForm::Text);
+    expect_compact_text_agrees(input, JsonForm::Text);
     show(decode_json_text<Value>(input, JsonForm::Text));
     (void)decode_json_text<std::vector<EdgeKey>>(input, JsonForm::Text);
   }

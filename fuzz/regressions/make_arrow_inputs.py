@@ -1,38 +1,55 @@
 #!/usr/bin/env python3
-"""Writes the Arrow IPC regression inputs of arrow_file_fuzzer whose compressed buffers announce
-hundreds of megabytes in a few kilobytes: zstd frames of runs of one byte, or of one record
-repeated. Four kinds:
+"""Writes Arrow IPC files whose compressed buffers announce hundreds of megabytes in a few
+kilobytes: zstd frames of runs of one byte, or of one record repeated. The flatbuffers come
+from our schema through `flatc`, which the build needs anyway. Run from any directory.
 
-- buffers announcing more than the reader takes, which it must refuse before it decompresses
-  anything: a validity bitmap or a text column's data announcing more than its rows need, and
-  columns or batches that together announce more than a file may (4 GiB) only with their last
-  buffer;
-- buffers of 1000 MiB that announce no more than their columns' structure needs but that no
-  valid row reaches, and buffers of hundreds of megabytes of which valid rows use only a few
-  bytes, far into them (after the bytes of a null row, or at their very end), which the reader
-  reads keeping only what the rows use: `make bench` (bench/memory_cases.sh) prints each to
-  measure the client's peak memory and time;
-- Int64 columns whose values, every row valid, would keep more than the reader may (1 GiB)
-  though they announce less than a file may: together in one batch, or only with a later
-  batch or column, which the reader must refuse from their sizes, before it decompresses
-  anything: `make bench` measures the refusal too;
-- answers whose buffers keep little but whose rows would spend far more, which the reader must
-  read within its budget or refuse: views that show the same raw bytes again and again, views
-  that hold their 12 bytes themselves, one valid list of 2^28 Null items, and a null struct
-  and a null path whose fields span 900 MiB that no valid row uses.
+Run without arguments, it rewrites the regression inputs of arrow_file_fuzzer, in
+fuzz/regressions/arrow_file_fuzzer/ (INPUTS below, each with a comment saying what it holds).
+`make bench` (bench/memory_cases.sh) also prints most of them to measure the client's peak
+memory and time:
 
-Run from any directory; it rewrites them. Given a file name and the name of one of
-BENCH_ANSWERS, it writes that answer there instead, for `make bench`: answers too large to
-keep (millions of valid rows each a range of its own, tens of megabytes), and answers whose
-reading costs far more than the bytes their rows keep, which the reader must read within
-its budget, everything it allocates counted, or refuse: a few kilobytes that make it touch
-gigabytes, too slow to replay under the sanitizers (an Int64 column of 1016 MiB joined to a
-batch of one row, structs of no fields whose validity a join would make for 100 Mi rows
-before an Int64 column of 800 MiB, 1000 MiB of zeros in a zstd frame that sets a window of
-128 MiB, 900 views of one text of 1 MiB in a column or in one list), and a megabyte or so
-of metadata (structs of no fields over millions of rows, a long time zone in many batches or
-shared by many columns, one batch listed again and again). The flatbuffers come from our
-schema through `flatc`, which the build needs anyway."""
+- buffers that announce more than the reader takes, refused before anything is
+  decompressed: validity_announcing_512_mib, text_data_past_its_last_offset, and
+  third_column_past_the_budget and second_batch_past_the_budget, which pass what a file may
+  announce (4 GiB) only with their last buffer;
+- buffers of 1000 MiB that no valid row reaches: null_text_over_1000_mib,
+  views_beside_1000_mib_unreferred, shared_views_of_13_bytes_65536,
+  null_list_over_1000_mib_of_items;
+- buffers of hundreds of MiB of which valid rows use only a few bytes, far into them:
+  null_text_over_900_mib_between_valid_texts, null_texts_over_250_mib_in_4_columns,
+  view_of_the_last_13_bytes_of_900_mib, views_of_the_last_13_bytes_of_100_mib_in_10_batches,
+  null_list_over_900_mib_before_a_valid_list;
+- Int64 columns whose values would keep more than the reader may (1 GiB) though they announce
+  less than a file may, refused from their sizes: two_columns_keeping_2_gib,
+  second_batch_past_the_kept_budget, third_column_past_the_kept_budget;
+- answers whose buffers keep little but whose rows would spend far more, read within the
+  budget or refused: views_of_one_raw_64_kib_24576, views_of_one_raw_1000_bytes_2000000,
+  inline_views_of_12_bytes_44739242, valid_list_of_2_pow_28_nulls,
+  null_struct_over_900_mib_of_list_items, null_path_over_900_mib_of_steps;
+- a time zone of 4 KiB that 2,000 Timestamp columns share:
+  timestamp_zone_of_4_kib_shared_by_2000_columns;
+- single cells whose least text passes what a row may hold, refused before they convert:
+  null_items_100_mi_in_one_list, null_items_240_mi_in_one_list, big_decimal_of_120_mib.
+
+Given a file name and the name of one of BENCH_ANSWERS, it writes that answer there instead,
+for `make bench`. These are too large to keep, or too slow to replay under the sanitizers:
+
+- millions of valid rows, each a range of its own: alternating_texts_4mi,
+  alternating_texts_16mi, alternating_int64_lists_16mi;
+- a few kilobytes whose reading touches gigabytes: int64_of_1016_mib_joined_to_one_row,
+  fieldless_structs_16_before_int64_of_100_mi_rows,
+  int64_of_1000_mib_in_a_128_mib_zstd_window;
+- a megabyte or so of metadata: fieldless_structs_2048_over_2_mi_rows,
+  fieldless_structs_512_then_64_empty_batches, timestamp_zone_of_1_mib_in_1024_empty_batches,
+  one_batch_of_65536_buffers_listed_400_times,
+  timestamp_zone_of_64_kib_shared_by_20000_columns;
+- record batches joined: int64_of_700_mib_in_20_batches_of_35,
+  int64_of_700_mib_in_10_batches_of_70, int64_of_8_mib_then_692_mib;
+- 900 views of one 1 MiB text: column_of_900_views_of_one_1_mib_text,
+  list_of_900_views_of_one_1_mib_text;
+- single cells, some under hints written beside them in FILE.meta (BENCH_HINTS): the lists
+  of Null items above, geometry_collection_of_20_m_empty_members, big_decimal_of_16_mib,
+  json_of_25_m_numbers and its invalid twin, uuid_of_160_mib."""
 
 import array
 import json
@@ -560,6 +577,101 @@ INPUTS = {
     "timestamp_zone_of_4_kib_shared_by_2000_columns": timestamps_sharing_one_zone(2000, 4096),
 }
 
+# ---- Single cells whose least text passes what a row may hold, or comes near it: each the
+# one row of its answer, under the hint given beside it (BENCH_HINTS).
+
+def binary_field(name):
+    return utf8_field(name, "Binary")
+
+
+def large_list_field(name, item):
+    return {"name": name, "nullable": True, "type_type": "LargeList", "type": {},
+            "children": [item]}
+
+
+def null_items_in_one_list(items):
+    """One LargeList of `items` Null items, beside a text of zeros as long as a batch of that
+    many items needs to keep: a byte for eight of them."""
+    text = items // 8 + 1
+    return arrow_file([large_list_field("l", null_field("item")), utf8_field("t")], [
+        batch(1, [(1, 0), (items, items), (1, 0)], [
+            b"", raw(struct.pack("<2q", 0, items)),
+            b"", raw(struct.pack("<2i", 0, text)), compressed([(text, runs_of(0))])])])
+
+
+def one_binary_cell(pieces):
+    """One Binary cell of the bytes that `pieces` stand for (see zstd_frame)."""
+    size = sum(count for count, _ in pieces)
+    return arrow_file([binary_field("b")], [
+        batch(1, [(1, 0)], [b"", raw(struct.pack("<2i", 0, size)), compressed(pieces)])])
+
+
+def json_numbers(count, last):
+    """A JSON array of `count` numbers: zeros, then `last` (two bytes with its bracket)."""
+    return one_binary_cell([stored(b"["),
+                            (2 * (count - 1), repeated(b"0,")), stored(last)])
+
+
+def empty_geometry_collections(members):
+    """A WKB GeometryCollection of `members` empty GeometryCollections, 9 bytes each."""
+    empty = struct.pack("<BII", 1, 7, 0)
+    head = struct.pack("<BII", 1, 7, members)
+    return one_binary_cell([stored(head), (members * len(empty), repeated(empty))])
+
+
+def big_decimal_of(size):
+    """A struct (unscaled: Binary, scale: Int64) of a two's complement number of `size` bytes:
+    1 and then zeros, so that every byte is a digit's worth of the magnitude."""
+    return arrow_file(
+        [struct_field("d", [binary_field("unscaled"), int64_field("scale")])], [
+            batch(1, [(1, 0), (1, 0), (1, 0)], [
+                b"", b"", raw(struct.pack("<2i", 0, size)),
+                compressed([stored(b"\x01"), (size - 1, runs_of(0))]), b"",
+                raw(struct.pack("<q", 2))])])
+
+
+def hints(*names):
+    """The MessagePack list of the columns' value types, each a kind's name or a pair of a
+    kind's name and what it carries."""
+    out = bytes([0x90 | len(names)])
+    for name in names:
+        if isinstance(name, tuple):
+            kind, payload = name
+            out += b"\x81" + bytes([0xa0 | len(kind)]) + kind.encode() + payload
+        else:
+            out += bytes([0xa0 | len(name)]) + name.encode()
+    return out
+
+
+CELL_ANSWERS = {
+    "null_items_100_mi_in_one_list": lambda: null_items_in_one_list(100 * 1000 * 1000),
+    "null_items_240_mi_in_one_list": lambda: null_items_in_one_list(240 * 1000 * 1000),
+    "json_of_25_m_numbers": lambda: json_numbers(25 * 1000 * 1000, b"0]"),
+    "json_of_25_m_numbers_the_last_invalid": lambda: json_numbers(25 * 1000 * 1000, b"-]"),
+    "geometry_collection_of_20_m_empty_members": lambda: empty_geometry_collections(
+        20 * 1000 * 1000),
+    "big_decimal_of_120_mib": lambda: big_decimal_of(120 * MIB),
+    "big_decimal_of_16_mib": lambda: big_decimal_of(16 * MIB),
+    "uuid_of_160_mib": lambda: one_binary_cell([(160 * MIB, runs_of(0))]),
+}
+
+# Those that the weigh refuses whatever the hint, before anything of them is converted, are
+# kept as regression inputs too.
+INPUTS.update({name: CELL_ANSWERS[name]() for name in (
+    "null_items_100_mi_in_one_list", "null_items_240_mi_in_one_list", "big_decimal_of_120_mib")})
+
+BENCH_HINTS = {
+    "null_items_100_mi_in_one_list": hints(),
+    "null_items_240_mi_in_one_list": hints(),
+    "json_of_25_m_numbers": hints("json"),
+    "json_of_25_m_numbers_the_last_invalid": hints("json"),
+    "geometry_collection_of_20_m_empty_members": hints(("geometry", b"\x00")),
+    "big_decimal_of_120_mib": hints(("bigdecimal", b"\x92\x00\x02")),
+    "big_decimal_of_16_mib": hints(("bigdecimal", b"\x92\x00\x02")),
+    "uuid_of_160_mib": hints("uuid"),
+}
+
+
 # Answers too large to keep, which `make bench` writes into its scratch folder.
 BENCH_ANSWERS = {
     "alternating_texts_4mi": lambda: alternating_texts(4 * MIB),
@@ -594,6 +706,7 @@ BENCH_ANSWERS = {
     # holds once: 1.2 GiB copied for each of them.
     "timestamp_zone_of_64_kib_shared_by_20000_columns": lambda: timestamps_sharing_one_zone(
         20000, 64 * 1024),
+    **CELL_ANSWERS,
 }
 
 
@@ -663,9 +776,13 @@ BENCH_ANSWERS.update({
 def main():
     # Given a file name and the name of a benchmark answer, the script writes that answer
     # there and nothing else.
+    # An answer under hints of its own has them written beside it, in FILE.meta.
     if len(sys.argv) == 3:
         with open(sys.argv[1], "wb") as out:
             out.write(BENCH_ANSWERS[sys.argv[2]]())
+        if sys.argv[2] in BENCH_HINTS:
+            with open(sys.argv[1] + ".meta", "wb") as out:
+                out.write(BENCH_HINTS[sys.argv[2]])
         return
     folder = os.path.join(HERE, "arrow_file_fuzzer")
     os.makedirs(folder, exist_ok=True)

@@ -18,6 +18,7 @@ using fake::bytes_from_hex;
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using velmoran::testing::arrow_fixture;
+using velmoran::testing::arrow_regression_input;
 
 // A length-delimited protobuf field.
 std::string bytes_field(int number, const std::string& value) {
@@ -121,6 +122,18 @@ TEST_F(ArrowResults, AnUnreadableFileEndsTheRunWithItsError) {
   EXPECT_THAT(result.out, ::testing::Not(HasSubstr("total rows")));
   EXPECT_THAT(result.err, HasSubstr("DastrinError(\"Failed to deserialize PlDataset, because the "
                                     "data does not start with the Arrow file magic\")"));
+}
+
+// A list of 240 M Null items in a file of 3 KB would print 1.4 GB: its row is refused as passing
+// what a row may hold, before any of its items is converted.
+TEST_F(ArrowResults, ACellThatMustPrintMoreThanARowMayHoldIsRefusedBeforeItConverts) {
+  const std::string file = arrow_regression_input("null_items_240_mi_in_one_list");
+  std::vector<fake::Answer> answers;
+  answers.push_back(fake::reply(bytes_from_hex("08 03") + bytes_field(4, file) + bytes_field(6, "")));
+  const ClientResult result = run_statement(std::move(answers));
+  EXPECT_EQ(result.exit_code, 1) << describe(result);
+  EXPECT_THAT(result.err, HasSubstr("row 1 of the batch prints more than 268435456 bytes, the "
+                                    "most a row may hold"));
 }
 
 }  // namespace

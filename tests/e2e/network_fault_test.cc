@@ -40,7 +40,7 @@ fake::Scenario batched_statement(std::uint32_t batches) {
   fake::Scenario scenario;
   scenario.add(fake::kLoginMethod, login_answer());
   for (fake::Answer& answer :
-       fake::generated_batches({fake::BatchEncoding::Protobuf, 2, {}}, batches)) {
+       fake::generated_batches({fake::BatchEncoding::Protobuf, 2, {}, {}}, batches)) {
     scenario.add(fake::kQueryMethod, std::move(answer));
   }
   scenario.add(fake::kLogoutMethod, fake::reply(""));

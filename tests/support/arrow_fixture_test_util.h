@@ -12,11 +12,21 @@
 
 namespace velmoran::testing {
 
-inline std::string arrow_fixture(std::string_view name) {
-  const std::string path = std::string(VELMORAN_FIXTURES_DIR) + "/arrow/" + std::string(name);
+inline std::string file_bytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("no fixture " + path);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+inline std::string arrow_fixture(std::string_view name) {
+  return file_bytes(std::string(VELMORAN_FIXTURES_DIR) + "/arrow/" + std::string(name));
+}
+
+// A regression input of the Arrow fuzz target, which fuzz/regressions/make_arrow_inputs.py
+// wrote.
+inline std::string arrow_regression_input(std::string_view name) {
+  return file_bytes(std::string(VELMORAN_FIXTURES_DIR) +
+                    "/../../fuzz/regressions/arrow_file_fuzzer/" + std::string(name));
 }
 
 // The MessagePack list of hints for scalars_*.arrow, one per column in order.

@@ -163,7 +163,7 @@ std::string generated_batch(const BatchSource& source, std::uint32_t batch, std:
       break;
     case BatchEncoding::Arrow:
       response.set_data(source.arrow_file);
-      response.set_meta(arrow_column_hints());
+      response.set_meta(source.arrow_meta ? *source.arrow_meta : arrow_column_hints());
       break;
   }
   return response.SerializeAsString();

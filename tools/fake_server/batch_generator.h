@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,13 @@ enum class BatchEncoding { Protobuf, MessagePack, Arrow };
 // What every generated batch of one statement is made of. Row i (counted from 1 over the
 // whole statement) holds id i, name "name_i", score i * 1.5 and ts 2020-01-01 00:00:00 UTC
 // plus i seconds, in microseconds. An Arrow batch is `arrow_file` as it is, whatever the
-// batch; its metadata hints the four columns as int64, string, double and timestamp.
+// batch; its metadata is `arrow_meta` when given, otherwise hints of the four columns as
+// int64, string, double and timestamp.
 struct BatchSource {
   BatchEncoding encoding = BatchEncoding::Protobuf;
   std::uint32_t rows = 0;  // per batch; unused for Arrow
   std::string arrow_file;  // the bytes of one Arrow IPC file
+  std::optional<std::string> arrow_meta;
 };
 
 // One ClientResponse of batch `batch` (from 0) with the given state and statement id:

@@ -123,21 +123,30 @@ class Parser {
 
   std::string arrow_batches(const std::string& rest) {
     std::istringstream words(rest);
-    std::string count_text, path, extra;
+    std::string count_text, path, meta_path, extra;
     long long count = 0;
-    words >> count_text >> path >> extra;
+    words >> count_text >> path >> meta_path >> extra;
     if (!parse_number(count_text, count) || path.empty() || !extra.empty() || count < 1 ||
         count > 1000000)
-      return "arrow-batches needs a count (1 to 1000000) and a file";
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) return "cannot read " + path;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
+      return "arrow-batches needs a count (1 to 1000000), a file and, if any, a metadata file";
     BatchSource source;
     source.encoding = BatchEncoding::Arrow;
-    source.arrow_file = bytes.str();
+    if (!read_file(path, source.arrow_file)) return "cannot read " + path;
+    if (!meta_path.empty()) {
+      source.arrow_meta.emplace();
+      if (!read_file(meta_path, *source.arrow_meta)) return "cannot read " + meta_path;
+    }
     add_batches(source, count);
     return {};
+  }
+
+  static bool read_file(const std::string& path, std::string& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) return false;
+    std::ostringstream read;
+    read << file.rdbuf();
+    bytes = read.str();
+    return true;
   }
 
   void add_batches(const BatchSource& source, long long count) {

@@ -16,7 +16,9 @@
 //   batches N ROWS [ENCODING]  N Query answers of ROWS generated rows each (columns "id",
 //                              "name", "score", "ts"; batch_generator.h), states 1 and, for
 //                              the last, 3; ENCODING protobuf (the default) or msgpack
-//   arrow-batches N FILE       N such answers, each carrying the Arrow IPC file FILE
+//   arrow-batches N FILE [META]  N such answers, each carrying the Arrow IPC file FILE and,
+//                              when given, the bytes of the file META as its metadata (the
+//                              MessagePack list of the columns' value types)
 #pragma once
 
 #include <string>

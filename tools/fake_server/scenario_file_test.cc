@@ -81,7 +81,8 @@ TEST(ScenarioFileTest, RejectsBadLinesWithTheirNumber) {
       {"batches 0 10", kBatchesUsage},
       {"batches 2", kBatchesUsage},
       {"batches 2 10 json", kBatchesUsage},
-      {"arrow-batches 2", "line 1: arrow-batches needs a count (1 to 1000000) and a file"},
+      {"arrow-batches 2",
+       "line 1: arrow-batches needs a count (1 to 1000000), a file and, if any, a metadata file"},
       {"arrow-batches 2 /nonexistent/rows.arrow", "line 1: cannot read /nonexistent/rows.arrow"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_scenario(c.text).error, c.error) << c.text;
@@ -92,7 +93,7 @@ TEST(ScenarioFileTest, BatchesGiveManyQueryAnswersEndingWithTheLastState) {
   ASSERT_EQ(parse.error, "");
   const std::vector<Answer>& queries = parse.scenario.answers.at(kQueryMethod);
   ASSERT_EQ(queries.size(), 3u);
-  const BatchSource source{BatchEncoding::MessagePack, 2, {}};
+  const BatchSource source{BatchEncoding::MessagePack, 2, {}, {}};
   EXPECT_EQ(queries[0].messages.at(0), generated_batch(source, 0, 1, 77));
   EXPECT_EQ(queries[1].messages.at(0), generated_batch(source, 1, 1, 77));
   EXPECT_EQ(queries[2].messages.at(0), generated_batch(source, 2, 3, 77));
@@ -114,8 +115,26 @@ TEST(ScenarioFileTest, ArrowBatchesCarryTheFileAndTheColumnHints) {
   )"));
 }
 
+TEST(ScenarioFileTest, ArrowBatchesCarryTheMetadataFileWhenGiven) {
+  testing::TempDir dir;
+  const std::string path = dir.file("rows.arrow").string();
+  const std::string meta = dir.file("hints").string();
+  std::ofstream(path) << "ARROW1";
+  std::ofstream(meta) << "\x91\xa4uuid";
+  ScenarioParse parse = parse_scenario("arrow-batches 1 " + path + " " + meta + "\n");
+  ASSERT_EQ(parse.error, "");
+  EXPECT_EQ(parse.scenario.answers.at(kQueryMethod).at(0).messages.at(0), testing::hex_bytes(R"(
+      08 03                           # state 3
+      22 06 "ARROW1"                  # data: the file
+      28 4d                           # stmt_id 77
+      32 06 91 a4 "uuid"              # meta: the file's bytes
+  )"));
+  EXPECT_EQ(parse_scenario("arrow-batches 1 " + path + " /nonexistent/hints\n").error,
+            "line 1: cannot read /nonexistent/hints");
+}
+
 TEST(BatchGeneratorTest, ProtobufBatchHoldsTheFourColumns) {
-  const BatchSource source{BatchEncoding::Protobuf, 1, {}};
+  const BatchSource source{BatchEncoding::Protobuf, 1, {}, {}};
   EXPECT_EQ(generated_batch(source, 3, 3, 77), testing::hex_bytes(R"(
       08 03                                       # state 3
       12 3b                                       # result
@@ -130,7 +149,7 @@ TEST(BatchGeneratorTest, ProtobufBatchHoldsTheFourColumns) {
 }
 
 TEST(BatchGeneratorTest, MessagePackBatchEndsTheFirstBatchWithASchemaRow) {
-  const BatchSource source{BatchEncoding::MessagePack, 1, {}};
+  const BatchSource source{BatchEncoding::MessagePack, 1, {}, {}};
   EXPECT_EQ(generated_batch(source, 0, 3, 77), testing::hex_bytes(R"(
       08 03                                         # state 3
       22 a4 01                                      # data: a DataSet of 164 bytes

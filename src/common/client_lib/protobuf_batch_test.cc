@@ -52,7 +52,7 @@ TEST(ShowProtobufBatch, CollectKeepsTheFirstHeaderAndEveryRow) {
 // Within no budget the data set is laid out in two passes, its rows written as they come.
 TEST(ShowProtobufBatch, ADecodedDataSetPrintsTheSameTableInBothLayouts) {
   const std::string answer =
-      fake::generated_batch({fake::BatchEncoding::Protobuf, 300, {}}, 0, 3, 7);
+      fake::generated_batch({fake::BatchEncoding::Protobuf, 300, {}, {}}, 0, 3, 7);
   DecodeResult<ClientResponse> response = decode_client_response(answer);
   ASSERT_TRUE(response.ok());
   std::string out;

@@ -306,9 +306,9 @@ std::vector<std::size_t> row_text_sizes(const std::string& answer, bool first_ba
 // Generated batches of `rows` rows in each encoding (the Arrow ones from their fixture).
 std::vector<fake::BatchSource> every_encoding(std::uint32_t rows) {
   using fake::BatchEncoding;
-  return {{BatchEncoding::Protobuf, rows, {}},
-          {BatchEncoding::MessagePack, rows, {}},
-          {BatchEncoding::Arrow, 0, ::velmoran::testing::arrow_fixture("bench_rows.arrow")}};
+  return {{BatchEncoding::Protobuf, rows, {}, {}},
+          {BatchEncoding::MessagePack, rows, {}, {}},
+          {BatchEncoding::Arrow, 0, ::velmoran::testing::arrow_fixture("bench_rows.arrow"), {}}};
 }
 
 // Within no budget every batch is laid out in two passes, its rows written as they come: the

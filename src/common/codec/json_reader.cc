@@ -300,6 +300,40 @@ JsonResult<void> JsonReader::skip_string() {
   }
 }
 
+// ---- Any scalar.
+
+JsonResult<JsonScalarToken> JsonReader::read_scalar(int first) {
+  JsonScalarToken scalar;
+  switch (first) {
+    case 'n':
+      TRY(read_literal("null"));
+      return scalar;
+    case 't':
+      TRY(read_literal("true"));
+      scalar.kind = JsonScalarToken::Kind::True;
+      return scalar;
+    case 'f':
+      TRY(read_literal("false"));
+      scalar.kind = JsonScalarToken::Kind::False;
+      return scalar;
+    case '"': {
+      TRY_ASSIGN(scalar.text, read_string());
+      scalar.kind = JsonScalarToken::Kind::String;
+      return scalar;
+    }
+    default:
+      break;
+  }
+  if (first != '-' && !is_digit(first)) {
+    return fail(error_at_next(first == kJsonEnd ? "EOF while parsing a value" : "expected value"));
+  }
+  const std::size_t start = index_;
+  TRY_ASSIGN(scalar.number, read_number());
+  scalar.kind = JsonScalarToken::Kind::Number;
+  scalar.text = input_.substr(start, index_ - start);
+  return scalar;
+}
+
 // ---- Skipping.
 
 JsonResult<void> JsonReader::skip_scalar(int first) {

@@ -31,6 +31,15 @@ struct JsonNumberToken {
   double float_value = 0;
 };
 
+// A scalar value as read: its kind; the decoded text of a string (see read_string) or the
+// literal of a number as written, with the number classified.
+struct JsonScalarToken {
+  enum class Kind : std::uint8_t { Null, True, False, String, Number };
+  Kind kind = Kind::Null;
+  std::string_view text;
+  JsonNumberToken number;
+};
+
 // "integer `5`", "integer `-1`", "floating point `1.0`" (the float in the JSON writer's form).
 std::string json_number_found_text(const JsonNumberToken& number);
 
@@ -77,6 +86,9 @@ class JsonReader {
   // A string, decoded, and from bytes checked for UTF-8. Without escapes the view points into
   // the input; with escapes into the scratch buffer, valid until the next string is read.
   JsonResult<std::string_view> read_string();
+  // Whichever scalar begins with `first`, the byte peek_token gave; one that begins no value
+  // fails ("expected value", or "EOF while parsing a value" at the end).
+  JsonResult<JsonScalarToken> read_scalar(int first);
   // One whole value of any kind, checked for its syntax only: nothing is decoded, numbers
   // have no range, strings no UTF-8 check, and its brackets take nothing from the budget.
   JsonResult<void> skip_value();

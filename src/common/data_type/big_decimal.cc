@@ -252,6 +252,10 @@ Result<BigDecimal, std::string> big_decimal_from_twos_complement(std::string_vie
   return BigDecimal{twos_complement_integer(significant.bytes), scale};
 }
 
+std::size_t least_twos_complement_digits(std::string_view big_endian_bytes) {
+  return least_integer_digits(significant_bytes(big_endian_bytes).bit_length);
+}
+
 std::optional<BigDecimal> big_decimal_from_double(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   int binary_exponent = 0;

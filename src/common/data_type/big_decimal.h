@@ -58,6 +58,10 @@ Result<BigDecimal, std::string> parse_big_decimal(std::string_view text);
 Result<BigDecimal, std::string> big_decimal_from_twos_complement(std::string_view big_endian_bytes,
                                                                  std::int64_t scale);
 
+// The digits that the decimal of those bytes prints at the least, without a sign or a point: a
+// lower bound found from the same first bytes, before any integer is made.
+std::size_t least_twos_complement_digits(std::string_view big_endian_bytes);
+
 // The exact decimal value of a binary double; nothing for NaN and the infinities.
 std::optional<BigDecimal> big_decimal_from_double(double value);
 

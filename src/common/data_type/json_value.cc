@@ -92,29 +92,20 @@ JsonNode number_node(const JsonNumberToken& number) {
 }
 
 JsonResult<JsonNode> read_scalar_node(JsonReader& reader, int first) {
-  switch (first) {
-    case 'n':
-      TRY(reader.read_literal("null"));
+  TRY_ASSIGN(const JsonScalarToken scalar, reader.read_scalar(first));
+  switch (scalar.kind) {
+    case JsonScalarToken::Kind::Null:
       return JsonNode{nullptr};
-    case 't':
-      TRY(reader.read_literal("true"));
+    case JsonScalarToken::Kind::True:
       return JsonNode{true};
-    case 'f':
-      TRY(reader.read_literal("false"));
+    case JsonScalarToken::Kind::False:
       return JsonNode{false};
-    case '"': {
-      TRY_ASSIGN(const std::string_view text, reader.read_string());
-      return JsonNode{std::string(text)};
-    }
-    default:
+    case JsonScalarToken::Kind::String:
+      return JsonNode{std::string(scalar.text)};
+    case JsonScalarToken::Kind::Number:
       break;
   }
-  if (first == '-' || (first >= '0' && first <= '9')) {
-    TRY_ASSIGN(const JsonNumberToken number, reader.read_number());
-    return number_node(number);
-  }
-  return fail(
-      reader.error_at_next(first == kJsonEnd ? "EOF while parsing a value" : "expected value"));
+  return number_node(scalar.number);
 }
 
 JsonResult<JsonNode> read_node(JsonReader& reader) {
@@ -122,45 +113,6 @@ JsonResult<JsonNode> read_node(JsonReader& reader) {
   if (first == '[') return read_array_node(reader);
   if (first == '{') return read_object_node(reader);
   return read_scalar_node(reader, first);
-}
-
-// Texts, arrays and objects stop at cell_text_full: an escape writes six bytes for a byte, and
-// a document of short items is far longer in print than in bytes.
-void append_json_string(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (char c : text) {
-    if (cell_text_full(out)) break;
-    switch (c) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      case '\t':
-        out.append("\\t");
-        break;
-      case '\b':
-        out.append("\\b");
-        break;
-      case '\f':
-        out.append("\\f");
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned>(c));
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
 }
 
 void append_json_number(std::string& out, const JsonNumber& number) {
@@ -173,7 +125,71 @@ void append_json_number(std::string& out, const JsonNumber& number) {
   }
 }
 
+// The escape of a byte that JSON strings do not hold as it is.
+void append_json_escape(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"':
+      out.append("\\\"");
+      return;
+    case '\\':
+      out.append("\\\\");
+      return;
+    case '\n':
+      out.append("\\n");
+      return;
+    case '\r':
+      out.append("\\r");
+      return;
+    case '\t':
+      out.append("\\t");
+      return;
+    case '\b':
+      out.append("\\b");
+      return;
+    case '\f':
+      out.append("\\f");
+      return;
+    default:
+      break;
+  }
+  constexpr std::string_view kHex = "0123456789abcdef";
+  const char unit[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
+  out.append(unit, sizeof unit);
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + plain, i - plain);
+    append_json_escape(out, c);
+    plain = i + 1;
+  }
+  out.append(text.data() + plain, text.size() - plain);
+}
+
+// The longest escape, "\u001f", written for one byte.
+constexpr std::size_t kLongestEscape = 6;
+
 }  // namespace
+
+// A byte is written while the text holds at most `stop` bytes before it. The bytes are written
+// in pieces that cannot pass the stop before their last byte, nor write more than
+// kTextBetweenLooks, with a look at the text's room before each: near the stop the pieces
+// shrink to one byte, so that the text is the one a look before every byte gives.
+void append_json_string(std::string& out, std::string_view text, std::size_t stop) {
+  out.push_back('"');
+  while (!text.empty()) {
+    grow_long_text_at_a_look(out);
+    if (out.size() > stop) break;
+    const std::size_t piece = std::min({text.size(), (stop - out.size()) / kLongestEscape + 1,
+                                        kTextBetweenLooks / kLongestEscape});
+    append_escaped(out, text.substr(0, piece));
+    text.remove_prefix(piece);
+  }
+  out.push_back('"');
+}
 
 void append_json_double(std::string& out, double value) {
   if (std::isfinite(value)) {
@@ -208,6 +224,8 @@ MpResult<JsonValue> parse_json_value(MsgpackInput& input) {
   return std::move(parsed).value();
 }
 
+// Arrays and objects stop at cell_text_full as strings do: a document of short items is far
+// longer in print than in bytes.
 void append_json_compact(std::string& out, const JsonNode& node) {
   switch (node.node.index()) {
     case 0:
@@ -220,7 +238,7 @@ void append_json_compact(std::string& out, const JsonNode& node) {
       append_json_number(out, std::get<JsonNumber>(node.node));
       return;
     case 3:
-      append_json_string(out, std::get<std::string>(node.node));
+      append_json_string(out, std::get<std::string>(node.node), kCellTextCap);
       return;
     case 4: {
       out.push_back('[');
@@ -237,7 +255,7 @@ void append_json_compact(std::string& out, const JsonNode& node) {
       const auto& members = std::get<JsonObject>(node.node);
       for (std::size_t i = 0; i < members.size() && !cell_text_full(out); ++i) {
         if (i > 0) out.push_back(',');
-        append_json_string(out, members[i].name);
+        append_json_string(out, members[i].name, kCellTextCap);
         out.push_back(':');
         append_json_compact(out, members[i].value);
       }

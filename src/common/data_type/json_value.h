@@ -66,6 +66,11 @@ VELMORAN_JSON_READ_OF(JsonValue, parse_json_value);
 void append_json_compact(std::string& out, const JsonNode& node);
 std::string json_compact_text(const JsonNode& node);
 
+// `text` as a JSON string: quoted, with JSON escapes for '"', '\\' and the bytes below 0x20,
+// each byte written only while `out` holds at most `stop` bytes (the compact writers' stop,
+// kCellTextCap, as cell_text_full looks at it), the closing quote always.
+void append_json_string(std::string& out, std::string_view text, std::size_t stop);
+
 // A double as a JSON writer writes it; null when it is not finite (JSON has no text for it).
 void append_json_double(std::string& out, double value);
 

@@ -106,6 +106,16 @@ class TextTable {
 
   // Whether the row being filled, or one before it, passed the row bound of write_filled.
   bool refused() const { return refused_row_.has_value(); }
+  // The bytes of cell text that the open row may still take before it passes the row bound;
+  // outside write_filled, as many as a text may hold.
+  std::size_t open_row_room() const {
+    return row_text_end_ > text_.size() ? row_text_end_ - 1 - text_.size() : 0;
+  }
+  // Refuses the open row as passing the row bound would, for a cell whose text is known to
+  // pass it before it is written.
+  void refuse_open_row_early() {
+    if (row_text_end_ != std::numeric_limits<std::size_t>::max()) refuse_open_row();
+  }
 
  private:
   friend class TextTableRenderer;

@@ -4,12 +4,16 @@
 #include <utility>
 
 #include "common/data_type/arrow_types/column_conversion.h"
+#include "common/data_type/arrow_types/cell_weigh.h"
 #include "common/data_type/arrow_types/element_conversion.h"
+#include "common/data_type/arrow_types/json_cells.h"
+#include "common/data_type/arrow_types/list_conversion.h"
 #include "common/data_type/value_cell.h"
 #include "common/data_type/value_text.h"
 #include "common/text/float_text.h"
 #include "common/text/integer_text.h"
 #include "common/text/row_text_bound.h"
+#include "common/text/utf8.h"
 
 namespace velmoran {
 namespace {
@@ -48,6 +52,25 @@ std::optional<ColumnCells::Form> ColumnCells::direct_form(ArrowTypeId id, const 
       // String and Text show the same text.
       return route == HintRoute::Own || route == HintRoute::Text ? std::optional(Form::Bytes)
                                                                  : std::nullopt;
+    case Id::Binary:
+    case Id::LargeBinary:
+    case Id::BinaryView:
+      return binary_form(hint);
+    case Id::List:
+    case Id::LargeList:
+      return Form::List;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<ColumnCells::Form> ColumnCells::binary_form(const ValueType& hint) {
+  switch (hint.kind()) {
+    case ValueTypeKind::Empty:
+    case ValueTypeKind::Json:
+      return Form::Json;
+    case ValueTypeKind::Blob:
+      return Form::Blob;
     default:
       return std::nullopt;
   }
@@ -59,18 +82,38 @@ Result<ColumnCells> ColumnCells::of(const ArrowArray& column, const ValueType& h
     TRY_ASSIGN(SeriesValues values, SeriesValues::of(column, hint));
     ColumnCells cells(column, Form::Values);
     cells.values_.emplace(std::move(values));
+    cells.hint_ = hint;
     return cells;
   }
   ColumnCells cells(column, *form);
   cells.time_kind_ = time_kind_of(hint);
+  cells.hint_ = hint;
   return cells;
 }
 
 Result<void> ColumnCells::append_value(std::string& out, std::size_t row,
                                        const SchemaLabels& labels) const {
-  TRY_ASSIGN(const Value value, values_->at(row));
-  append_value_cell_text(out, value, labels);
-  return {};
+  const ArrowArray& c = *column_;
+  if (c.is_null(row)) {
+    append_value_cell_text(out, Value(), labels);
+    return {};
+  }
+  switch (form_) {
+    case Form::Json:
+      return append_json_cell_text(out, c.bytes_at(row));
+    case Form::List:
+      return append_list_cell_text(out, c, row, hint_, labels);
+    default: {
+      TRY_ASSIGN(const Value value, values_->at(row));
+      append_value_cell_text(out, value, labels);
+      return {};
+    }
+  }
+}
+
+bool ColumnCells::least_text_within(std::size_t row, std::size_t room) const {
+  if (column_->is_null(row)) return kNullDisplay.size() <= room;
+  return least_cell_text(*column_, row, hint_) <= room;
 }
 
 void ColumnCells::append_direct(std::string& out, std::size_t row,
@@ -92,6 +135,8 @@ void ColumnCells::append_from_buffer(std::string& out, std::size_t row) const {
   const ArrowArray& c = *column_;
   switch (form_) {
     case Form::Null:
+    case Form::Json:
+    case Form::List:
     case Form::Values:
       return;  // written by append_value
     case Form::Boolean:
@@ -119,6 +164,10 @@ void ColumnCells::append_from_buffer(std::string& out, std::size_t row) const {
       return append_display_time(out, time_kind_, saturated_i64(c.value_at<double>(row)));
     case Form::Bytes:
       append_cell_text(out, c.bytes_at(row));
+      return;
+    case Form::Blob:
+      // Inline bytes show as text, repaired where they are not UTF-8.
+      append_growing_cell_text(out, c.bytes_at(row), append_utf8_lossy);
       return;
   }
 }

@@ -1,7 +1,9 @@
 // The table-cell texts of one Arrow column, written without a Value per cell where the
-// column's type and hint allow: integers, floats, booleans, strings and the time hints are
-// formatted straight from the column's buffers. Every other column converts one element at a
-// time and writes its value's cell text, so that no column's values are held at once.
+// column's type and hint allow: integers, floats, booleans, strings, blobs and the time hints
+// are formatted straight from the column's buffers, JSON bytes as they are read, and lists one
+// item at a time. Every other column converts one element at a time and writes its value's
+// cell text, so that no column's values are held at once. Before a cell is converted, what it
+// must print at the least is weighed against the room of its row (least_cell_text).
 #pragma once
 
 #include <cstddef>
@@ -30,9 +32,16 @@ class ColumnCells {
   // gives the failure of its conversion. (Inline, so that the cells written straight from
   // their buffers, which cannot fail, cost no failure check.)
   Result<void> append(std::string& out, std::size_t row, const SchemaLabels& labels) const {
-    if (form_ == Form::Values) return append_value(out, row, labels);
+    if (form_ >= Form::Json) return append_value(out, row, labels);
     append_direct(out, row, labels);
     return {};
+  }
+
+  // Whether the cell text of `row` may take no more than `room` bytes: false where what it
+  // must print at the least passes them (least_cell_text), weighed before any of its values
+  // exists. A number, a boolean or a time prints a character at the least.
+  bool may_fit(std::size_t row, std::size_t room) const {
+    return form_ < Form::Bytes ? room > 0 : least_text_within(row, room);
   }
 
  private:
@@ -52,13 +61,18 @@ class ColumnCells {
     Float64,
     Float64Time,
     Bytes,
-    Values,
+    Blob,
+    Json,    // written as it is read
+    List,    // written one item at a time
+    Values,  // converted into a value first
   };
 
   ColumnCells(const ArrowArray& column, Form form) : column_(&column), form_(form) {}
   // The form of a column that needs no values; none for the others.
   static std::optional<Form> direct_form(ArrowTypeId id, const ValueType& hint);
+  static std::optional<Form> binary_form(const ValueType& hint);
   Result<void> append_value(std::string& out, std::size_t row, const SchemaLabels& labels) const;
+  bool least_text_within(std::size_t row, std::size_t room) const;
   void append_direct(std::string& out, std::size_t row, const SchemaLabels& labels) const;
   bool is_none(std::size_t row) const;
   void append_from_buffer(std::string& out, std::size_t row) const;
@@ -66,6 +80,7 @@ class ColumnCells {
   const ArrowArray* column_;
   Form form_;
   ValueKind time_kind_ = ValueKind::Timestamp;  // the two time forms
+  ValueType hint_;                              // Form::List and Form::Values
   std::optional<SeriesValues> values_;          // Form::Values
 };
 

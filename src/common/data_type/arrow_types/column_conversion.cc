@@ -100,10 +100,4 @@ Result<std::vector<Value>> series_to_values(const ArrowArray& column, const Valu
   return values;
 }
 
-Result<void> check_series_values(const ArrowArray& column, const ValueType& hint) {
-  TRY_ASSIGN(const SeriesValues series, SeriesValues::of(column, hint));
-  for (std::size_t row = 0; row < column.length; ++row) TRY(series.at(row));
-  return {};
-}
-
 }  // namespace velmoran

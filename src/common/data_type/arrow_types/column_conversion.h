@@ -39,7 +39,4 @@ class SeriesValues {
 // Duration are not converted at the top level: ValueTypeError "Not support pl type …".
 Result<std::vector<Value>> series_to_values(const ArrowArray& column, const ValueType& hint);
 
-// series_to_values without keeping the values: its failure, or nothing.
-Result<void> check_series_values(const ArrowArray& column, const ValueType& hint);
-
 }  // namespace velmoran

@@ -8,6 +8,8 @@
 #include "common/data_type/array_value.h"
 #include "common/data_type/arrow_types/element_conversion.h"
 #include "common/data_type/arrow_types/struct_conversion.h"
+#include "common/data_type/value_cell.h"
+#include "common/text/row_text_bound.h"
 
 namespace velmoran {
 namespace {
@@ -49,24 +51,25 @@ Result<std::int64_t> timestamp_micros(std::int64_t number, ArrowTimeUnit unit) {
   return number;
 }
 
-// One item converted by `convert`, None when null; items must be of `id`.
-template <typename Convert>
-Result<Value> vector_of(const ArrowArray& items, ArrowArray::ItemRange range,
-                        std::initializer_list<Id> ids, const ValueType& hint, Convert convert) {
+// Each item converted by `convert`, None when null; items must be of `id`.
+template <typename Sink, typename Convert>
+Result<void> vector_of(const ArrowArray& items, ArrowArray::ItemRange range,
+                       std::initializer_list<Id> ids, const ValueType& hint, Sink& sink,
+                       Convert convert) {
   bool accepted = false;
   for (const Id id : ids) accepted = accepted || items.type->id == id;
   if (!accepted) return fail(hint_not_supported(*items.type, hint));
-  std::vector<Value> values;
-  values.reserve(range.end - range.begin);
+  sink.open(range.end - range.begin);
   for (std::size_t i = range.begin; i < range.end; ++i) {
     if (items.is_null(i)) {
-      values.emplace_back();
+      sink.item(Value());
       continue;
     }
     TRY_ASSIGN(Value value, convert(i));
-    values.push_back(std::move(value));
+    sink.item(std::move(value));
   }
-  return Value::make<ValueKind::Vector>(std::move(values));
+  sink.close();
+  return {};
 }
 
 // The items as one typed array; no item may be null.
@@ -91,16 +94,24 @@ Result<Value> typed_array(const ArrowArray& items, ArrowArray::ItemRange range, 
   }
 }
 
-Result<Value> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range,
-                            const ValueType& hint) {
+// The items of one list as the values its hint makes of them: a Vector, opened, filled and
+// closed in `sink`, or one value of its own (a typed array, a list of edge keys).
+template <typename Sink>
+Result<void> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range,
+                           const ValueType& hint, Sink& sink) {
   const auto with = [&](std::initializer_list<Id> ids, auto convert) {
-    return vector_of(items, range, ids, hint, convert);
+    return vector_of(items, range, ids, hint, sink, convert);
+  };
+  const auto whole = [&](Result<Value> value) -> Result<void> {
+    TRY_ASSIGN(Value made, std::move(value));
+    sink.item(std::move(made));
+    return {};
   };
   const auto ok = [](Value value) { return Result<Value>(std::move(value)); };
   switch (hint.kind()) {
     case K::Empty:
     case K::Vector:
-      return vector_of(items, range, {items.type->id}, hint,
+      return vector_of(items, range, {items.type->id}, hint, sink,
                        [&](std::size_t i) { return any_value_to_value(items, i); });
     case K::Byte:
       return with({Id::UInt8}, [&](std::size_t i) {
@@ -159,44 +170,121 @@ Result<Value> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range
     case K::BigDecimal:
       return with({Id::Decimal128}, [&](std::size_t i) { return ok(decimal_to_value(items, i)); });
     case K::ArrayF32:
-      return typed_array<ValueKind::ArrayF32, float>(
-          items, range, Id::Float32, hint, [&](std::size_t i) { return items.value_at<float>(i); });
+      return whole(typed_array<ValueKind::ArrayF32, float>(
+          items, range, Id::Float32, hint, [&](std::size_t i) { return items.value_at<float>(i); }));
     case K::ArrayInt32:
-      return typed_array<ValueKind::ArrayInt32, std::int32_t>(
+      return whole(typed_array<ValueKind::ArrayInt32, std::int32_t>(
           items, range, Id::Int32, hint,
-          [&](std::size_t i) { return items.value_at<std::int32_t>(i); });
+          [&](std::size_t i) { return items.value_at<std::int32_t>(i); }));
     case K::ArrayInt64:
-      return typed_array<ValueKind::ArrayInt64, std::int64_t>(
+      return whole(typed_array<ValueKind::ArrayInt64, std::int64_t>(
           items, range, Id::Int64, hint,
-          [&](std::size_t i) { return items.value_at<std::int64_t>(i); });
+          [&](std::size_t i) { return items.value_at<std::int64_t>(i); }));
     case K::ArrayString:
-      return typed_array<ValueKind::ArrayString, std::string>(
+      return whole(typed_array<ValueKind::ArrayString, std::string>(
           items, range, Id::Utf8, hint,
-          [&](std::size_t i) { return std::string(items.bytes_at(i)); });
+          [&](std::size_t i) { return std::string(items.bytes_at(i)); }));
     case K::ArrayEdgeKey: {
       TRY_ASSIGN(std::vector<Value> keys, edge_key_list_to_values(items, range.begin, range.end));
-      return Value::make<ValueKind::Vector>(std::move(keys));
+      sink.item(Value::make<ValueKind::Vector>(std::move(keys)));
+      return {};
     }
     default:
       return fail(hint_not_supported(*items.type, hint));
   }
 }
 
-}  // namespace
-
 // Recursion follows the nesting of list types, which the reader bounds.
-Result<Value> list_to_value(const ArrowArray& list, std::size_t row, const ValueType& hint) {
-  if (list.is_null(row)) return Value();
+template <typename Sink>
+Result<void> list_into(const ArrowArray& list, std::size_t row, const ValueType& hint,
+                       Sink& sink) {
+  if (list.is_null(row)) {
+    sink.item(Value());
+    return {};
+  }
   const ArrowArray& items = list.children[0];
   const ArrowArray::ItemRange range = list.items_at(row);
-  if (!is_any_list(items.type->id)) return items_by_hint(items, range, hint);
-  std::vector<Value> values;
-  values.reserve(range.end - range.begin);
-  for (std::size_t i = range.begin; i < range.end; ++i) {
-    TRY_ASSIGN(Value value, list_to_value(items, i, hint));
-    values.push_back(std::move(value));
+  if (!is_any_list(items.type->id)) return items_by_hint(items, range, hint, sink);
+  sink.open(range.end - range.begin);
+  for (std::size_t i = range.begin; i < range.end; ++i) TRY(list_into(items, i, hint, sink));
+  sink.close();
+  return {};
+}
+
+// Keeps the values: each list a Vector of its items.
+class ValueBuilder {
+ public:
+  void open(std::size_t count) {
+    open_.emplace_back();
+    open_.back().reserve(count);
   }
-  return Value::make<ValueKind::Vector>(std::move(values));
+  void item(Value value) {
+    if (open_.empty()) {
+      made_ = std::move(value);
+    } else {
+      open_.back().push_back(std::move(value));
+    }
+  }
+  void close() {
+    Value list = Value::make<ValueKind::Vector>(std::move(open_.back()));
+    open_.pop_back();
+    item(std::move(list));
+  }
+  Value made() && { return std::move(made_); }
+
+ private:
+  std::vector<std::vector<Value>> open_;
+  Value made_;
+};
+
+// Shows each item as it is converted, as the cell text of the Vector that keeping them would
+// make, so that no more than one item is held. Past cell_text_full it writes nothing more but
+// goes on converting, so that a later item still fails the cell as it would have.
+class CellWriter {
+ public:
+  CellWriter(std::string& out, const SchemaLabels& labels) : out_(out), labels_(labels) {}
+  void open(std::size_t) {
+    if (separate()) out_.push_back('[');
+    items_.push_back(0);
+  }
+  void item(const Value& value) {
+    if (separate()) append_value_cell_text(out_, value, labels_);
+  }
+  void close() {
+    items_.pop_back();
+    if (!stopped_) out_.push_back(']');
+  }
+
+ private:
+  // Writes the separator before an item of the open list; false once the text is full.
+  bool separate() {
+    stopped_ = stopped_ || cell_text_full(out_);
+    if (items_.empty() || stopped_) return !stopped_;
+    if (items_.back()++ > 0) out_.append(", ");
+    return true;
+  }
+
+  std::string& out_;
+  const SchemaLabels& labels_;
+  std::vector<std::size_t> items_;  // written so far, of each open list
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+Result<Value> list_to_value(const ArrowArray& list, std::size_t row, const ValueType& hint) {
+  ValueBuilder builder;
+  TRY(list_into(list, row, hint, builder));
+  return std::move(builder).made();
+}
+
+Result<void> append_list_cell_text(std::string& out, const ArrowArray& list, std::size_t row,
+                                   const ValueType& hint, const SchemaLabels& labels) {
+  const std::size_t begin = out.size();
+  CellWriter writer(out, labels);
+  Result<void> written = list_into(list, row, hint, writer);
+  if (!written.ok()) out.resize(begin);
+  return written;
 }
 
 Result<Value> any_value_to_value(const ArrowArray& items, std::size_t index) {

@@ -57,57 +57,93 @@ Result<std::vector<Value>> column_values_by_name(const PlDataset& dataset, std::
 
 namespace {
 
-// The failure that converting the columns one after another meets first.
-Result<void> check_columns(const PlDataset& dataset) {
-  const std::pmr::vector<ArrowColumn>& columns = dataset.frame.columns;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    TRY(check_series_values(columns[i].array, pl_dataset_column_hint(dataset, i)));
-  }
-  return {};
-}
+// The failure a fill met, at the first row of `column` that failed: the columns before it are
+// converted up to `next_row`, and the batch may still fail first in one of them after it.
+struct MetFailure {
+  std::size_t column = 0;
+  std::size_t next_row = 0;
+  ErrorCode error;
+};
 
-Result<void> fill_cells(const PlDataset& dataset, bool show_header, const SchemaLabels& labels,
-                        TextTable& table) {
+using CellsResult = Result<std::vector<ColumnCells>, MetFailure>;
+
+CellsResult column_cells(const PlDataset& dataset) {
   const std::pmr::vector<ArrowColumn>& columns = dataset.frame.columns;
   std::vector<ColumnCells> cells;
   cells.reserve(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    TRY_ASSIGN(ColumnCells column,
-               ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i)));
-    cells.push_back(std::move(column));
+    Result<ColumnCells> column = ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i));
+    if (!column.ok()) return fail(MetFailure{i, 0, std::move(column).error()});
+    cells.push_back(std::move(column).value());
   }
-  if (show_header) {
-    table.start_title();
-    for (const ArrowColumn& column : columns) {
-      append_cell_text(table.cell_text(), column.name);
-      table.end_cell();
-    }
+  return cells;
+}
+
+void fill_title(const PlDataset& dataset, TextTable& table) {
+  table.start_title();
+  for (const ArrowColumn& column : dataset.frame.columns) {
+    append_cell_text(table.cell_text(), column.name);
+    table.end_cell();
   }
+}
+
+// A cell whose least text passes what its row may still hold refuses the row before it is
+// converted; a refused row fails the batch, and what follows it is not converted.
+Result<void, MetFailure> fill_rows(const PlDataset& dataset, std::span<const ColumnCells> cells,
+                                   const SchemaLabels& labels, TextTable& table) {
   for (std::size_t row = 0; row < pl_dataset_height(dataset); ++row) {
     table.start_row();
-    for (const ColumnCells& column : cells) {
-      TRY(column.append(table.cell_text(), row, labels));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (!cells[i].may_fit(row, table.open_row_room())) {
+        table.refuse_open_row_early();
+        return {};
+      }
+      Result<void> cell = cells[i].append(table.cell_text(), row, labels);
+      if (!cell.ok()) return fail(MetFailure{i, row + 1, std::move(cell).error()});
       table.end_cell();
-      // A refused row fails the batch: what follows it is not converted.
       if (table.refused()) return {};
     }
   }
   return {};
 }
 
+// The failure that converting the columns one after another meets first, given the one the
+// fill met: only the cells of earlier columns that the fill did not reach are converted, each
+// once, into a text of its own, and a cell that could not be shown anyway is not.
+ErrorCode first_failure(const PlDataset& dataset, MetFailure met, const SchemaLabels& labels) {
+  const std::pmr::vector<ArrowColumn>& columns = dataset.frame.columns;
+  std::string text;
+  for (std::size_t i = 0; i < met.column; ++i) {
+    // The columns before the one that failed made their cells in the fill.
+    const ColumnCells column =
+        ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i)).value();
+    for (std::size_t row = met.next_row; row < pl_dataset_height(dataset); ++row) {
+      text.clear();
+      if (!column.may_fit(row, kRowTextBound)) continue;
+      Result<void> cell = column.append(text, row, labels);
+      if (!cell.ok()) return std::move(cell).error();
+    }
+  }
+  return std::move(met.error);
+}
+
 }  // namespace
 
 // Row by row, each element converted as its cell is written, so that no column's values are
-// held. A failure met so may lie in a later column than the first that fails: the columns are
-// then checked in order, so that the batch fails as converting them one after another does.
+// held.
 Result<void> fill_pl_dataset_table(const PlDataset& dataset, bool show_header,
                                    const SchemaLabels& labels, TextTable& table) {
   table.clear();
-  Result<void> filled = fill_cells(dataset, show_header, labels, table);
-  if (filled.ok()) return filled;
+  CellsResult cells = column_cells(dataset);
+  Result<void, MetFailure> filled =
+      cells.ok() ? Result<void, MetFailure>() : fail(std::move(cells).error());
+  if (filled.ok()) {
+    if (show_header) fill_title(dataset, table);
+    filled = fill_rows(dataset, cells.value(), labels, table);
+  }
+  if (filled.ok()) return {};
   table.clear();
-  TRY(check_columns(dataset));
-  return filled;
+  return fail(first_failure(dataset, std::move(filled).error(), labels));
 }
 
 }  // namespace velmoran

@@ -5,6 +5,7 @@
 
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/value_cell.h"
+#include "support/arrow_file_builder_test_util.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
 
@@ -14,6 +15,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using velmoran::testing::arrow_fixture;
+using velmoran::testing::arrow_test_file;
+using velmoran::testing::int32_offsets;
+using velmoran::testing::TestArrowType;
+using velmoran::testing::TestRecordBatch;
 using velmoran::testing::hex_bytes;
 using velmoran::testing::scalar_fixture_hints;
 using K = ValueTypeKind;
@@ -388,6 +393,43 @@ TEST(PlDataset, ReadsJsonTextInStringColumns) {
   });
   EXPECT_THAT(cells(f, "path_with_property", ValueType(K::PathWithProperty))[0],
               HasSubstr(" properties: true\n]"));
+}
+
+// One row: a list of `items` Null items, under `hint`.
+PlDataset null_list_row(std::uint32_t items, const ValueType& hint) {
+  TestRecordBatch batch;
+  batch.length = 1;
+  batch.nodes = {arrow_ipc::FieldNode(1, 0), arrow_ipc::FieldNode(items, items)};
+  batch.buffers = {"", int32_offsets({0, items})};
+  Result<PlDataset> read =
+      read_pl_dataset(arrow_test_file({{"l", TestArrowType::NullList}}, {batch}), "");
+  if (!read.ok()) throw std::runtime_error(read.error().message());
+  read->column_types = {hint};
+  return std::move(read).value();
+}
+
+// The table as write_filled writes it when a row may hold `row_bound` bytes, or its refusal.
+std::string written_within(const PlDataset& data, std::size_t row_bound) {
+  TextTable table;
+  std::string buffer;
+  std::string out;
+  const auto written = table.write_filled(
+      kTableHeldBudget, row_bound, buffer, [&](std::string_view piece) { out += piece; },
+      [&] { return fill_pl_dataset_table(data, false, SchemaLabels(), table); });
+  if (!written.ok()) return "row " + std::to_string(written.error().row) + " refused";
+  if (!written->ok()) return "error: " + written->error().message();
+  return out;
+}
+
+// 1,000 Null items print "[null, null, ..., null]", 6,000 bytes: a row of 5,999 is refused
+// before the list converts, so a list its hint cannot convert is refused all the same.
+TEST(PlDataset, RefusesACellWhoseLeastTextPassesItsRowBeforeConvertingIt) {
+  const PlDataset shown = null_list_row(1000, ValueType());
+  const PlDataset unconverted = null_list_row(1000, ValueType(K::Int64));
+  EXPECT_THAT(written_within(shown, 6000), HasSubstr("| [null, null, "));
+  EXPECT_EQ(written_within(shown, 5999), "row 1 refused");
+  EXPECT_THAT(written_within(unconverted, 6000), HasSubstr("error: Not support value type"));
+  EXPECT_EQ(written_within(unconverted, 5999), "row 1 refused");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "common/data_type/arrow_types/struct_conversion.h"
 
-#include <boost/multiprecision/cpp_int.hpp>
 #include <string>
 #include <utility>
 
@@ -99,17 +98,6 @@ Result<Value> path_with_property_at(const ArrowArray& array, std::size_t row,
       PathWithProperty{std::move(*path), std::move(properties)});
 }
 
-// Two's complement, most significant byte first; no bytes are 0.
-boost::multiprecision::cpp_int big_endian_integer(std::string_view bytes) {
-  boost::multiprecision::cpp_int integer;
-  if (bytes.empty()) return integer;
-  boost::multiprecision::import_bits(integer, bytes.begin(), bytes.end(), 8, true);
-  if (static_cast<unsigned char>(bytes.front()) >= 0x80) {
-    integer -= boost::multiprecision::cpp_int(1) << (8 * bytes.size());
-  }
-  return integer;
-}
-
 Result<Value> big_decimal_at(const ArrowArray& array, std::size_t row, const ValueType& hint) {
   if (!is_binary_field(array, 0) ||
       !fields_are(array, {array.children[0].type->id, ArrowTypeId::Int64})) {
@@ -118,8 +106,10 @@ Result<Value> big_decimal_at(const ArrowArray& array, std::size_t row, const Val
   if (array.children[0].is_null(row)) return fail(null_field(array, 0, row));
   if (array.children[1].is_null(row)) return fail(null_field(array, 1, row));
   const std::int64_t scale = array.children[1].value_at<std::int64_t>(row);
-  return Value::make<ValueKind::BigDecimal>(
-      BigDecimalValue{BigDecimal{big_endian_integer(array.children[0].bytes_at(row)), scale}});
+  Result<BigDecimal, std::string> decimal =
+      big_decimal_from_twos_complement(array.children[0].bytes_at(row), scale);
+  if (!decimal.ok()) return fail(ErrorCode::MemoryQuotaExceeded(std::move(decimal).error()));
+  return Value::make<ValueKind::BigDecimal>(BigDecimalValue{std::move(decimal).value()});
 }
 
 ErrorCode series_type_error(std::string_view expected, const ArrowType& found) {

@@ -1,0 +1,160 @@
+#include "common/data_type/arrow_types/cell_weigh.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/data_type/arrow_types/column_conversion.h"
+#include "common/data_type/arrow_types/pl_dataset.h"
+#include "common/data_type/value_cell.h"
+#include "support/arrow_fixture_test_util.h"
+#include "support/pl_dataset_values_test_util.h"
+
+namespace velmoran {
+namespace {
+
+using Id = ArrowTypeId;
+using K = ValueTypeKind;
+using velmoran::testing::arrow_fixture;
+using velmoran::testing::scalar_fixture_hints;
+
+ArrowType type_of(Id id, std::vector<ArrowField> children = {}) {
+  ArrowType type;
+  type.id = id;
+  type.children = std::move(children);
+  return type;
+}
+
+ArrowArray array_of(Id id, std::size_t length) {
+  ArrowArray array;
+  array.type = type_of(id);
+  array.length = length;
+  return array;
+}
+
+// Rows of 0 or 1 bytes of validity each; none where all are valid.
+void set_validity(ArrowArray& array, const std::vector<std::uint8_t>& valid) {
+  array.valid = BlockVector<std::uint8_t>(std::span<const std::uint8_t>(valid));
+}
+
+ArrowArray texts(const std::vector<std::optional<std::string>>& rows) {
+  ArrowArray array = array_of(Id::Utf8, rows.size());
+  std::vector<std::uint64_t> offsets{0};
+  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> valid;
+  for (const std::optional<std::string>& row : rows) {
+    // A null row keeps a few bytes of its own, as the reader lets small spans stay.
+    const std::string bytes = row.value_or("kept");
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    offsets.push_back(data.size());
+    valid.push_back(row ? 1 : 0);
+  }
+  array.offsets = BlockVector<std::uint64_t>(std::span<const std::uint64_t>(offsets));
+  array.data = BlockVector<std::uint8_t>(std::span<const std::uint8_t>(data));
+  set_validity(array, valid);
+  return array;
+}
+
+ArrowArray int64s(std::size_t count) {
+  ArrowArray array = array_of(Id::Int64, count);
+  array.values = BlockVector<std::uint8_t>(std::span<const std::uint8_t>(
+      std::vector<std::uint8_t>(count * 8, 0)));
+  return array;
+}
+
+ArrowArray lists(ArrowArray items, const std::vector<std::uint64_t>& offsets) {
+  ArrowArray list = array_of(Id::List, offsets.size() - 1);
+  list.type = type_of(Id::List, {ArrowField{"item", *items.type}});
+  list.offsets = BlockVector<std::uint64_t>(std::span<const std::uint64_t>(offsets));
+  list.children.push_back(std::move(items));
+  return list;
+}
+
+struct Weighed {
+  const char* name;
+  ArrowArray column;
+  ValueType hint;
+  std::uint64_t least;
+};
+
+std::vector<Weighed> weighed_cells() {
+  ArrowArray with_null_list = lists(lists(array_of(Id::Null, 5), {0, 2, 4, 5}), {0, 3});
+  set_validity(with_null_list.children[0], {1, 0, 1});
+  return {
+      {"three nulls: [null, null, null]", lists(array_of(Id::Null, 3), {0, 3}), ValueType(), 18},
+      {"no items: []", lists(array_of(Id::Null, 0), {0, 0}), ValueType(), 2},
+      {"three zeros: [0, 0, 0]", lists(int64s(3), {0, 3}), ValueType(), 9},
+      {"texts without nulls: their bytes", lists(texts({"ab", "c"}), {0, 2}),
+       ValueType(K::String), 2 + 2 + 3},
+      {"a null text is null, not its kept bytes", lists(texts({"ab", std::nullopt}), {0, 2}),
+       ValueType(K::String), 2 + 2 + 2 + 4},
+      {"nested: [[null, null], [null]]", lists(lists(array_of(Id::Null, 3), {0, 2, 3}), {0, 2}),
+       ValueType(), 2 + 2 + (2 + 2 + 8) + (2 + 4)},
+      {"a null inner list, whatever items it keeps", std::move(with_null_list), ValueType(),
+       2 + 2 * 2 + (2 + 2 + 8) + 4 + (2 + 4)},
+      {"a typed array: [0, 0]", lists(int64s(2), {0, 2}), ValueType(K::ArrayInt64), 6},
+      {"a JSON text under a typed hint: a byte for each array element", texts({"[1, 2]"}),
+       ValueType(K::Vector), 2},
+  };
+}
+
+TEST(CellWeigh, ListsWeighTheirBracketsSeparatorsAndItemsAtTheLeast) {
+  for (const Weighed& cell : weighed_cells()) {
+    EXPECT_EQ(least_cell_text(cell.column, 0, cell.hint), cell.least) << cell.name;
+    Result<SeriesValues> series = SeriesValues::of(cell.column, cell.hint);
+    ASSERT_TRUE(series.ok()) << cell.name;
+    Result<Value> value = series->at(0);
+    if (!value.ok()) continue;
+    EXPECT_LE(cell.least, value_cell_text(*value, SchemaLabels()).size()) << cell.name;
+  }
+}
+
+TEST(CellWeigh, ListsOfFixedWidthItemsWeighByTheirOffsetsAlone) {
+  // 2^40 Null items in one list: no item is looked at, nor could be.
+  const std::uint64_t items = std::uint64_t{1} << 40;
+  const ArrowArray list = lists(array_of(Id::Null, 0), {0, items});
+  EXPECT_EQ(least_cell_text(list, 0, ValueType()), 6 * items);
+  const ArrowArray nested = lists(lists(array_of(Id::Null, 0), {0, items}), {0, 1});
+  EXPECT_EQ(least_cell_text(nested, 0, ValueType()), 2 + 6 * items);
+}
+
+TEST(CellWeigh, SaturatesRatherThanWrapping) {
+  const std::uint64_t most = ~std::uint64_t{0};
+  const ArrowArray list = lists(array_of(Id::Null, 0), {0, most / 2});
+  EXPECT_EQ(least_cell_text(list, 0, ValueType()), most);
+}
+
+// The weigh is a lower bound of every cell the fixtures hold, under every hint it converts by.
+TEST(CellWeigh, NoFixtureCellPrintsLessThanItsWeigh) {
+  std::size_t weighed = 0;
+  const std::filesystem::path folder = std::filesystem::path(VELMORAN_FIXTURES_DIR) / "arrow";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".arrow") continue;
+    Result<PlDataset> dataset =
+        read_pl_dataset(arrow_fixture(entry.path().filename().string()), scalar_fixture_hints());
+    if (!dataset.ok()) continue;
+    for (const ArrowColumn& column : dataset->frame.columns) {
+      for (std::size_t kind = 0; kind < kValueTypeKindCount; ++kind) {
+        const ValueType hint{static_cast<K>(kind)};
+        Result<SeriesValues> series = SeriesValues::of(column.array, hint);
+        if (!series.ok()) continue;
+        for (std::size_t row = 0; row < column.array.length; ++row) {
+          Result<Value> value = series->at(row);
+          if (!value.ok() || column.array.is_null(row)) continue;
+          EXPECT_LE(least_cell_text(column.array, row, hint),
+                    value_cell_text(*value, SchemaLabels()).size())
+              << entry.path().filename() << " " << column.name << " row " << row << " under "
+              << value_type_kind_name(hint.kind());
+          ++weighed;
+        }
+      }
+    }
+  }
+  EXPECT_GT(weighed, 100u);
+}
+
+}  // namespace
+}  // namespace velmoran
