@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/client_lib/allocator_arena.h"
-#include "common/client_lib/freed_memory.h"
 #include "common/error/immediate_stop.h"
+#include "common/text/freed_memory.h"
 #include "main/line_editor/standard_streams.h"
 #include "main/password_argument.h"
 #include "main/program_entry.h"

@@ -9,12 +9,12 @@
 #include "common/client_lib/batch_lines.h"
 #include "common/client_lib/batch_memory.h"
 #include "common/client_lib/elapsed_timer.h"
-#include "common/client_lib/freed_memory.h"
 #include "common/client_lib/msgpack_batch.h"
 #include "common/client_lib/protobuf_batch.h"
 #include "common/error/error_into.h"
 #include "common/proto/messages_query.h"
 #include "common/proto/state.h"
+#include "common/text/freed_memory.h"
 
 namespace velmoran {
 namespace {

@@ -24,34 +24,34 @@ ArrowType type_of(ArrowTypeId id) {
   return type;
 }
 
-// An Int64 part of `bytes` of values, each byte `fill`, from `account`.
-ArrowArray int64_part(std::size_t bytes, std::uint8_t fill, const ArrowTypeRef& type,
-                      ArrowMemoryAccount& account) {
+// A part of `rows` rows of `type`, its buffers from `account` and empty yet.
+ArrowArray part_of(std::size_t rows, const ArrowTypeRef& type, ArrowMemoryAccount& account) {
   ArrowArray part{ArrowArray::allocator_type(&account)};
   part.type = type;
-  part.length = bytes / 8;
+  part.length = rows;
+  return part;
+}
+
+// An Int64 part of `bytes` of values, each byte `fill`.
+ArrowArray int64_part(std::size_t bytes, std::uint8_t fill, const ArrowTypeRef& type,
+                      ArrowMemoryAccount& account) {
+  ArrowArray part = part_of(bytes / 8, type, account);
   BlockVector<std::uint8_t> values(&account);
   values.resize(bytes, fill);
   part.values = std::move(values);
   return part;
 }
 
-// A Utf8 part of `rows` empty texts, its offsets from `account`.
+// A Utf8 part of `rows` empty texts, or one of `rows` structs of no fields, the first null.
 ArrowArray empty_texts_part(std::size_t rows, const ArrowTypeRef& type,
                             ArrowMemoryAccount& account) {
-  ArrowArray part{ArrowArray::allocator_type(&account)};
-  part.type = type;
-  part.length = rows;
+  ArrowArray part = part_of(rows, type, account);
   part.offsets.assign(rows + 1, 0);
   return part;
 }
-
-// A part of `rows` structs of no fields, the first row null, its validity from `account`.
 ArrowArray null_first_part(std::size_t rows, const ArrowTypeRef& type,
                            ArrowMemoryAccount& account) {
-  ArrowArray part{ArrowArray::allocator_type(&account)};
-  part.type = type;
-  part.length = rows;
+  ArrowArray part = part_of(rows, type, account);
   part.valid.assign(rows, 1);
   part.valid[0] = 0;
   return part;

@@ -1,7 +1,6 @@
 #include "common/data_type/arrow_types/arrow_memory_account.h"
 
 #include <fmt/format.h>
-#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -9,14 +8,19 @@
 #include <cstring>
 #include <limits>
 
+#include "common/text/freed_memory.h"
+
 namespace velmoran {
 namespace {
 
 constexpr std::size_t kPageBytes = 4096;
 // What the decompressors' allocations carry before their bytes: their size.
 constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
-// The heap's chunks: a word of size before the bytes, a multiple of 16, at least 32; from this
-// size on the heap may map a chunk apart, with two words before it, in whole pages.
+// The heap's chunks: a word of size before the bytes, a multiple of 16, at least 32. From this
+// size on, the allocator's first threshold, a chunk may be mapped apart, a word more in whole
+// pages: the allocator raises the threshold as mapped chunks are freed, and the client fixes
+// it at 32 MiB (keep_freed_memory_for_the_next_batch), so that such a chunk may come from the
+// heap as well. Counted as mapped, it is counted at least at what it holds either way.
 constexpr std::size_t kChunkHeader = sizeof(std::size_t);
 constexpr std::size_t kChunkAlignment = 16;
 constexpr std::size_t kSmallestChunk = 32;
@@ -51,10 +55,11 @@ void* mapped(std::size_t bytes) {
 std::size_t heap_block_bytes(std::size_t bytes, std::size_t alignment) {
   // A block aligned past the chunks' own alignment is cut from a chunk that much larger.
   const std::size_t aligned = saturating_sum(bytes, alignment > kChunkAlignment ? alignment : 0);
-  if (aligned >= kHeapMappedBytes) {
-    return rounded_up(saturating_sum(aligned, 2 * kChunkHeader), kPageBytes);
-  }
-  return std::max(kSmallestChunk, rounded_up(aligned + kChunkHeader, kChunkAlignment));
+  const std::size_t chunk =
+      std::max(kSmallestChunk, rounded_up(saturating_sum(aligned, kChunkHeader), kChunkAlignment));
+  // A mapped chunk is the heap's chunk for the block and a word more, in whole pages.
+  return aligned >= kHeapMappedBytes ? rounded_up(saturating_sum(chunk, kChunkHeader), kPageBytes)
+                                     : chunk;
 }
 
 std::string ArrowAccountExceeded::reason() const {
@@ -98,7 +103,8 @@ void* ArrowMemoryAccount::allocate_block(std::size_t bytes) {
     // The heap's free pages, which the answer's copies left, would be reused by a block from
     // the heap but not by mapped pages: given back first, they are not resident beside them.
     mapped_any_ = true;
-    malloc_trim(0);
+    FreedMemoryMark none;
+    give_back_freed_memory(none, /*kept=*/0);
   }
   void* block = is_large(bytes) ? mapped(bytes) : std::malloc(bytes);
   if (block == nullptr) {

@@ -40,6 +40,9 @@ TEST(ArrowMemoryAccount, CountsWhatTheHeapHoldsForABlock) {
       {8, 64, 80},
       {(128 << 10) - 8, 8, 128 << 10},
       {128 << 10, 8, (128 << 10) + 4096},
+      // Its chunk of 64 pages and the word before it take a page more.
+      {(256 << 10) - 20, 8, (256 << 10) + 4096},
+      {(256 << 10) - 24, 8, 256 << 10},
       {SIZE_MAX, 8, SIZE_MAX},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-#include "common/client_lib/freed_memory.h"
+#include "common/text/freed_memory.h"
 
 #include <malloc.h>
 
@@ -20,9 +20,10 @@ FreedMemoryMark freed_memory_mark() { return {mallinfo2().fordblks}; }
 // memory it counts stays counted after that, as the pages it handed back are still the heap's
 // free blocks; so it runs again only once that count has grown past what is kept: a trim is a
 // walk over every free block, and the pages that a batch used faulted in anew.
-void give_back_freed_memory(FreedMemoryMark& mark) {
+// (A caller that keeps nothing gives back whatever is free: one walk.)
+void give_back_freed_memory(FreedMemoryMark& mark, std::size_t kept) {
   const std::size_t free_bytes = mallinfo2().fordblks;
-  if (free_bytes > mark.free_bytes + kFreedMemoryKept) {
+  if (free_bytes > mark.free_bytes + kept) {
     malloc_trim(0);
     mark = freed_memory_mark();
   } else {
