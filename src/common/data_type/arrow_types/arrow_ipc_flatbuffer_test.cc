@@ -1,10 +1,12 @@
 // The verifier of the file's flatbuffers visits at most one table for every 4 of their bytes,
 // as many as one whose tables are each referred to once can need: a schema of any width reads,
 // and only a flatbuffer that refers to its tables again and again is refused, as that.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ TEST(ArrowIpcFlatbuffer, ASchemaOfAnyWidthReads) {
   std::vector<TestArrowField> fields;
   fields.reserve(kColumns);
   for (std::size_t i = 0; i < kColumns; ++i)
-    fields.emplace_back("c" + std::to_string(i), TestArrowType::Null);
+    fields.emplace_back(fmt::format("c{}", i), TestArrowType::Null);
   const TestRecordBatch row{
       1, std::vector<FieldNode>(kColumns, FieldNode(1, 1)), {}, std::nullopt, {}};
   const auto read = read_arrow_ipc_file(arrow_test_file(fields, {row}));
