@@ -100,6 +100,10 @@ RepeatedFactor multiplier_of_smaller(cpp_int power, bool keep_transforms) {
   return RepeatedFactor(std::move(power), limbs);
 }
 
+// A copy of `value` in a buffer of its own size: the sums and shifts that make a reciprocal
+// leave it in one twice as large, which the powers would keep at every level.
+cpp_int tight(const cpp_int& value) { return cpp_int(value); }
+
 // A power of ten that joins digit groups: it multiplies numbers below itself.
 struct JoiningPower {
   JoiningPower(cpp_int power, std::size_t digit_count, std::size_t levels_below_top)
@@ -118,7 +122,7 @@ struct SplittingPower {
       : bits(bit_length(power)),
         digits(digit_count),
         keeps(keeps_transforms(levels_below_top)),
-        inverse(reciprocal(power, bits), keeps ? limb_bound(bits) + 1 : 0),
+        inverse(tight(reciprocal(power, bits)), keeps ? limb_bound(bits) + 1 : 0),
         value(std::move(power), keeps) {}
 
   std::size_t bits;  // value < 2^bits
@@ -171,6 +175,20 @@ std::pair<cpp_int, cpp_int> divide(const cpp_int& value, const SplittingPower& p
   return {std::move(quotient), std::move(remainder)};
 }
 
+void append_digits(std::string& out, const cpp_int& value,
+                   const std::vector<SplittingPower>& powers, std::size_t level, bool padded);
+
+// Appends high * 10^(2 * powers[level].digits) + low, high padded only when `padded`.
+void append_halves(std::string& out, const cpp_int& high, const cpp_int& low,
+                   const std::vector<SplittingPower>& powers, std::size_t level, bool padded) {
+  if (padded || high != 0) {
+    append_digits(out, high, powers, level, padded);
+    append_digits(out, low, powers, level, true);
+  } else {
+    append_digits(out, low, powers, level, false);
+  }
+}
+
 // Appends `value`, below 10^(2 * powers[level].digits), padded with leading zeros to exactly
 // that many digits when `padded`.
 void append_digits(std::string& out, const cpp_int& value,
@@ -183,12 +201,16 @@ void append_digits(std::string& out, const cpp_int& value,
     return;
   }
   const auto [high, low] = divide(value, powers[level]);
-  if (padded || high != 0) {
-    append_digits(out, high, powers, level - 1, padded);
-    append_digits(out, low, powers, level - 1, true);
-  } else {
-    append_digits(out, low, powers, level - 1, false);
-  }
+  append_halves(out, high, low, powers, level - 1, padded);
+}
+
+// The top power splits the number once: it is dropped before the halves are written, which
+// need only the powers below it.
+void append_all_digits(std::string& out, const cpp_int& magnitude,
+                       std::vector<SplittingPower> powers) {
+  const auto [high, low] = divide(magnitude, powers.back());
+  powers.pop_back();
+  append_halves(out, high, low, powers, powers.size() - 1, false);
 }
 
 __extension__ using uint128 = unsigned __int128;
@@ -246,8 +268,7 @@ void append_integer_digits(std::string& out, const cpp_int& magnitude) {
     return;
   }
   out.reserve(out.size() + digit_bound);
-  const std::vector<SplittingPower> powers = splitting_powers(digit_bound);
-  append_digits(out, magnitude, powers, powers.size() - 1, false);
+  append_all_digits(out, magnitude, splitting_powers(digit_bound));
 }
 
 cpp_int integer_from_digits(std::string_view digits) {
@@ -271,7 +292,7 @@ std::size_t most_integer_bits(std::size_t digit_count) {
 }
 
 std::size_t integer_digits_work_bytes(std::size_t bit_length) {
-  return 16 * (bit_length / 8 + 1) + kWorkFloorBytes;
+  return 14 * (bit_length / 8 + 1) + kWorkFloorBytes;
 }
 
 std::size_t integer_from_digits_work_bytes(std::size_t digit_count) {

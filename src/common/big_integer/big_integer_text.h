@@ -29,10 +29,11 @@ std::size_t most_integer_digits(std::size_t bit_length);
 std::size_t most_integer_bits(std::size_t digit_count);
 
 // What append_integer_digits holds at the most beside its magnitude and the digits it writes
-// (their room being most_integer_digits), for a magnitude of `bit_length` bits: 16 bytes for
-// each byte of the magnitude and 64 KiB. Measured for 8 bytes to 16 MiB, it never passed 14.7
-// bytes for a byte beyond 4 KiB nor 64 KiB below; the top level's share grows slowly with the
-// size, so that it stays below 16 far beyond what a row's digits need.
+// (their room being most_integer_digits), for a magnitude of `bit_length` bits: 14 bytes for
+// each byte of the magnitude and 64 KiB. Measured for 8 bytes to 16 MiB, it never passed 12.9
+// bytes for a byte beyond 4 KiB nor 64 KiB below; the top level's share grows by some 0.06
+// bytes for a byte at each doubling, so that it stays below 14 far beyond what a row's digits
+// need.
 std::size_t integer_digits_work_bytes(std::size_t bit_length);
 // What integer_from_digits holds at the most beside its digits and the integer it returns, for
 // `digit_count` digits: 12 bytes for each byte of the integer (most_integer_bits) and 64 KiB.

@@ -31,9 +31,9 @@ std::string big_decimal_text(const BigDecimal& decimal);
 
 // The most that writing or reading the digits of one decimal holds beside its digits and its
 // integer, whatever its length: what the digits of a whole row need (integer_digits_work_bytes
-// of the bits of kRowTextBound digits, 1.66 GiB), so that every decimal whose digits a row can
-// hold is converted, at a cost of at most 16 bytes for each of its bytes, 7 times its digits.
-inline constexpr std::size_t kDecimalWorkRoom = std::size_t{7} << 28;
+// of the bits of kRowTextBound digits, 1.45 GiB), so that every decimal whose digits a row can
+// hold is converted, at a cost of at most 14 bytes for each of its bytes, 6 times its digits.
+inline constexpr std::size_t kDecimalWorkRoom = std::size_t{6} << 28;
 
 // Why a decimal whose magnitude has `bit_length` bits, from `byte_count` bytes, is not written:
 // its least digits (least_integer_digits) pass kRowTextBound. Nothing when it may be written,
