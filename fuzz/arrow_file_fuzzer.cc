@@ -3,7 +3,8 @@
 // table out under the implied types and with every column under each hint: the direct cell
 // route must print what the value route prints, or fail as it fails. A frame of more cells
 // than that can afford (a few bytes of nulls or zeros stand for millions) is first written
-// whole as a batch is, within the table's budget, and then compared on its first rows. A frame
+// as a batch is, within the table's budget (its rows up to a few MiB of least text), and then
+// compared on its first rows. A frame
 // with a cell that must print more than the routes can afford to compare is written as a batch
 // is under each hint, where the weigh refuses it, and not compared.
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "common/data_type/arrow_types/cell_weigh.h"
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/pl_dataset.h"
+#include "support/arrow_array_test_util.h"
 #include "support/pl_dataset_values_test_util.h"
 
 namespace velmoran {
@@ -41,7 +43,31 @@ constexpr K kHints[] = {
     K::Int64,
 };
 
-void write_bounded(const PlDataset& dataset) {
+// What a frame written as a batch is may print at the least: past it, only its rows up to the
+// one that passes it are written, so that a replay costs about what they print, not the frame.
+constexpr std::uint64_t kWrittenText = std::uint64_t{16} << 20;
+
+std::size_t rows_to_write(const PlDataset& dataset) {
+  const std::pmr::vector<ArrowColumn>& columns = dataset.frame.columns;
+  std::uint64_t weighed = 0;
+  for (std::size_t row = 0; row < pl_dataset_height(dataset); ++row) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i].array.is_null(row)) continue;
+      weighed += least_cell_text(columns[i].array, row, pl_dataset_column_hint(dataset, i));
+    }
+    if (weighed > kWrittenText) return row + 1;
+  }
+  return pl_dataset_height(dataset);
+}
+
+// Keeps only the rows to write, which the comparisons then take from.
+void write_bounded(PlDataset& dataset) {
+  const std::size_t rows = rows_to_write(dataset);
+  if (rows < pl_dataset_height(dataset)) {
+    for (ArrowColumn& column : dataset.frame.columns) {
+      column.array = testing::slice_arrow_array(column.array, 0, rows);
+    }
+  }
   TextTable table;
   std::string buffer;
   static_cast<void>(table.write_filled(

@@ -57,9 +57,7 @@ std::uint64_t sum_items(const ArrowArray& items, Range range, Each each) {
 // A text or bytes shown as they are (repaired bytes are never shorter): their own bytes.
 std::uint64_t shown_bytes(const ArrowArray& items, Range range) {
   if (range.begin == range.end) return 0;
-  if (!may_hold_nulls(items, range) && !items.offsets.empty()) {
-    return items.offsets[range.end] - items.offsets[range.begin];
-  }
+  if (!may_hold_nulls(items, range)) return items.element_bytes(range.begin, range.end);
   return sum_items(items, range, [&](std::size_t i) { return items.bytes_at(i).size(); });
 }
 
