@@ -105,10 +105,10 @@ class AddressSpace : public ClientFixture {
   }
 };
 
-// With the usual 8 MiB thread stacks, these leave the client room to load but not for the
-// threads that gRPC and the login start, whatever the number of cores. Had a thread of gRPC's
-// failed to start while the login's own started, the connection's wait or the channel's drop
-// would have ended at its bound instead, still within the harness's time limit.
+// With the 8 MiB stacks the client gives its threads (thread_stack.h), these leave it room to
+// load but not for the threads that gRPC and the login start, whatever the number of cores. Had a
+// thread of gRPC's failed to start while the login's own started, the connection's wait or the
+// channel's drop would have ended at its bound instead, still within the harness's time limit.
 TEST_F(AddressSpace, LimitTooLowToGoOnEndsTheLoginWithAnError) {
   const std::vector<std::uint64_t> limits = {81'920, 98'304};
   start_serving(limits.size(), 1, three_row_reply());
