@@ -129,7 +129,8 @@ TEST_F(ArrowResults, AnUnreadableFileEndsTheRunWithItsError) {
 TEST_F(ArrowResults, ACellThatMustPrintMoreThanARowMayHoldIsRefusedBeforeItConverts) {
   const std::string file = arrow_regression_input("null_items_240_mi_in_one_list");
   std::vector<fake::Answer> answers;
-  answers.push_back(fake::reply(bytes_from_hex("08 03") + bytes_field(4, file) + bytes_field(6, "")));
+  answers.push_back(
+      fake::reply(bytes_from_hex("08 03") + bytes_field(4, file) + bytes_field(6, "")));
   const ClientResult result = run_statement(std::move(answers));
   EXPECT_EQ(result.exit_code, 1) << describe(result);
   EXPECT_THAT(result.err, HasSubstr("row 1 of the batch prints more than 268435456 bytes, the "

@@ -8,8 +8,8 @@
 #include "common/codec/json_element_count.h"
 #include "common/data_type/arrow_types/element_conversion.h"
 #include "common/data_type/big_decimal.h"
-#include "common/data_type/wkb_reader.h"
 #include "common/data_type/value_text.h"
+#include "common/data_type/wkb_reader.h"
 
 namespace velmoran {
 namespace {

@@ -60,8 +60,8 @@ ArrowArray texts(const std::vector<std::optional<std::string>>& rows) {
 
 ArrowArray int64s(std::size_t count) {
   ArrowArray array = array_of(Id::Int64, count);
-  array.values = BlockVector<std::uint8_t>(std::span<const std::uint8_t>(
-      std::vector<std::uint8_t>(count * 8, 0)));
+  array.values = BlockVector<std::uint8_t>(
+      std::span<const std::uint8_t>(std::vector<std::uint8_t>(count * 8, 0)));
   return array;
 }
 
@@ -87,8 +87,8 @@ std::vector<Weighed> weighed_cells() {
       {"three nulls: [null, null, null]", lists(array_of(Id::Null, 3), {0, 3}), ValueType(), 18},
       {"no items: []", lists(array_of(Id::Null, 0), {0, 0}), ValueType(), 2},
       {"three zeros: [0, 0, 0]", lists(int64s(3), {0, 3}), ValueType(), 9},
-      {"texts without nulls: their bytes", lists(texts({"ab", "c"}), {0, 2}),
-       ValueType(K::String), 2 + 2 + 3},
+      {"texts without nulls: their bytes", lists(texts({"ab", "c"}), {0, 2}), ValueType(K::String),
+       2 + 2 + 3},
       {"a null text is null, not its kept bytes", lists(texts({"ab", std::nullopt}), {0, 2}),
        ValueType(K::String), 2 + 2 + 2 + 4},
       {"nested: [[null, null], [null]]", lists(lists(array_of(Id::Null, 3), {0, 2, 3}), {0, 2}),

@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/cell_weigh.h"
+#include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/element_conversion.h"
 #include "common/data_type/arrow_types/json_cells.h"
 #include "common/data_type/arrow_types/list_conversion.h"

@@ -27,7 +27,8 @@ Result<T> read_json_cell(std::string_view input, JsonForm form) {
 // read, with no tree of its nodes; appends nothing where it is no document.
 inline Result<void> append_json_cell_text(std::string& out, std::string_view bytes) {
   JsonResult<void> written = append_json_compact_text(out, bytes, JsonForm::Bytes);
-  if (!written.ok()) return fail(ErrorCode::ValueTransformError(json_error_display(written.error())));
+  if (!written.ok())
+    return fail(ErrorCode::ValueTransformError(json_error_display(written.error())));
   return {};
 }
 

@@ -171,7 +171,8 @@ Result<void> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range,
       return with({Id::Decimal128}, [&](std::size_t i) { return ok(decimal_to_value(items, i)); });
     case K::ArrayF32:
       return whole(typed_array<ValueKind::ArrayF32, float>(
-          items, range, Id::Float32, hint, [&](std::size_t i) { return items.value_at<float>(i); }));
+          items, range, Id::Float32, hint,
+          [&](std::size_t i) { return items.value_at<float>(i); }));
     case K::ArrayInt32:
       return whole(typed_array<ValueKind::ArrayInt32, std::int32_t>(
           items, range, Id::Int32, hint,
@@ -196,8 +197,7 @@ Result<void> items_by_hint(const ArrowArray& items, ArrowArray::ItemRange range,
 
 // Recursion follows the nesting of list types, which the reader bounds.
 template <typename Sink>
-Result<void> list_into(const ArrowArray& list, std::size_t row, const ValueType& hint,
-                       Sink& sink) {
+Result<void> list_into(const ArrowArray& list, std::size_t row, const ValueType& hint, Sink& sink) {
   if (list.is_null(row)) {
     sink.item(Value());
     return {};

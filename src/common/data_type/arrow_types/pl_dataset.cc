@@ -72,7 +72,8 @@ CellsResult column_cells(const PlDataset& dataset) {
   std::vector<ColumnCells> cells;
   cells.reserve(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    Result<ColumnCells> column = ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i));
+    Result<ColumnCells> column =
+        ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i));
     if (!column.ok()) return fail(MetFailure{i, 0, std::move(column).error()});
     cells.push_back(std::move(column).value());
   }

@@ -16,11 +16,11 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using velmoran::testing::arrow_fixture;
 using velmoran::testing::arrow_test_file;
+using velmoran::testing::hex_bytes;
 using velmoran::testing::int32_offsets;
+using velmoran::testing::scalar_fixture_hints;
 using velmoran::testing::TestArrowType;
 using velmoran::testing::TestRecordBatch;
-using velmoran::testing::hex_bytes;
-using velmoran::testing::scalar_fixture_hints;
 using K = ValueTypeKind;
 
 PlDataset dataset(std::string_view fixture, std::string meta = {}) {
