@@ -111,7 +111,7 @@ Result<void> ColumnCells::append_value(std::string& out, std::size_t row,
   }
 }
 
-bool ColumnCells::least_text_within(std::size_t row, std::size_t room) const {
+bool ColumnCells::may_fit(std::size_t row, std::size_t room) const {
   if (column_->is_null(row)) return kNullDisplay.size() <= room;
   return least_cell_text(*column_, row, hint_) <= room;
 }

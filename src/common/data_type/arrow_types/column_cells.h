@@ -37,12 +37,14 @@ class ColumnCells {
     return {};
   }
 
-  // Whether the cell text of `row` may take no more than `room` bytes: false where what it
-  // must print at the least passes them (least_cell_text), weighed before any of its values
-  // exists. A number, a boolean or a time prints a character at the least.
-  bool may_fit(std::size_t row, std::size_t room) const {
-    return form_ < Form::Bytes ? room > 0 : least_text_within(row, room);
-  }
+  // Whether the cells are converted, and so weighed before they are written (may_fit). The
+  // others are written straight from their buffers, make no value and are cut where they pass
+  // the row bound, which the table then refuses.
+  bool weighed() const { return form_ >= Form::Json; }
+  // Whether the cell text of `row` of a weighed column may take no more than `room` bytes:
+  // false where what it must print at the least passes them (least_cell_text), weighed before
+  // any of its values exists.
+  bool may_fit(std::size_t row, std::size_t room) const;
 
  private:
   // How the cells are written: the Value kind the conversion would have made, read from the
@@ -72,7 +74,6 @@ class ColumnCells {
   static std::optional<Form> direct_form(ArrowTypeId id, const ValueType& hint);
   static std::optional<Form> binary_form(const ValueType& hint);
   Result<void> append_value(std::string& out, std::size_t row, const SchemaLabels& labels) const;
-  bool least_text_within(std::size_t row, std::size_t room) const;
   void append_direct(std::string& out, std::size_t row, const SchemaLabels& labels) const;
   bool is_none(std::size_t row) const;
   void append_from_buffer(std::string& out, std::size_t row) const;

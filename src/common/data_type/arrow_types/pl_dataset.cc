@@ -92,15 +92,19 @@ void fill_title(const PlDataset& dataset, TextTable& table) {
 // converted; a refused row fails the batch, and what follows it is not converted.
 Result<void, MetFailure> fill_rows(const PlDataset& dataset, std::span<const ColumnCells> cells,
                                    const SchemaLabels& labels, TextTable& table) {
-  for (std::size_t row = 0; row < pl_dataset_height(dataset); ++row) {
+  const std::size_t height = pl_dataset_height(dataset);
+  for (std::size_t row = 0; row < height; ++row) {
     table.start_row();
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (!cells[i].may_fit(row, table.open_row_room())) {
+    for (const ColumnCells& column : cells) {
+      if (column.weighed() && !column.may_fit(row, table.open_row_room())) {
         table.refuse_open_row_early();
         return {};
       }
-      Result<void> cell = cells[i].append(table.cell_text(), row, labels);
-      if (!cell.ok()) return fail(MetFailure{i, row + 1, std::move(cell).error()});
+      Result<void> cell = column.append(table.cell_text(), row, labels);
+      if (!cell.ok()) [[unlikely]] {
+        const auto at = static_cast<std::size_t>(&column - cells.data());
+        return fail(MetFailure{at, row + 1, std::move(cell).error()});
+      }
       table.end_cell();
       if (table.refused()) return {};
     }
@@ -120,7 +124,7 @@ ErrorCode first_failure(const PlDataset& dataset, MetFailure met, const SchemaLa
         ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i)).value();
     for (std::size_t row = met.next_row; row < pl_dataset_height(dataset); ++row) {
       text.clear();
-      if (!column.may_fit(row, kRowTextBound)) continue;
+      if (column.weighed() && !column.may_fit(row, kRowTextBound)) continue;
       Result<void> cell = column.append(text, row, labels);
       if (!cell.ok()) return std::move(cell).error();
     }
