@@ -51,17 +51,20 @@ measure_written_arrow_file() {
 }
 
 # Prints the case NAME with $line and whether its peak is below MIB MiB and, when given, its
-# wall time below MS milliseconds; EXIT is the client's expected exit status. A case outside
-# its bound also shows the start of the last line the client wrote on its error stream.
+# wall time below MS milliseconds and its processor time below CPU_MS; EXIT is the client's
+# expected exit status. A case outside its bound also shows the start of the last line the
+# client wrote on its error stream.
+#   report NAME MIB EXIT [MS [CPU_MS]]
 report() {
-  name=$1 mib=$2 exit_expected=$3 ms=${4:-}
+  name=$1 mib=$2 exit_expected=$3 ms=${4:-} cpu_bound=${5:-}
   rss=$(field "$line" peak_rss_kib)
   wall=$(field "$line" elapsed_ms)
   within=yes
   [ "$rss" -lt $((mib * 1024)) ] || within=no
   [ -z "$ms" ] || [ "$wall" -lt "$ms" ] || within=no
+  [ -z "$cpu_bound" ] || [ "$(field "$line" cpu_ms)" -lt "$cpu_bound" ] || within=no
   [ "$(field "$line" exit)" = "$exit_expected" ] || within=no
-  bound="below $mib MiB${ms:+ and $ms ms}, exit $exit_expected"
+  bound="below $mib MiB${ms:+ and $ms ms}${cpu_bound:+ and $cpu_bound ms of cpu}, exit $exit_expected"
   echo "$name: cpu_ms=$(field "$line" cpu_ms) wall_ms=$wall peak_rss_kib=$rss" \
     "exit=$(field "$line" exit); within its bound ($bound): $within"
   if [ "$within" = no ]; then
@@ -199,13 +202,13 @@ report "one row of a list of 900 views of one 1 MiB text, refused (zstd, 15 KB)"
 # that pass are written within a small multiple of their text, and a failure converts nothing
 # twice.
 measure_written_arrow_file null_items_100_mi_in_one_list
-report "a list of 100 M Null items, 600 MB in print (0.9 KB)" 160 1 3000
+report "a list of 100 M Null items, 600 MB in print (0.9 KB)" 160 1 "" 3000
 measure_written_arrow_file null_items_240_mi_in_one_list
-report "a list of 240 M Null items, 1.4 GB in print (1.5 KB)" 160 1 3000
+report "a list of 240 M Null items, 1.4 GB in print (1.5 KB)" 160 1 "" 3000
 measure_written_arrow_file geometry_collection_of_20_m_empty_members
-report "a GeometryCollection of 20 M empty members, 172 MiB of WKB (17 KB)" 240 1 3000
+report "a GeometryCollection of 20 M empty members, 172 MiB of WKB (17 KB)" 240 1 "" 3000
 measure_written_arrow_file big_decimal_of_120_mib
-report "a decimal of 120 MiB of bytes, 303 M digits (4.7 KB)" 160 1 3000
+report "a decimal of 120 MiB of bytes, 303 M digits (4.7 KB)" 160 1 "" 3000
 measure_written_arrow_file big_decimal_of_16_mib
 report_read_or_refused "a decimal of 16 MiB of bytes, 40 M digits (1.3 KB)" 512 160
 measure_written_arrow_file json_of_25_m_numbers
