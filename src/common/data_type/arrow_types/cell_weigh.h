@@ -16,8 +16,8 @@ namespace velmoran {
 // weighs at least its own text and the separator after it (a null item "null, "), a text its
 // bytes, a decimal the digits of its bit length, a geometry its brackets and types, a JSON text
 // one byte per array element. Lists of fixed-width items and texts without nulls weigh in time
-// that does not grow with their items; texts with nulls, JSON texts and geometries are looked
-// through once, allocating nothing. Saturates at the largest count.
+// that does not grow with their items; views, texts with nulls, JSON texts and geometries are
+// looked through once, allocating nothing. Saturates at the largest count.
 std::uint64_t least_cell_text(const ArrowArray& column, std::size_t row, const ValueType& hint);
 
 }  // namespace velmoran
