@@ -77,11 +77,16 @@ format-check: deps
 
 test: format-check unit unsanitized fuzz
 
-demo: build
-	@tools/demo/run.sh $(BUILD)
+# The demo and the shell build only the two programs they run, in $(BUILD) configured as
+# `make build` configures it, and show the build's output only when it fails: their own output
+# comes first.
+DEMO_PROGRAMS := velmoran-client velmoran-fake-server
 
-shell: build
-	@tools/demo/run.sh $(BUILD) shell
+demo shell: deps
+	@tools/demo/quietly.sh cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_SANITIZE=ON -DVELMORAN_WERROR=ON
+	@tools/demo/quietly.sh cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_PROGRAMS)
+	@tools/demo/run.sh $(BUILD) $(filter shell,$@)
 
 bench: deps
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release \

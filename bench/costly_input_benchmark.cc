@@ -1,16 +1,11 @@
 // The regression inputs whose cost once grew faster than their size (fuzz/regressions/), each
 // decoded and shown as the client does: time per input, and the peak of heap memory in use
-// while it is handled and the size of the rendered table, beside the input's own size. The program
-// counts its heap through replaced global allocation functions.
+// while it is handled and the size of the rendered table, beside the input's own size. The heap is
+// counted by the client's own batch budget, which every allocation passes through.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -18,36 +13,7 @@
 #include "common/data_type/msgpack/msgpack_data_set.h"
 #include "common/data_type/msgpack/msgpack_data_set_table.h"
 #include "common/data_type/schema_labels.h"
-
-namespace {
-
-std::atomic<std::size_t> heap_in_use{0};
-std::atomic<std::size_t> heap_peak{0};
-
-void* counted_allocation(std::size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  const std::size_t in_use = heap_in_use += malloc_usable_size(block);
-  std::size_t peak = heap_peak.load();
-  while (in_use > peak && !heap_peak.compare_exchange_weak(peak, in_use)) {
-  }
-  return block;
-}
-
-void counted_release(void* block) {
-  if (block == nullptr) return;
-  heap_in_use -= malloc_usable_size(block);
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void operator delete(void* block) noexcept { counted_release(block); }
-void operator delete[](void* block) noexcept { counted_release(block); }
-void operator delete(void* block, std::size_t) noexcept { counted_release(block); }
-void operator delete[](void* block, std::size_t) noexcept { counted_release(block); }
+#include "common/memory/batch_budget.h"
 
 namespace velmoran {
 namespace {
@@ -75,11 +41,10 @@ void BM_CostlyInput(benchmark::State& state, const char* name) {
   std::size_t peak_above_input = 0;
   std::size_t rendered = 0;
   for (auto _ : state) {
-    const std::size_t before = heap_in_use.load();
-    heap_peak = before;
+    const BatchBudget counted({.bytes = static_cast<std::size_t>(-1)});
     rendered = show(bytes);
     benchmark::DoNotOptimize(rendered);
-    peak_above_input = std::max(peak_above_input, heap_peak.load() - before);
+    peak_above_input = std::max(peak_above_input, static_cast<std::size_t>(counted.peak()));
   }
   state.counters["input_bytes"] = static_cast<double>(bytes.size());
   state.counters["rendered_bytes"] = static_cast<double>(rendered);

@@ -6,7 +6,10 @@
 // as a batch is, within the table's budget (its rows up to a few MiB of least text), and then
 // compared on its first rows. A frame
 // with a cell that must print more than the routes can afford to compare is written as a batch
-// is under each hint, where the weigh refuses it, and not compared.
+// is under each hint, where the weigh refuses it, and not compared. What the weigh cannot refuse
+// is bounded as a batch is, by a memory budget, here a smaller one so that a replay stays
+// quick: an input that passes it ends there.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +20,8 @@
 #include "common/data_type/arrow_types/cell_weigh.h"
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/pl_dataset.h"
+#include "common/memory/allocation_failure.h"
+#include "common/memory/batch_budget.h"
 #include "support/arrow_array_test_util.h"
 #include "support/pl_dataset_values_test_util.h"
 
@@ -40,12 +45,21 @@ constexpr K kHints[] = {
     K::Boolean,     K::DateTime,
     K::Date,        K::Time,
     K::String,      K::Uint64,
-    K::Int64,
+    K::Int64,       K::Schema,
 };
 
 // What a frame written as a batch is may print at the least: past it, only its rows up to the
 // one that passes it are written, so that a replay costs about what they print, not the frame.
 constexpr std::uint64_t kWrittenText = std::uint64_t{16} << 20;
+
+// What a cell costs to write at the least: its least text, or the bytes of a text or a blob,
+// which every hint reads whole.
+std::uint64_t least_write(const ArrowArray& column, std::size_t row, const ValueType& hint) {
+  const ArrowTypeId id = column.type->id;
+  const std::uint64_t bytes =
+      is_arrow_string(id) || is_arrow_binary(id) ? column.bytes_at(row).size() : 0;
+  return std::max(bytes, least_cell_text(column, row, hint).bytes);
+}
 
 std::size_t rows_to_write(const PlDataset& dataset) {
   const std::pmr::vector<ArrowColumn>& columns = dataset.frame.columns;
@@ -53,7 +67,7 @@ std::size_t rows_to_write(const PlDataset& dataset) {
   for (std::size_t row = 0; row < pl_dataset_height(dataset); ++row) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (columns[i].array.is_null(row)) continue;
-      weighed += least_cell_text(columns[i].array, row, pl_dataset_column_hint(dataset, i));
+      weighed += least_write(columns[i].array, row, pl_dataset_column_hint(dataset, i));
     }
     if (weighed > kWrittenText) return row + 1;
   }
@@ -83,7 +97,9 @@ bool holds_a_cell_too_long_to_compare(const PlDataset& dataset) {
     for (std::size_t row = 0; row < column.array.length; ++row) {
       if (column.array.is_null(row)) continue;
       for (const K hint : kHints) {
-        if (least_cell_text(column.array, row, ValueType(hint)) > kComparedCellText) return true;
+        if (least_cell_text(column.array, row, ValueType(hint)).bytes > kComparedCellText) {
+          return true;
+        }
       }
     }
   }
@@ -95,6 +111,31 @@ void expect_routes_agree(const PlDataset& dataset) {
   if (routes.direct != routes.by_values) std::abort();
 }
 
+// The batch's budget of the fuzzed frames.
+constexpr std::size_t kFuzzedBatchBytes = std::size_t{256} << 20;
+
+void convert_and_compare(PlDataset& dataset) {
+  if (pl_dataset_height(dataset) * dataset.frame.columns.size() > testing::kComparedCells) {
+    write_bounded(dataset);
+    testing::keep_compared_rows(dataset);
+  }
+  if (holds_a_cell_too_long_to_compare(dataset)) {
+    for (const K hint : kHints) {
+      testing::hint_every_column(dataset, ValueType(hint));
+      write_bounded(dataset);
+    }
+    return;
+  }
+  for (const ArrowColumn& column : dataset.frame.columns) {
+    for (const K hint : kHints) (void)series_to_values(column.array, ValueType(hint));
+  }
+  expect_routes_agree(dataset);
+  for (const K hint : kHints) {
+    testing::hint_every_column(dataset, ValueType(hint));
+    expect_routes_agree(dataset);
+  }
+}
+
 }  // namespace
 }  // namespace velmoran
 
@@ -103,24 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Result<PlDataset> dataset =
       read_pl_dataset(std::string(reinterpret_cast<const char*>(data), size), std::string());
   if (!dataset.ok()) return 0;
-  if (pl_dataset_height(*dataset) * dataset->frame.columns.size() > testing::kComparedCells) {
-    write_bounded(*dataset);
-    testing::keep_compared_rows(*dataset);
-  }
-  if (holds_a_cell_too_long_to_compare(*dataset)) {
-    for (const K hint : kHints) {
-      testing::hint_every_column(*dataset, ValueType(hint));
-      write_bounded(*dataset);
-    }
-    return 0;
-  }
-  for (const ArrowColumn& column : dataset->frame.columns) {
-    for (const K hint : kHints) (void)series_to_values(column.array, ValueType(hint));
-  }
-  expect_routes_agree(*dataset);
-  for (const K hint : kHints) {
-    testing::hint_every_column(*dataset, ValueType(hint));
-    expect_routes_agree(*dataset);
-  }
+  on_allocation_failure(
+      [&] {
+        const BatchBudget budget({.bytes = kFuzzedBatchBytes});
+        convert_and_compare(*dataset);
+      },
+      [] {});
   return 0;
 }

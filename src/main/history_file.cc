@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "common/text/allocation_failure.h"
+#include "common/memory/allocation_failure.h"
 #include "common/text/utf8.h"
 #include "main/line_editor/line_editor_terminal.h"
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/client_lib/allocator_arena.h"
 #include "common/client_lib/thread_stack.h"
 #include "common/error/immediate_stop.h"
-#include "common/text/freed_memory.h"
+#include "common/memory/allocator_arena.h"
+#include "common/memory/freed_memory.h"
 #include "main/line_editor/standard_streams.h"
 #include "main/password_argument.h"
 #include "main/program_entry.h"

@@ -1,6 +1,6 @@
 #include "main/shell_entry.h"
 
-#include "common/text/allocation_failure.h"
+#include "common/memory/allocation_failure.h"
 #include "common/text/trim.h"
 
 namespace velmoran {

@@ -28,7 +28,8 @@ struct Layer {
 
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> kLayers = {
-      {"common/text", {}},
+      {"common/memory", {}},
+      {"common/text", {"common/memory"}},
       {"common/big_integer", {}},
       {"common/error", {"common/text"}},
       {"common/codec", {"common/text"}},

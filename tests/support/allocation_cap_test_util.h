@@ -1,11 +1,13 @@
-// A cap on the size of one allocation, for tests of inputs larger than the memory left: while
-// a cap is in force, operator new refuses a request above it with std::bad_alloc, as it does
-// when memory runs out. The sanitizers' own allocation limit cannot stand in for it, since
-// their operator new ends the process instead of throwing. The same operator new counts what
-// is held, for tests of the most that a step holds at once (AllocationPeak).
+// A cap on what a step may hold, for tests of inputs larger than the memory left: while a cap
+// is in force, an allocation on its thread that would hold more than the cap fails with
+// std::bad_alloc, as it does when memory runs out. The sanitizers' own allocation limit cannot
+// stand in for it, since their operator new ends the process instead of throwing. Both sit on
+// the client's own batch budget, which every allocation passes through.
 #pragma once
 
 #include <cstddef>
+
+#include "common/memory/batch_budget.h"
 
 namespace velmoran::testing {
 
@@ -14,29 +16,26 @@ namespace velmoran::testing {
 inline constexpr std::size_t kAllocationCapBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kPastAllocationCapBytes = std::size_t{24} << 20;
 
-// Links the replacement operator new of allocation_cap_test_util.cc into the test program
-// that uses it, where every allocation then goes through malloc. One cap at a time.
+// At most `bytes` held at once through the allocation functions on this thread, beyond what
+// was held when it was made.
 class AllocationCap {
  public:
-  explicit AllocationCap(std::size_t largest_bytes);
-  ~AllocationCap();
-  AllocationCap(const AllocationCap&) = delete;
-  AllocationCap& operator=(const AllocationCap&) = delete;
-};
-
-// The most bytes held through operator new at once since it was made, beyond those held then.
-// One at a time, on one thread.
-class AllocationPeak {
- public:
-  AllocationPeak();
-  ~AllocationPeak();
-  AllocationPeak(const AllocationPeak&) = delete;
-  AllocationPeak& operator=(const AllocationPeak&) = delete;
-
-  std::size_t bytes() const;
+  explicit AllocationCap(std::size_t bytes) : budget_({.bytes = bytes}) {}
 
  private:
-  std::size_t start_;
+  BatchBudget budget_;
+};
+
+// The most bytes held through the allocation functions on this thread at once since it was
+// made, beyond those held then.
+class AllocationPeak {
+ public:
+  AllocationPeak() : budget_({.bytes = static_cast<std::size_t>(-1)}) {}
+
+  std::size_t bytes() const { return static_cast<std::size_t>(budget_.peak()); }
+
+ private:
+  BatchBudget budget_;
 };
 
 }  // namespace velmoran::testing

@@ -424,10 +424,6 @@ cpp_int wrapped_multiply(const cpp_int& a, const cpp_int& b, std::size_t limbs) 
   return modulo_wrap(wrapped_product_from(residues_of_product(a, b, limbs)), limbs);
 }
 
-cpp_int wrap_modulo(cpp_int value, std::size_t limbs) {
-  return modulo_wrap(std::move(value), limbs);
-}
-
 cpp_int centered_difference(const cpp_int& a, const cpp_int& b, std::size_t limbs) {
   const std::size_t wrap_bits = 64 * limbs;
   cpp_int difference = a - b;
@@ -481,8 +477,6 @@ WrappedFactor::WrappedFactor(cpp_int factor, bool keep_transforms)
   if (!keep_transforms || limb_count(value_) < kRepeatedTransformLimbs) return;
   spectra_ = scaled_spectra(value_, limbs_);
 }
-
-cpp_int WrappedFactor::modulus() const { return (cpp_int(1) << (64 * limbs_)) - 1; }
 
 cpp_int WrappedFactor::times(const cpp_int& other) const {
   if (spectra_[0].empty() || limb_count(other) > limbs_) {

@@ -30,8 +30,6 @@ boost::multiprecision::cpp_int square(const boost::multiprecision::cpp_int& a);
 boost::multiprecision::cpp_int wrapped_multiply(const boost::multiprecision::cpp_int& a,
                                                 const boost::multiprecision::cpp_int& b,
                                                 std::size_t limbs);
-// value mod 2^(64 * limbs) - 1, for value >= 0.
-boost::multiprecision::cpp_int wrap_modulo(boost::multiprecision::cpp_int value, std::size_t limbs);
 // a - b modulo M = 2^(64 * limbs) - 1 as the residue between -M/2 and M/2, for a and b below
 // M: the difference itself when it is known to lie there, such as a remainder known to be
 // within a few divisors of zero.
@@ -64,11 +62,10 @@ class RepeatedFactor {
 // `keep_transforms`, else at each product.
 class WrappedFactor {
  public:
-  explicit WrappedFactor(boost::multiprecision::cpp_int factor, bool keep_transforms = true);
+  WrappedFactor(boost::multiprecision::cpp_int factor, bool keep_transforms);
 
   const boost::multiprecision::cpp_int& value() const { return value_; }
   std::size_t limbs() const { return limbs_; }
-  boost::multiprecision::cpp_int modulus() const;
   // value() * other mod M, for other >= 0.
   boost::multiprecision::cpp_int times(const boost::multiprecision::cpp_int& other) const;
   // value mod M, for value >= 0.

@@ -74,21 +74,24 @@ TEST(BigIntegerMultiply, WrappedProductsAreProductsModuloTheWrap) {
   constexpr std::size_t kFactorLimbs[] = {5, 299, 300, 1000, 1022, 1023};
   for (const std::size_t limbs : kFactorLimbs) {
     const cpp_int factor = random_limbs(limbs, random);
-    const WrappedFactor wrapped(factor);
-    const cpp_int& modulus = wrapped.modulus();
-    EXPECT_EQ(modulus + 1, cpp_int(1) << (64 * std::bit_ceil(limbs + 2))) << limbs;
     const std::size_t wrap_limbs = std::bit_ceil(limbs + 2);
-    // Others within the wrap, and longer, which the transforms kept cannot hold.
-    for (const std::size_t other_limbs : {std::size_t{1}, limbs, wrap_limbs, 2 * wrap_limbs}) {
-      const cpp_int other = random_limbs(other_limbs, random);
-      EXPECT_EQ(wrapped.times(other), factor * other % modulus) << limbs << " x " << other_limbs;
+    const cpp_int modulus = all_ones(wrap_limbs);
+    // Transformed once, and at each product.
+    for (const bool keep_transforms : {true, false}) {
+      const WrappedFactor wrapped(factor, keep_transforms);
+      EXPECT_EQ(wrapped.limbs(), wrap_limbs) << limbs;
+      // Others within the wrap, and longer, which the transforms kept cannot hold.
+      for (const std::size_t other_limbs : {std::size_t{1}, limbs, wrap_limbs, 2 * wrap_limbs}) {
+        const cpp_int other = random_limbs(other_limbs, random);
+        EXPECT_EQ(wrapped.times(other), factor * other % modulus) << limbs << " x " << other_limbs;
+      }
+      // A product that is a multiple of the modulus wraps to zero, not to the modulus.
+      EXPECT_EQ(wrapped.times(modulus), 0) << limbs;
+      EXPECT_EQ(wrapped.times(all_ones(limbs)), factor * all_ones(limbs) % modulus) << limbs;
+      EXPECT_EQ(wrapped.reduce(factor * factor), factor * factor % modulus) << limbs;
+      EXPECT_EQ(wrapped.reduce(modulus), 0) << limbs;
+      EXPECT_EQ(wrapped.reduce(modulus + 1), 1) << limbs;
     }
-    // A product that is a multiple of the modulus wraps to zero, not to the modulus.
-    EXPECT_EQ(wrapped.times(modulus), 0) << limbs;
-    EXPECT_EQ(wrapped.times(all_ones(limbs)), factor * all_ones(limbs) % modulus) << limbs;
-    EXPECT_EQ(wrapped.reduce(factor * factor), factor * factor % modulus) << limbs;
-    EXPECT_EQ(wrapped.reduce(modulus), 0) << limbs;
-    EXPECT_EQ(wrapped.reduce(modulus + 1), 1) << limbs;
   }
 }
 

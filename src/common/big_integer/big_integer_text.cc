@@ -224,21 +224,12 @@ std::size_t floor_times_fraction(std::size_t k, const std::array<std::uint64_t, 
   return static_cast<std::size_t>(high >> 64);
 }
 
-// log10(2) and log2(10) - 3. No k of 64 bits brings k * log10(2) or k * log2(10) nearer than
-// 1.6e-20 to an integer (by their continued fractions), far above the error of 2^-128, so the
-// floors below are exact.
+// log10(2). No k of 64 bits brings k * log10(2) nearer than 1.6e-20 to an integer (by its
+// continued fraction), far above the error of 2^-128, so the floor below is exact.
 constexpr std::array<std::uint64_t, 3> kLog10Of2 = {0x4d104d427de7fbcc, 0x47c4acd605be48bc,
                                                     0x13569862a1e8f9a4};
-constexpr std::array<std::uint64_t, 3> kLog2Of10Fraction = {0x5269e12f346e2bf9, 0x24afdbfd36bf6d33,
-                                                            0x65b157f8deceb53a};
 
 std::size_t floor_times_log10_of_2(std::size_t k) { return floor_times_fraction(k, kLog10Of2); }
-
-std::size_t floor_times_log2_of_10(std::size_t d) {
-  return 3 * d + floor_times_fraction(d, kLog2Of10Fraction);
-}
-
-constexpr std::size_t kWorkFloorBytes = std::size_t{64} << 10;
 
 // The integer type reads a leading zero as an octal prefix, so zeros never reach it.
 cpp_int direct_from_digits(std::string_view digits) {
@@ -284,19 +275,6 @@ std::size_t least_integer_digits(std::size_t bit_length) {
 std::size_t most_integer_digits(std::size_t bit_length) {
   // 2^bits is never a power of ten, so 2^bits - 1 has as many digits as 2^bits.
   return bit_length == 0 ? 1 : floor_times_log10_of_2(bit_length) + 1;
-}
-
-std::size_t most_integer_bits(std::size_t digit_count) {
-  // 10^digits is never a power of two, so 10^digits - 1 has as many bits as 10^digits.
-  return digit_count == 0 ? 0 : floor_times_log2_of_10(digit_count) + 1;
-}
-
-std::size_t integer_digits_work_bytes(std::size_t bit_length) {
-  return 14 * (bit_length / 8 + 1) + kWorkFloorBytes;
-}
-
-std::size_t integer_from_digits_work_bytes(std::size_t digit_count) {
-  return 12 * (most_integer_bits(digit_count) / 8 + 1) + kWorkFloorBytes;
 }
 
 }  // namespace velmoran

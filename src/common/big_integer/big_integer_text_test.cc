@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "support/allocation_cap_test_util.h"
+#include "support/integer_digits_work_test_util.h"
 #include "support/random_integer_test_util.h"
 
 namespace velmoran {
@@ -120,7 +122,7 @@ TEST(BigIntegerText, LeastAndMostDigitsOfABitLengthAreThoseOfItsEnds) {
 }
 
 TEST(BigIntegerText, DigitCountsOfHugeLengthsFollowLog10Of2ToSixtyDigits) {
-  // floor(k * log10(2)) by log10(2) to 60 digits (and log2(10) to 61), whose error for k
+  // floor(k * log10(2)) by log10(2) to 60 digits, whose error for k
   // below 2^64 is below 10^-40, far from the nearest approach to an integer.
   const cpp_int log10_of_2("301029995663981195213738894724493026768189881462108541310427");
   const cpp_int scale = boost::multiprecision::pow(cpp_int(10), 60);
@@ -131,47 +133,56 @@ TEST(BigIntegerText, DigitCountsOfHugeLengthsFollowLog10Of2ToSixtyDigits) {
     EXPECT_EQ(least_integer_digits(k + 1 == 0 ? k : k + 1), expected + 1) << k;
     EXPECT_EQ(most_integer_digits(k), expected + 1) << k;
   }
-  const cpp_int log2_of_10("3321928094887362347870319429489390175864831393024580612054756");
-  for (const std::uint64_t digits :
-       {std::uint64_t{1} << 32, std::uint64_t{1} << 40, std::uint64_t{1'000'000'000'000'000}}) {
-    const auto expected = static_cast<std::size_t>(cpp_int(digits) * log2_of_10 / scale);
-    EXPECT_EQ(most_integer_bits(digits), expected + 1) << digits;
-  }
-  for (std::size_t digits = 1; digits <= 2000; ++digits) {
-    const cpp_int most = boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(digits)) - 1;
-    ASSERT_EQ(most_integer_bits(digits), msb(most) + 1) << digits;
-  }
 }
 
-// Sizes around the peaks of the measured work (the top power of ten near its largest share of
-// the number), and far between them.
-constexpr std::size_t kWorkBytes[] = {1, 300, 3500, 27273, 118030, 235182};
+// The bytes a conversion holds for each byte of its number, at least, at the sizes where it
+// peaks; 0 where it is not at a peak.
+struct WorkCase {
+  std::size_t size;  // bits of the magnitude written, or digits read
+  std::size_t least_bytes_a_byte;
+};
+
+// A magnitude of `bits` bits, its leading bit set.
+cpp_int random_magnitude(std::size_t bits, std::mt19937_64& random) {
+  return testing::random_limbs(bits / 64 + 1, random) >> (64 - bits % 64) | cpp_int(1)
+                                                                                << (bits - 1);
+}
+
+// Writing peaks where the digit count passes 512 * 2^L, at the levels of powers of ten: at
+// 435,412 and 870,824 bits (131,073 and 262,145 digits, 13.07 and 13.37 bytes a byte), toward
+// 13.67 far beyond; it falls to some 10 bytes a byte before the next level (1,741,624 bits).
+constexpr WorkCase kWritingCases[] = {{8, 0},       {2400, 0},    {28000, 0},  {218184, 0},
+                                      {435412, 13}, {870824, 13}, {1741624, 0}};
 
 TEST(BigIntegerText, WritingDigitsHoldsNoMoreThanItsWorkBound) {
   std::mt19937_64 random(21);
-  for (const std::size_t bytes : kWorkBytes) {
-    const cpp_int value = testing::random_limbs((bytes + 7) / 8, random) >> (8 * (-bytes % 8));
-    const std::size_t bits = msb(value) + 1;
+  for (const WorkCase& c : kWritingCases) {
+    const cpp_int value = random_magnitude(c.size, random);
+    ASSERT_EQ(msb(value) + 1, c.size);
     std::string digits;
-    digits.reserve(most_integer_digits(bits));
+    digits.reserve(most_integer_digits(c.size));
     std::size_t held = 0;
     {
       const testing::AllocationPeak peak;
       append_integer_digits(digits, value);
       held = peak.bytes();
     }
-    EXPECT_LE(held, integer_digits_work_bytes(bits)) << bytes;
-    // Near the bound at the sizes where it matters.
-    if (bytes > 100000) {
-      EXPECT_GE(2 * held, integer_digits_work_bytes(bits)) << bytes;
-    }
+    EXPECT_LE(held, testing::integer_digits_work_bound(c.size)) << c.size;
+    EXPECT_GE(held, c.least_bytes_a_byte * (c.size / 8)) << c.size;
   }
 }
 
+// Reading peaks just past 2^k bits from k = 19, where the transforms of the top products
+// double in length: at 157,866 and 315,700 digits (just past 2^19 and 2^20 bits, 11.24 and
+// 11.41 bytes a byte), toward 11.58 far beyond; it falls to some 7.7 bytes a byte just below
+// 2^k bits (315,652 digits), and holds 9.37 at 1,048,577 digits, past a level of powers of ten.
+constexpr WorkCase kReadingCases[] = {{1, 0},       {600, 0},    {8400, 0},    {65500, 0},
+                                      {157866, 11}, {315652, 0}, {315700, 11}, {1048577, 9}};
+
 TEST(BigIntegerText, ReadingDigitsHoldsNoMoreThanItsWorkBound) {
   std::mt19937 random(23);
-  for (const std::size_t bytes : kWorkBytes) {
-    const std::string text = random_digits(bytes * 12 / 5, random);
+  for (const WorkCase& c : kReadingCases) {
+    const std::string text = random_digits(c.size, random);
     std::size_t held = 0;
     cpp_int value;
     {
@@ -179,12 +190,12 @@ TEST(BigIntegerText, ReadingDigitsHoldsNoMoreThanItsWorkBound) {
       value = integer_from_digits(text);
       held = peak.bytes();
     }
-    // Beside the integer it returns.
+    // Beside the integer it returns, whose limbs a short one holds in itself.
     const std::size_t returned = value.backend().size() * sizeof(boost::multiprecision::limb_type);
-    EXPECT_LE(held, integer_from_digits_work_bytes(text.size()) + returned) << bytes;
-    if (bytes > 100000) {
-      EXPECT_GE(2 * (held - returned), integer_from_digits_work_bytes(text.size())) << bytes;
-    }
+    const std::size_t beside = held - std::min(held, returned);
+    const std::size_t bits = msb(value) + 1;
+    EXPECT_LE(beside, testing::integer_from_digits_work_bound(bits)) << c.size;
+    EXPECT_GE(beside, c.least_bytes_a_byte * (bits / 8)) << c.size;
   }
 }
 

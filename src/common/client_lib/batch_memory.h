@@ -1,12 +1,15 @@
-// A failed allocation while a batch is received, decoded or shown: server input can ask for
-// more memory than the machine has (a huge table, a huge message), and that must end the
-// batch with an error, not the process.
+// A batch's memory: server input can ask for more than the machine has (a huge table, a huge
+// message, a small cell that expands without end), and that must end the batch with an error,
+// not the process.
 #pragma once
 
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "common/error/error_code.h"
-#include "common/text/allocation_failure.h"
+#include "common/memory/batch_budget.h"
 #include "common/text/result.h"
 
 namespace velmoran {
@@ -15,12 +18,21 @@ inline ErrorCode batch_memory_error() {
   return ErrorCode::MemoryQuotaExceeded("not enough memory for the result batch");
 }
 
-// Runs `step` (→ Result<T>); an allocation that fails inside it, or a size beyond what a
-// container can hold, gives batch_memory_error(). The memory of the step is released by the
-// unwinding before the error is returned.
+// Runs `step` (→ Result<T>) under a budget of `limits` (BatchBudget); an allocation that
+// passes it or fails otherwise, or a size beyond what a container can hold, gives
+// batch_memory_error(). The memory of the step is released by the unwinding, and the budget
+// has ended, before the error is made.
 template <typename Step>
-auto within_batch_memory(Step&& step) -> decltype(step()) {
-  return on_allocation_failure(std::forward<Step>(step), [] { return fail(batch_memory_error()); });
+auto within_batch_memory(Step&& step, BatchBudgetLimits limits = {}) -> decltype(step()) {
+  std::optional<decltype(step())> done;
+  try {
+    const BatchBudget budget(limits);
+    done.emplace(step());
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  if (!done) return fail(batch_memory_error());
+  return std::move(*done);
 }
 
 }  // namespace velmoran

@@ -8,7 +8,7 @@
 #include "common/client_lib/toml_nesting.h"
 #include "common/client_lib/whole_file.h"
 #include "common/error/immediate_stop.h"
-#include "common/text/allocation_failure.h"
+#include "common/memory/allocation_failure.h"
 #include "common/text/utf8.h"
 
 namespace velmoran {

@@ -12,9 +12,9 @@
 #include "common/client_lib/msgpack_batch.h"
 #include "common/client_lib/protobuf_batch.h"
 #include "common/error/error_into.h"
+#include "common/memory/freed_memory.h"
 #include "common/proto/messages_query.h"
 #include "common/proto/state.h"
-#include "common/text/freed_memory.h"
 
 namespace velmoran {
 namespace {
@@ -86,13 +86,24 @@ void give_back_what_the_answer_came_in(const ClientAnswer& answer, FreedMemoryMa
   if (2 * size > kFreedMemoryKept) give_back_freed_memory(freed);
 }
 
+// The call of a batch: gRPC cannot report an allocation that fails inside it, so the answer
+// it receives is charged to the batch's budget but not refused; what it holds is bounded by
+// the answer's own size.
+Result<ClientAnswer, GrpcStatus> receive_answer(QueryServiceClient& client,
+                                                std::string_view statement,
+                                                const QueryOptions& options,
+                                                std::optional<std::uint64_t> previous_stmt_id) {
+  const UnrefusedAllocations unrefused;
+  return client.query(batch_request(statement, options, previous_stmt_id));
+}
+
 // One batch: its call and its rows shown.
 Result<BatchDone> run_batch(QueryServiceClient& client, std::string_view statement,
                             const QueryOptions& options,
                             std::optional<std::uint64_t> previous_stmt_id, BatchContext& context,
                             FreedMemoryMark& freed) {
   Result<ClientAnswer, GrpcStatus> answer =
-      client.query(batch_request(statement, options, previous_stmt_id));
+      receive_answer(client, statement, options, previous_stmt_id);
   if (!answer.ok()) return fail(call_failed(answer.error(), options.collect, options.out));
   give_back_what_the_answer_came_in(*answer, freed);
   BatchDone done{state_from_i32(answer->state), answer->stmt_id, 0};

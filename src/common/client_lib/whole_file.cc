@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/text/allocation_failure.h"
+#include "common/memory/allocation_failure.h"
 
 namespace velmoran {
 namespace {

@@ -175,9 +175,9 @@ std::string row_bound_text() {
 
 }  // namespace
 
-// Every bit length whose least digits a row holds is written within kDecimalWorkRoom, and
-// every digit count a row holds is read within it (big_decimal_test checks the longest of
-// each), so the row bound is the one refusal.
+// Every bit length whose least digits a row holds is written within a batch's budget, and every
+// digit count a row holds is read within it (big_decimal_test checks the longest of each), so
+// the row bound is the one refusal.
 std::optional<std::string> decimal_bits_refusal(std::size_t bit_length, std::size_t byte_count) {
   const std::size_t least_digits = least_integer_digits(bit_length);
   if (least_digits <= kRowTextBound) return std::nullopt;
@@ -204,12 +204,6 @@ void append_big_decimal_text(std::string& out, const BigDecimal& decimal) {
   } else {
     append_plain_form(out, digits, scale);
   }
-}
-
-std::string big_decimal_text(const BigDecimal& decimal) {
-  std::string out;
-  append_big_decimal_text(out, decimal);
-  return out;
 }
 
 Result<BigDecimal, std::string> parse_big_decimal(std::string_view text) {
@@ -242,12 +236,12 @@ Result<BigDecimal, std::string> parse_big_decimal(std::string_view text) {
   return decimal;
 }
 
-Result<BigDecimal, std::string> big_decimal_from_twos_complement(std::string_view big_endian_bytes,
-                                                                 std::int64_t scale) {
+Result<BigDecimal> big_decimal_from_twos_complement(std::string_view big_endian_bytes,
+                                                    std::int64_t scale) {
   const SignificantBytes significant = significant_bytes(big_endian_bytes);
   if (std::optional<std::string> refusal =
           decimal_bits_refusal(significant.bit_length, big_endian_bytes.size())) {
-    return fail(std::move(*refusal));
+    return fail(ErrorCode::MemoryQuotaExceeded(std::move(*refusal)));
   }
   return BigDecimal{twos_complement_integer(significant.bytes), scale};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/error/error_code.h"
 #include "common/text/result.h"
 
 namespace velmoran {
@@ -27,17 +28,14 @@ struct BigDecimalValue {
 // "1.2E+17") when more than 5 zeros would follow the point before the first digit or more
 // than 15 zeros would be appended for a negative scale.
 void append_big_decimal_text(std::string& out, const BigDecimal& decimal);
-std::string big_decimal_text(const BigDecimal& decimal);
-
-// The most that writing or reading the digits of one decimal holds beside its digits and its
-// integer, whatever its length: what the digits of a whole row need (integer_digits_work_bytes
-// of the bits of kRowTextBound digits, 1.45 GiB), so that every decimal whose digits a row can
-// hold is converted, at a cost of at most 14 bytes for each of its bytes, 6 times its digits.
-inline constexpr std::size_t kDecimalWorkRoom = std::size_t{6} << 28;
 
 // Why a decimal whose magnitude has `bit_length` bits, from `byte_count` bytes, is not written:
-// its least digits (least_integer_digits) pass kRowTextBound. Nothing when it may be written,
-// within kDecimalWorkRoom.
+// its least digits (least_integer_digits) pass kRowTextBound. Nothing when it may be written.
+// The longest that may, of 891,723,283 bits (111 MB) and 268,435,457 digits at the most, holds
+// 1.42 GiB beside them as its digits are written (13.672 bytes for each of its bytes, the most
+// that writing holds: big_integer_text.h), and reading a row's digits holds 0.72 GiB (6.97
+// bytes a byte, at most 11.582 elsewhere): within a batch's budget (kBatchBudgetBytes) with its
+// input.
 std::optional<std::string> decimal_bits_refusal(std::size_t bit_length, std::size_t byte_count);
 // The same for a decimal read from `digit_count` significant digits.
 std::optional<std::string> decimal_digits_refusal(std::size_t digit_count);
@@ -50,13 +48,13 @@ std::optional<std::string> decimal_digits_refusal(std::size_t digit_count);
 Result<BigDecimal, std::string> parse_big_decimal(std::string_view text);
 
 // The decimal of an unscaled integer in two's complement, most significant byte first (no
-// bytes: 0), and a scale. Refused with decimal_bits_refusal's reason before any integer is made
-// when its digits would not fit a row: its bit length is told by its first bytes once the
-// leading sign bytes (0x00 before a byte below 0x80, 0xFF before one above) are skipped, one
-// bit short at most for a negative number (-2^k has one bit more than the bytes' complement),
-// so that the refusal never refuses a number whose digits fit.
-Result<BigDecimal, std::string> big_decimal_from_twos_complement(std::string_view big_endian_bytes,
-                                                                 std::int64_t scale);
+// bytes: 0), and a scale. Refused with MemoryQuotaExceeded and decimal_bits_refusal's reason
+// before any integer is made when its digits would not fit a row: its bit length is told by its
+// first bytes once the leading sign bytes (0x00 before a byte below 0x80, 0xFF before one above)
+// are skipped, one bit short at most for a negative number (-2^k has one bit more than the bytes'
+// complement), so that the refusal never refuses a number whose digits fit.
+Result<BigDecimal> big_decimal_from_twos_complement(std::string_view big_endian_bytes,
+                                                    std::int64_t scale);
 
 // The digits that the decimal of those bytes prints at the least, without a sign or a point: a
 // lower bound found from the same first bytes, before any integer is made.

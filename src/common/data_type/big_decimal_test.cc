@@ -8,12 +8,20 @@
 #include <string_view>
 
 #include "common/big_integer/big_integer_text.h"
+#include "common/memory/batch_budget.h"
 #include "common/text/row_text_bound.h"
 #include "common/text/text_excerpt.h"
 #include "support/allocation_cap_test_util.h"
+#include "support/integer_digits_work_test_util.h"
 
 namespace velmoran {
 namespace {
+
+std::string big_decimal_text(const BigDecimal& decimal) {
+  std::string out;
+  append_big_decimal_text(out, decimal);
+  return out;
+}
 
 BigDecimal decimal(const char* digits, std::int64_t scale) {
   return BigDecimal{boost::multiprecision::cpp_int(digits), scale};
@@ -106,12 +114,23 @@ TEST(BigDecimalTest, ParseQuotesAnExcerptOfALongText) {
             "invalid decimal number: \"" + std::string(kExcerptBytes, '7') + "\"… (1025 bytes)");
 }
 
+// The longest bit length whose least digits a row holds, that of 10^kRowTextBound - 1: the
+// most bits of a row's digits.
+std::size_t longest_bits_for_a_row() {
+  std::size_t bits = kRowTextBound / 1000 * 3322;  // above log2(10) * kRowTextBound
+  while (least_integer_digits(bits) > kRowTextBound) --bits;
+  return bits;
+}
+
 TEST(BigDecimalTest, ParseRefusesMoreSignificantDigitsThanARowHolds) {
   EXPECT_EQ(decimal_digits_refusal(kRowTextBound), std::nullopt);
   EXPECT_EQ(decimal_digits_refusal(kRowTextBound + 1),
             "a decimal number of 268435457 digits is more than a row may hold (268435456 bytes)");
-  // Reading a row's digits takes no more than the room of a decimal.
-  EXPECT_LE(integer_from_digits_work_bytes(kRowTextBound), kDecimalWorkRoom);
+  // Reading a row's digits, with the text they are read from and the integer they make, fits a
+  // batch.
+  const std::size_t bits = longest_bits_for_a_row();
+  EXPECT_LE(kRowTextBound + testing::integer_from_digits_work_bound(bits) + bits / 8 + 1,
+            kBatchBudgetBytes);
   // Leading zeros are no significant digits, and the digits read are exact.
   std::mt19937 random(3);
   std::string digits(100000, '0');
@@ -159,20 +178,14 @@ TEST(BigDecimalTest, TwosComplementBytesAreTheUnscaledInteger) {
   }
 }
 
-// The longest bit length whose least digits a row holds.
-std::size_t longest_bits_for_a_row() {
-  std::size_t bits = most_integer_bits(kRowTextBound);  // of 10^bound - 1, within a few
-  while (least_integer_digits(bits + 1) <= kRowTextBound) ++bits;
-  while (least_integer_digits(bits) > kRowTextBound) --bits;
-  return bits;
-}
-
 TEST(BigDecimalTest, TwosComplementRefusesDigitsPastARowBeforeAnyIntegerExists) {
   const std::size_t longest = longest_bits_for_a_row();
   EXPECT_EQ(least_integer_digits(longest), kRowTextBound);
   EXPECT_EQ(decimal_bits_refusal(longest, longest / 8 + 1), std::nullopt);
-  // Writing the digits of a row takes no more than the room of a decimal.
-  EXPECT_LE(integer_digits_work_bytes(longest), kDecimalWorkRoom);
+  // Writing them, with the magnitude, the bytes it is read from and the digits, fits a batch.
+  EXPECT_LE(testing::integer_digits_work_bound(longest) + 2 * (longest / 8 + 1) +
+                most_integer_digits(longest),
+            kBatchBudgetBytes);
   EXPECT_EQ(decimal_bits_refusal(longest + 1, 1000),
             "a decimal of 1000 bytes would need at least 268435457 bytes to write its digits, "
             "more than a row may hold (268435456 bytes)");
@@ -192,7 +205,8 @@ TEST(BigDecimalTest, TwosComplementRefusesDigitsPastARowBeforeAnyIntegerExists) 
     const auto refused = big_decimal_from_twos_complement(bytes, 0);
     EXPECT_LT(peak.bytes(), std::size_t{4} << 10);  // the reason only
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), *decimal_bits_refusal(longest + 1, bytes.size()));
+    EXPECT_EQ(refused.error(),
+              ErrorCode::MemoryQuotaExceeded(*decimal_bits_refusal(longest + 1, bytes.size())));
   }
 }
 

@@ -1,10 +1,24 @@
 // Planar geometries with 64-bit float coordinates, of ten kinds.
 #pragma once
 
+#include <cstdint>
 #include <variant>
 #include <vector>
 
 namespace velmoran {
+
+// The seven types that the well-known binary and GeoJSON both name, numbered by their
+// well-known binary codes. The shapes of Geometry are more: a Line, a Rect and a Triangle are
+// written as a LineString or a Polygon.
+enum class GeometryType : std::uint32_t {
+  Point = 1,
+  LineString = 2,
+  Polygon = 3,
+  MultiPoint = 4,
+  MultiLineString = 5,
+  MultiPolygon = 6,
+  GeometryCollection = 7,
+};
 
 struct Coord {
   double x = 0;

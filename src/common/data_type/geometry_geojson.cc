@@ -56,31 +56,31 @@ constexpr std::string_view kTypeOpen = "{\"type\":\"";
 constexpr std::string_view kTypeClose = "\",\"";
 constexpr std::string_view kMemberClose = "\":";
 
-constexpr std::string_view type_name(GeoJsonType type) {
+constexpr std::string_view type_name(GeometryType type) {
   switch (type) {
-    case GeoJsonType::Point:
+    case GeometryType::Point:
       return "Point";
-    case GeoJsonType::LineString:
+    case GeometryType::LineString:
       return "LineString";
-    case GeoJsonType::Polygon:
+    case GeometryType::Polygon:
       return "Polygon";
-    case GeoJsonType::MultiPoint:
+    case GeometryType::MultiPoint:
       return "MultiPoint";
-    case GeoJsonType::MultiLineString:
+    case GeometryType::MultiLineString:
       return "MultiLineString";
-    case GeoJsonType::MultiPolygon:
+    case GeometryType::MultiPolygon:
       return "MultiPolygon";
-    case GeoJsonType::GeometryCollection:
+    case GeometryType::GeometryCollection:
       return "GeometryCollection";
   }
   return "";
 }
 
-constexpr std::string_view member_name(GeoJsonType type) {
-  return type == GeoJsonType::GeometryCollection ? "geometries" : "coordinates";
+constexpr std::string_view member_name(GeometryType type) {
+  return type == GeometryType::GeometryCollection ? "geometries" : "coordinates";
 }
 
-void open_object(std::string& out, GeoJsonType type) {
+void open_object(std::string& out, GeometryType type) {
   out.append(kTypeOpen);
   out.append(type_name(type));
   out.append(kTypeClose);
@@ -92,41 +92,41 @@ struct GeoJsonWriter {
   std::string& out;
 
   void operator()(const Point& point) {
-    open_object(out, GeoJsonType::Point);
+    open_object(out, GeometryType::Point);
     append_position(out, point.coord);
   }
   void operator()(const Line& line) {
-    open_object(out, GeoJsonType::LineString);
+    open_object(out, GeometryType::LineString);
     const Coord ends[] = {line.start, line.end};
     append_positions(out, ends);
   }
   void operator()(const LineString& line) {
-    open_object(out, GeoJsonType::LineString);
+    open_object(out, GeometryType::LineString);
     append_line_string(out, line);
   }
   void operator()(const Polygon& polygon) {
-    open_object(out, GeoJsonType::Polygon);
+    open_object(out, GeometryType::Polygon);
     append_polygon(out, polygon);
   }
   void operator()(const MultiPoint& points) {
-    open_object(out, GeoJsonType::MultiPoint);
+    open_object(out, GeometryType::MultiPoint);
     append_array(out, std::span<const Point>(points.points),
                  [](std::string& sink, const Point& point) { append_position(sink, point.coord); });
   }
   void operator()(const MultiLineString& lines) {
-    open_object(out, GeoJsonType::MultiLineString);
+    open_object(out, GeometryType::MultiLineString);
     append_array(out, std::span<const LineString>(lines.line_strings), append_line_string);
   }
   void operator()(const MultiPolygon& polygons) {
-    open_object(out, GeoJsonType::MultiPolygon);
+    open_object(out, GeometryType::MultiPolygon);
     append_array(out, std::span<const Polygon>(polygons.polygons), append_polygon);
   }
   void operator()(const GeometryCollection& collection) {
-    open_object(out, GeoJsonType::GeometryCollection);
+    open_object(out, GeometryType::GeometryCollection);
     append_array(out, std::span<const Geometry>(collection.geometries), append_geometry_geojson);
   }
   void operator()(const Rect& rect) {
-    open_object(out, GeoJsonType::Polygon);
+    open_object(out, GeometryType::Polygon);
     const Coord ring[] = {{rect.min.x, rect.min.y},
                           {rect.min.x, rect.max.y},
                           {rect.max.x, rect.max.y},
@@ -135,7 +135,7 @@ struct GeoJsonWriter {
     append_one_ring_polygon(out, ring);
   }
   void operator()(const Triangle& triangle) {
-    open_object(out, GeoJsonType::Polygon);
+    open_object(out, GeometryType::Polygon);
     const Coord ring[] = {triangle.a, triangle.b, triangle.c, triangle.a};
     append_one_ring_polygon(out, ring);
   }
@@ -148,15 +148,9 @@ void append_geometry_geojson(std::string& out, const Geometry& geometry) {
   out.push_back('}');
 }
 
-std::size_t geojson_frame_text(GeoJsonType type) {
+std::size_t geojson_frame_text(GeometryType type) {
   return kTypeOpen.size() + type_name(type).size() + kTypeClose.size() + member_name(type).size() +
          kMemberClose.size() + 1;
-}
-
-std::string geometry_geojson_text(const GeometryValue& value) {
-  std::string out;
-  append_geometry_geojson(out, value.geometry);
-  return out;
 }
 
 }  // namespace velmoran

@@ -12,22 +12,13 @@
 namespace velmoran {
 
 void append_geometry_geojson(std::string& out, const Geometry& geometry);
-std::string geometry_geojson_text(const GeometryValue& value);
 
 // The least texts of the parts that append_geometry_geojson writes, for weighing a geometry's
 // text before the geometry is made (least_geojson_text).
-enum class GeoJsonType {
-  Point,
-  LineString,
-  Polygon,
-  MultiPoint,
-  MultiLineString,
-  MultiPolygon,
-  GeometryCollection,
-};
+
 // What is written around the coordinates of a shape of the type, or the members of a
 // collection: "{\"type\":\"Point\",\"coordinates\":" and the closing brace.
-std::size_t geojson_frame_text(GeoJsonType type);
+std::size_t geojson_frame_text(GeometryType type);
 // A number is at least three bytes ("0.0", "1e16", "null"), a position two and a comma.
 inline constexpr std::size_t kLeastGeoJsonNumberText = 3;
 inline constexpr std::size_t kLeastGeoJsonPositionText = 3 + 2 * kLeastGeoJsonNumberText;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace velmoran {
 namespace {
 
-std::string geojson(Geometry geometry) {
-  return geometry_geojson_text(GeometryValue{std::move(geometry)});
+std::string geojson(const Geometry& geometry) {
+  std::string out;
+  append_geometry_geojson(out, geometry);
+  return out;
 }
 
 TEST(GeometryGeoJsonTest, EveryKind) {

@@ -19,9 +19,7 @@
 namespace velmoran {
 namespace {
 
-// The text written holds at most this much, superseded members included; past it nothing more
-// is written. Without it, objects nested in the latest value of a repeated name could each keep
-// a superseded value as long as the cap.
+// The text written holds at most this much, superseded members included (compact_text_stop).
 constexpr std::size_t kTextWithSupersededBound = 2 * kCellTextRoom;
 
 // Offsets within one written object: its text stays within the bound, but for what is written
@@ -224,9 +222,8 @@ struct OpenLevel {
 // in its order, so that a failure is its failure.
 class CompactTextWriter {
  public:
-  CompactTextWriter(std::string& out, std::string_view input, JsonForm form,
-                    std::size_t superseded_bound)
-      : out_(out), reader_(input, form), superseded_bound_(superseded_bound) {}
+  CompactTextWriter(std::string& out, std::string_view input, JsonForm form)
+      : out_(out), reader_(input, form) {}
 
   JsonResult<void> write() {
     for (;;) {
@@ -249,12 +246,11 @@ class CompactTextWriter {
   // have made it shorter.
   bool full() {
     grow_long_text_at_a_look(out_);
-    stopped_ =
-        stopped_ || out_.size() - objects_.dead() > kCellTextCap || out_.size() > superseded_bound_;
+    stopped_ = stopped_ || out_.size() > stop();
     return stopped_;
   }
   // Where a string stops: what the next look finds full.
-  std::size_t stop() const { return std::min(kCellTextCap + objects_.dead(), superseded_bound_); }
+  std::size_t stop() const { return compact_text_stop(objects_.dead()); }
 
   bool writes_value() const { return depth_ == 0 || levels_[depth_ - 1].writing; }
 
@@ -365,24 +361,20 @@ class CompactTextWriter {
   std::array<OpenLevel, kJsonNestingBudget> levels_{};
   std::size_t depth_ = 0;
   WrittenObjects objects_;
-  std::size_t superseded_bound_;
   bool stopped_ = false;
 };
 
 }  // namespace
 
-JsonResult<void> append_json_compact_text_within(std::string& out, std::string_view input,
-                                                 JsonForm form, std::size_t superseded_bound) {
-  const std::size_t entry = out.size();
-  JsonResult<void> written =
-      CompactTextWriter(out, input, form, std::min(superseded_bound, kTextWithSupersededBound))
-          .write();
-  if (!written.ok()) out.resize(entry);
-  return written;
+std::size_t compact_text_stop(std::size_t superseded) {
+  return std::min(kCellTextCap + superseded, kTextWithSupersededBound);
 }
 
 JsonResult<void> append_json_compact_text(std::string& out, std::string_view input, JsonForm form) {
-  return append_json_compact_text_within(out, input, form, kTextWithSupersededBound);
+  const std::size_t entry = out.size();
+  JsonResult<void> written = CompactTextWriter(out, input, form).write();
+  if (!written.ok()) out.resize(entry);
+  return written;
 }
 
 }  // namespace velmoran

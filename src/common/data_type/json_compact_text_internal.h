@@ -1,18 +1,15 @@
-// The compact text writer with its bound of the text written, superseded members included,
-// given: the tests find both sides of it with documents far shorter than a row.
+// Where the compact text writer stops writing, superseded members included.
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
-
-#include "common/codec/json_reader.h"
 
 namespace velmoran {
 
-// append_json_compact_text, full also once `out` holds more than `superseded_bound` bytes (at
-// most its own bound, twice the room of a row, which is past the cap).
-JsonResult<void> append_json_compact_text_within(std::string& out, std::string_view input,
-                                                 JsonForm form, std::size_t superseded_bound);
+// The most bytes that a text holding `superseded` bytes of members that a repeated name
+// superseded may hold before the writer writes nothing more: kCellTextCap beyond them, so that
+// what stays of the text is full where the tree's text is, but at most twice the room of a row,
+// past the cap. Without that bound, objects nested in the latest value of a repeated name could
+// each keep a superseded value as long as the cap.
+std::size_t compact_text_stop(std::size_t superseded);
 
 }  // namespace velmoran

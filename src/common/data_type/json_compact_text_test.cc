@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -503,30 +504,16 @@ TEST(JsonCompactTextTest, RepeatedNamesNearTheCap) {
   EXPECT_GT(out.size(), kCellTextCap);
 }
 
-// Superseded members count toward the bound of the text written: within it the text is the
-// tree's, past it the text stays as it was written, superseded members and all, and what
-// follows is still read.
-TEST(JsonCompactTextTest, TextWithSupersededMembersWithinItsBound) {
-  const std::string value = "\"" + std::string(1000, 's') + "\"";
-  const std::string twice = "{\"a\":" + value + ",\"a\":" + value;
-  const std::string document = twice + ",\"b\":1}";
-  // The text as written, before the object closes: both values, the first not yet removed.
-  const std::size_t written = document.size();
-  std::string within;
-  ASSERT_TRUE(append_json_compact_text_within(within, document, JsonForm::Bytes, written).ok());
-  EXPECT_EQ(within, "{\"a\":" + value + ",\"b\":1}");
-  // Past the bound at the look before "b".
-  const std::size_t bound = twice.size() - 1;
-  std::string past;
-  ASSERT_TRUE(append_json_compact_text_within(past, document, JsonForm::Bytes, bound).ok());
-  EXPECT_EQ(past, twice + "}");
-  const std::string invalid = twice + ",\"b\":1e999}";
-  std::string failed = "head:";
-  const JsonResult<void> refused =
-      append_json_compact_text_within(failed, invalid, JsonForm::Bytes, bound);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), *by_tree("", invalid, JsonForm::Bytes).error);
-  EXPECT_EQ(failed, "head:");
+// Superseded members move the stop past the cap by as much as they hold, so that what stays of
+// the text stops where the tree's does (RepeatedNamesNearTheCap), up to twice the room of a row.
+TEST(JsonCompactTextTest, SupersededMembersMoveTheStopUpToTheirBound) {
+  constexpr std::size_t kBound = 2 * kCellTextRoom;
+  EXPECT_EQ(compact_text_stop(0), kCellTextCap);
+  EXPECT_EQ(compact_text_stop(1000), kCellTextCap + 1000);
+  EXPECT_EQ(compact_text_stop(kBound - kCellTextCap - 1), kBound - 1);
+  EXPECT_EQ(compact_text_stop(kBound - kCellTextCap), kBound);
+  EXPECT_EQ(compact_text_stop(kBound), kBound);
+  EXPECT_EQ(compact_text_stop(std::numeric_limits<std::size_t>::max() - kCellTextCap), kBound);
 }
 
 TEST(JsonCompactTextTest, StopsPastTheCellTextCap) {

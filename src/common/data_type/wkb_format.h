@@ -1,22 +1,15 @@
 // The layout of well-known binary geometries that the reader and the weigher of their texts
-// share: the 2-D types, the sizes of their parts, and the numbers read in either byte order.
+// share: the sizes of the parts of the 2-D types (GeometryType), and the numbers read in either
+// byte order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-namespace velmoran {
+#include "common/data_type/geometry.h"
 
-enum class WkbType : std::uint32_t {
-  Point = 1,
-  LineString = 2,
-  Polygon = 3,
-  MultiPoint = 4,
-  MultiLineString = 5,
-  MultiPolygon = 6,
-  GeometryCollection = 7,
-};
+namespace velmoran {
 
 inline constexpr std::size_t kWkbCoordSize = 16;
 // Byte order, type and the shortest body (an empty list).

@@ -11,26 +11,6 @@
 namespace velmoran {
 namespace {
 
-GeoJsonType geojson_type(WkbType type) {
-  switch (type) {
-    case WkbType::Point:
-      return GeoJsonType::Point;
-    case WkbType::LineString:
-      return GeoJsonType::LineString;
-    case WkbType::Polygon:
-      return GeoJsonType::Polygon;
-    case WkbType::MultiPoint:
-      return GeoJsonType::MultiPoint;
-    case WkbType::MultiLineString:
-      return GeoJsonType::MultiLineString;
-    case WkbType::MultiPolygon:
-      return GeoJsonType::MultiPolygon;
-    case WkbType::GeometryCollection:
-      break;
-  }
-  return GeoJsonType::GeometryCollection;
-}
-
 // One pass over the geometry with the reader's checks. Each step adds the least text of what
 // it passes over and gives false where the reader would fail, the weight then being what was
 // weighed up to there. Collections recurse to the reader's depth at most.
@@ -38,43 +18,43 @@ class WkbTextWeigher {
  public:
   explicit WkbTextWeigher(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-  std::size_t weigh() {
-    geometry(0);
-    return weight_;
+  GeoJsonWeight weigh() {
+    const bool readable = geometry(0) && position_ == bytes_.size();
+    return {weight_, readable};
   }
 
  private:
   bool geometry(std::size_t depth) {
-    WkbType type{};
+    GeometryType type{};
     return header(type) && body(type, depth);
   }
 
-  bool header(WkbType& type) {
+  bool header(GeometryType& type) {
     if (remaining() < 1 || bytes_[position_] > 1) return false;
     little_endian_ = bytes_[position_] == 1;
     ++position_;
     std::uint32_t code = 0;
     if (!number(code) || code < 1 || code > 7) return false;
-    type = static_cast<WkbType>(code);
+    type = static_cast<GeometryType>(code);
     return true;
   }
 
-  bool body(WkbType type, std::size_t depth) {
-    weight_ += geojson_frame_text(geojson_type(type));
+  bool body(GeometryType type, std::size_t depth) {
+    weight_ += geojson_frame_text(type);
     switch (type) {
-      case WkbType::Point:
+      case GeometryType::Point:
         return position();
-      case WkbType::LineString:
+      case GeometryType::LineString:
         return line_string();
-      case WkbType::Polygon:
+      case GeometryType::Polygon:
         return polygon();
-      case WkbType::MultiPoint:
-        return members(WkbType::Point, &WkbTextWeigher::position);
-      case WkbType::MultiLineString:
-        return members(WkbType::LineString, &WkbTextWeigher::line_string);
-      case WkbType::MultiPolygon:
-        return members(WkbType::Polygon, &WkbTextWeigher::polygon);
-      case WkbType::GeometryCollection:
+      case GeometryType::MultiPoint:
+        return members(GeometryType::Point, &WkbTextWeigher::position);
+      case GeometryType::MultiLineString:
+        return members(GeometryType::LineString, &WkbTextWeigher::line_string);
+      case GeometryType::MultiPolygon:
+        return members(GeometryType::Polygon, &WkbTextWeigher::polygon);
+      case GeometryType::GeometryCollection:
         return collection(depth);
     }
     return false;
@@ -108,11 +88,11 @@ class WkbTextWeigher {
 
   // Each member of a multi-geometry is a whole geometry of the member type, printed without
   // its frame.
-  bool members(WkbType member_type, bool (WkbTextWeigher::*member)()) {
+  bool members(GeometryType member_type, bool (WkbTextWeigher::*member)()) {
     std::uint32_t count = 0;
     if (!list(kWkbMinGeometrySize, count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
-      WkbType type{};
+      GeometryType type{};
       if (!header(type) || type != member_type || !(this->*member)()) return false;
     }
     return true;
@@ -152,7 +132,7 @@ class WkbTextWeigher {
 
 }  // namespace
 
-std::size_t least_geojson_text(std::span<const std::uint8_t> wkb) {
+GeoJsonWeight least_geojson_text(std::span<const std::uint8_t> wkb) {
   return WkbTextWeigher(wkb).weigh();
 }
 

@@ -40,12 +40,12 @@ class WkbReader {
 
  private:
   Result<Geometry> read_geometry(std::size_t depth) {
-    TRY_ASSIGN(const WkbType type, read_header());
+    TRY_ASSIGN(const GeometryType type, read_header());
     return read_body(type, depth);
   }
 
   // The byte order, which holds for the rest of this geometry, and the type.
-  Result<WkbType> read_header() {
+  Result<GeometryType> read_header() {
     if (remaining() < 1) return truncated("a byte order");
     const std::uint8_t order = bytes_[position_];
     if (order > 1) return invalid(fmt::format("byte order {} at offset {}", order, position_));
@@ -55,31 +55,31 @@ class WkbReader {
     if (type < 1 || type > 7) {
       return invalid(fmt::format("unsupported geometry type {}", type));
     }
-    return static_cast<WkbType>(type);
+    return static_cast<GeometryType>(type);
   }
 
-  Result<Geometry> read_body(WkbType type, std::size_t depth) {
+  Result<Geometry> read_body(GeometryType type, std::size_t depth) {
     switch (type) {
-      case WkbType::Point: {
+      case GeometryType::Point: {
         TRY_ASSIGN(const Coord coord, read_coord());
         return Geometry{Point{coord}};
       }
-      case WkbType::LineString: {
+      case GeometryType::LineString: {
         TRY_ASSIGN(LineString line, read_line_string());
         return Geometry{std::move(line)};
       }
-      case WkbType::Polygon: {
+      case GeometryType::Polygon: {
         TRY_ASSIGN(Polygon polygon, read_polygon());
         return Geometry{std::move(polygon)};
       }
-      case WkbType::MultiPoint:
-        return read_multi<MultiPoint, Point>(WkbType::Point, &MultiPoint::points);
-      case WkbType::MultiLineString:
-        return read_multi<MultiLineString, LineString>(WkbType::LineString,
+      case GeometryType::MultiPoint:
+        return read_multi<MultiPoint, Point>(GeometryType::Point, &MultiPoint::points);
+      case GeometryType::MultiLineString:
+        return read_multi<MultiLineString, LineString>(GeometryType::LineString,
                                                        &MultiLineString::line_strings);
-      case WkbType::MultiPolygon:
-        return read_multi<MultiPolygon, Polygon>(WkbType::Polygon, &MultiPolygon::polygons);
-      case WkbType::GeometryCollection:
+      case GeometryType::MultiPolygon:
+        return read_multi<MultiPolygon, Polygon>(GeometryType::Polygon, &MultiPolygon::polygons);
+      case GeometryType::GeometryCollection:
         return read_collection(depth);
     }
     return invalid("unsupported geometry type");
@@ -88,12 +88,12 @@ class WkbReader {
   // Each member of a multi-geometry is a whole WKB geometry of the member type, with its own
   // byte order.
   template <typename Multi, typename Member>
-  Result<Geometry> read_multi(WkbType member_type, std::vector<Member> Multi::*members) {
+  Result<Geometry> read_multi(GeometryType member_type, std::vector<Member> Multi::*members) {
     TRY_ASSIGN(const std::uint32_t count, read_count(kMinGeometrySize));
     Multi multi;
     reserve_for(multi.*members, count);
     for (std::uint32_t i = 0; i < count; ++i) {
-      TRY_ASSIGN(const WkbType type, read_header());
+      TRY_ASSIGN(const GeometryType type, read_header());
       if (type != member_type) {
         return invalid(fmt::format("geometry type {} where a member of type {} was expected",
                                    static_cast<std::uint32_t>(type),

@@ -19,15 +19,21 @@ inline constexpr std::size_t kWkbNestingLimit = 64;
 // naming what was expected where.
 Result<Geometry> read_wkb(std::span<const std::uint8_t> bytes);
 
-// A lower bound of the length of append_geometry_geojson(out, read_wkb(wkb).value()) whenever
-// read_wkb succeeds and the text stays below kCellTextCap (where the writer stops): every
-// bracket, comma, type and member name, and at least three bytes for each coordinate, found by
-// one pass over the headers and counts that allocates nothing, each list of members weighed
+// What the GeoJSON text of a WKB geometry takes at the least, and whether read_wkb takes it.
+struct GeoJsonWeight {
+  // A lower bound of the length of append_geometry_geojson(out, read_wkb(wkb).value()) while
+  // the text stays below kCellTextCap (where the writer stops).
+  std::size_t least_text = 0;
+  // Whether read_wkb succeeds: the pass makes the reader's checks, in the reader's order.
+  bool readable = false;
+};
+
+// One pass over the headers and counts that allocates nothing: every bracket, comma, type and
+// member name, and at least three bytes for each coordinate, each list of members weighed
 // member by member, so that the bound of empty members is their exact text. Where the bytes
 // fail the reader's checks (a count the bytes cannot back, a type out of place, collections
-// nested deeper than the reader allows), what was weighed up to there, which leaves the reader
-// to name the failure of a short invalid geometry. Leaves out what the numbers print beyond
-// three bytes each (up to 24), so a geometry of coordinates may print up to eight times more.
-std::size_t least_geojson_text(std::span<const std::uint8_t> wkb);
+// nested deeper than the reader allows, bytes after the geometry), what was weighed up to there,
+// and not readable. Leaves out what the numbers print beyond three bytes each (up to 24).
+GeoJsonWeight least_geojson_text(std::span<const std::uint8_t> wkb);
 
 }  // namespace velmoran

@@ -8,6 +8,7 @@
 #include "common/data_type/geometry_geojson.h"
 #include "common/text/row_text_bound.h"
 #include "support/allocation_cap_test_util.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -134,7 +135,9 @@ TEST(WkbReaderTest, ACountTheBytesCannotBackFailsBeforeAnythingIsReserved) {
   }
 }
 
-std::size_t least_text_of(std::string_view hex) { return least_geojson_text(from_hex(hex)); }
+std::size_t least_text_of(std::string_view hex) {
+  return least_geojson_text(from_hex(hex)).least_text;
+}
 
 TEST(WkbGeoJsonWeight, NeverMoreThanTheTextWritten) {
   for (const auto& c : kCases) {
@@ -163,7 +166,7 @@ TEST(WkbGeoJsonWeight, EmptyMembersWeighTheirExactText) {
     collection += hex;
   }
   EXPECT_EQ(least_text_of(collection), geojson_of(collection).size()) << geojson_of(collection);
-  EXPECT_EQ(geojson_frame_text(GeoJsonType::Point),
+  EXPECT_EQ(geojson_frame_text(GeometryType::Point),
             std::string(R"({"type":"Point","coordinates":})").size());
 }
 
@@ -182,25 +185,26 @@ TEST(WkbGeoJsonWeight, ACollectionOfManyEmptyMembersWeighsWhatItPrints) {
   ASSERT_TRUE(geometry.ok());
   std::string text;
   append_geometry_geojson(text, *geometry);
-  EXPECT_EQ(least_geojson_text(hundred_thousand), text.size());
+  EXPECT_EQ(least_geojson_text(hundred_thousand).least_text, text.size());
   // {"type":"Polygon","coordinates":[[]]} and a comma for each member, the frame and brackets
   // of the collection once: 20 M members, 180 MB of bytes, print more than a row holds.
   const std::size_t member = least_text_of("010300000000000000") + 1;
   const std::size_t frame = least_text_of("010700000000000000") - 1;
-  EXPECT_EQ(least_geojson_text(hundred_thousand), frame + 100'000 * member);
-  EXPECT_EQ(least_geojson_text(collection_of_empty_polygons(200'000)), frame + 200'000 * member);
+  EXPECT_EQ(least_geojson_text(hundred_thousand).least_text, frame + 100'000 * member);
+  EXPECT_EQ(least_geojson_text(collection_of_empty_polygons(200'000)).least_text,
+            frame + 200'000 * member);
   EXPECT_GT(frame + 20'000'000 * member, kRowTextBound);
 }
 
 TEST(WkbGeoJsonWeight, InvalidBytesWeighOnlyWhatCameBeforeTheirFault) {
-  const std::size_t frame = geojson_frame_text(GeoJsonType::GeometryCollection);
+  const std::size_t frame = geojson_frame_text(GeometryType::GeometryCollection);
   // A count the bytes cannot back weighs nothing of its members.
   EXPECT_EQ(least_text_of("0107000000ffffffff0000000000000000000000000000000000000000"), frame);
   // A member of the wrong type stops the weight where it stands.
   EXPECT_EQ(least_text_of("01040000000100000001020000000000000000000000"),
-            geojson_frame_text(GeoJsonType::MultiPoint) + 2);
+            geojson_frame_text(GeometryType::MultiPoint) + 2);
   for (const char* hex : {"", "02", "0108000000", "01010000000000"}) {
-    EXPECT_LE(least_text_of(hex), geojson_frame_text(GeoJsonType::GeometryCollection)) << hex;
+    EXPECT_LE(least_text_of(hex), geojson_frame_text(GeometryType::GeometryCollection)) << hex;
     EXPECT_FALSE(read_wkb(from_hex(hex)).ok()) << hex;
   }
   // Nested deeper than the reader allows: weighed down to the reader's limit, no further.
@@ -208,6 +212,27 @@ TEST(WkbGeoJsonWeight, InvalidBytesWeighOnlyWhatCameBeforeTheirFault) {
   for (std::size_t i = 0; i <= kWkbNestingLimit; ++i) nested += "010700000001000000";
   nested += "010700000000000000";
   EXPECT_EQ(least_text_of(nested), (kWkbNestingLimit + 1) * frame + kWkbNestingLimit * 2);
+}
+
+// The weigh says a geometry is readable exactly where the reader reads it: a cell it finds
+// readable and too long is refused without being read. Every case, every prefix and every
+// flipped byte of each, and bytes after a geometry.
+TEST(WkbGeoJsonWeight, IsReadableExactlyWhereTheReaderReads) {
+  std::vector<std::string> inputs;
+  for (const auto& c : kCases) {
+    for (const char* hex : {c.little_endian, c.big_endian}) {
+      const std::vector<std::uint8_t> bytes = from_hex(hex);
+      const std::string good(bytes.begin(), bytes.end());
+      for (std::string& mutated : testing::byte_mutations(good)) inputs.push_back(mutated);
+      inputs.push_back(good);
+      inputs.push_back(good + '\0');
+    }
+  }
+  for (const std::string& input : inputs) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    EXPECT_EQ(least_geojson_text(bytes).readable, read_wkb(bytes).ok())
+        << "a mutation of " << input.size() << " bytes";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "common/text/row_text_bound.h"
 
-#include "common/text/allocation_failure.h"
+#include "common/memory/allocation_failure.h"
 
 namespace velmoran {
 namespace {

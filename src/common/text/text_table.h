@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/memory/batch_budget.h"
 #include "common/text/result.h"
 #include "common/text/row_text_bound.h"
 
@@ -196,6 +197,10 @@ auto TextTable::write_filled(std::size_t budget, std::size_t row_bound, std::str
   if (pass_ == Pass::Whole) {
     write_in_pieces(buffer, write);
   } else {
+    // The second fill repeats the first, whose peak the batch's budget granted, beside one
+    // piece of output; its rows reach the output as it goes, so a refusal there would leave
+    // half a table printed.
+    const UnrefusedAllocations repeated;
     begin_stream(buffer, write);
     static_cast<void>(fill());
     end_stream();

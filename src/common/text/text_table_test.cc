@@ -462,7 +462,7 @@ TEST(TextTableTest, NoRowHoldsMoreThanTheProductionBound) {
 }
 
 // Memory follows one row and one piece, not all columns together: four rows, each wide in a
-// column of its own and None elsewhere, are written under a cap on one allocation that their
+// column of its own and None elsewhere, are written under a cap on what they hold that their
 // border line, as wide as the four, would pass; the padding of the None cells is as wide.
 TEST(TextTableTest, BordersAndPaddingAreWrittenInPieces) {
   constexpr std::size_t kWide = std::size_t{3} << 19;
@@ -550,7 +550,7 @@ TEST(TextTableTest, ALongRowIsMovedOnceIntoTheRoomOfTheLongestRow) {
 // Where the room cannot be had, a long row grows as strings do and is still printed.
 TEST(TextTableTest, ALongRowGrowsByDoublingWhereItsRoomCannotBeHad) {
   constexpr std::size_t kRow = std::size_t{40} << 20;
-  const ::velmoran::testing::AllocationCap cap(2 * kRow);
+  const ::velmoran::testing::AllocationCap cap(3 * kRow);
   const LongRow row = grow_long_row(/*by_cells=*/false, kRow);
   EXPECT_EQ(row.refused, std::nullopt);
   EXPECT_EQ(row.written, 3 * (kRow + 5));  // a border, the row and a border

@@ -103,7 +103,9 @@ class BatchReader {
   // items are read.
   struct ReadOffsets {
     KeptBuffer buffer;
-    std::uint64_t last = 0;  // what the data or items need: up to the last offset
+    // What the data or items need: up to the last offset. Nothing where there is none, in a
+    // column of no rows: an empty column needs no data, whatever its data buffer holds.
+    std::optional<std::uint64_t> last;
   };
   template <typename Offset>
   TextResult<ReadOffsets> read_offsets(std::string_view column, const ArrowNode& node,

@@ -201,6 +201,17 @@ TEST(ArrowIpcAnnouncedSizes, OffsetsMayStartPastZeroAndTheirDataNeedsUpToTheLast
             "most 64 are needed");
 }
 
+// A column of no rows may hold no offset: it refers to no data, whatever its data buffer
+// holds, as one of a single offset refers to what lies up to it.
+TEST(ArrowIpcAnnouncedSizes, AnEmptyColumnWithoutAnOffsetNeedsNoData) {
+  const std::vector<TestArrowField> texts{{"x", TestArrowType::Utf8}};
+  for (const std::string data : {"a", "abcde"}) {
+    const auto empty = read(arrow_test_file(texts, {texts_past_zero(0, {}, data)}));
+    ASSERT_TRUE(empty.ok()) << empty.error().text();
+    EXPECT_EQ(empty->columns[0].array.length, 0u);
+  }
+}
+
 // A Utf8 column of `rows` rows without nulls, none of its buffers a frame.
 TestRecordBatch unframed_text_batch(std::int64_t rows) {
   TestRecordBatch batch =

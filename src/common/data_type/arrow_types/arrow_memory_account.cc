@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "common/text/freed_memory.h"
+#include "common/memory/freed_memory.h"
 
 namespace velmoran {
 namespace {

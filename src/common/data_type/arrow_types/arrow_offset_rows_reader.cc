@@ -232,6 +232,7 @@ TextResult<BatchReader::ReadOffsets> BatchReader::read_offsets(std::string_view 
     return too_short(column, "offset", buffer.size, needed);
   }
   TRY(watch.result(column));
+  if (count == 0) return ReadOffsets{std::move(buffer), std::nullopt};
   return ReadOffsets{std::move(buffer), watch.last()};
 }
 

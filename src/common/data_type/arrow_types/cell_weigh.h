@@ -1,6 +1,7 @@
 // What the cell of an Arrow column must print at the least, known before any of its values is
-// built: a cell whose least text passes what its row may still hold is refused before it
-// costs anything, whatever its items would expand to.
+// built: a cell whose least text passes what its row may still hold, and whose conversion
+// cannot fail, is refused before it costs anything, whatever its items would expand to. It is
+// a fast refusal, not a bound: the batch's memory budget is the bound.
 #pragma once
 
 #include <cstddef>
@@ -11,13 +12,18 @@
 
 namespace velmoran {
 
-// A lower bound of the bytes that the cell text of `row` (not null) of `column` takes when it
-// converts under `hint`; a cell that fails to convert may weigh anything. Each item of a list
-// weighs at least its own text and the separator after it (a null item "null, "), a text its
-// bytes, a decimal the digits of its bit length, a geometry its brackets and types, a JSON text
-// one byte per array element. Lists of fixed-width items and texts without nulls weigh in time
-// that does not grow with their items; views, texts with nulls, JSON texts and geometries are
-// looked through once, allocating nothing. Saturates at the largest count.
-std::uint64_t least_cell_text(const ArrowArray& column, std::size_t row, const ValueType& hint);
+struct LeastCellText {
+  // Never more than the cell text of a cell that converts.
+  std::uint64_t bytes = 0;
+  // Whether the conversion may still fail; where it cannot, the cell prints.
+  bool may_fail = true;
+};
+
+// The least text of `row` (not null) of `column` under `hint`, each part found by the code
+// that makes it, so that it is exact by construction and weighs nothing it cannot be sure of:
+// a list's frame, separators, null items and shown bytes (least_list_cell_text), a decimal's
+// digits from its bit length, a geometry's frame from its WKB (least_geojson_text). Any other
+// cell weighs nothing and may fail.
+LeastCellText least_cell_text(const ArrowArray& column, std::size_t row, const ValueType& hint);
 
 }  // namespace velmoran

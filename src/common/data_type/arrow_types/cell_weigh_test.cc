@@ -78,32 +78,43 @@ struct Weighed {
   ArrowArray column;
   ValueType hint;
   std::uint64_t least;
+  bool may_fail;
 };
 
 std::vector<Weighed> weighed_cells() {
   ArrowArray with_null_list = lists(lists(array_of(Id::Null, 5), {0, 2, 4, 5}), {0, 3});
   set_validity(with_null_list.children[0], {1, 0, 1});
   return {
-      {"three nulls: [null, null, null]", lists(array_of(Id::Null, 3), {0, 3}), ValueType(), 18},
-      {"no items: []", lists(array_of(Id::Null, 0), {0, 0}), ValueType(), 2},
-      {"three zeros: [0, 0, 0]", lists(int64s(3), {0, 3}), ValueType(), 9},
+      {"three nulls: [null, null, null]", lists(array_of(Id::Null, 3), {0, 3}), ValueType(), 18,
+       false},
+      {"no items: []", lists(array_of(Id::Null, 0), {0, 0}), ValueType(), 2, false},
+      {"three zeros: [0, 0, 0], its numbers not weighed", lists(int64s(3), {0, 3}), ValueType(), 6,
+       true},
+      {"numbers that cannot fail", lists(int64s(3), {0, 3}), ValueType(K::Int64), 6, false},
       {"texts without nulls: their bytes", lists(texts({"ab", "c"}), {0, 2}), ValueType(K::String),
-       2 + 2 + 3},
+       2 + 2 + 3, false},
       {"a null text is null, not its kept bytes", lists(texts({"ab", std::nullopt}), {0, 2}),
-       ValueType(K::String), 2 + 2 + 2 + 4},
+       ValueType(K::Text), 2 + 2 + 2 + 4, false},
+      {"texts read as JSON: their frame alone", lists(texts({"[1, 2]"}), {0, 1}),
+       ValueType(K::PathWithProperty), 2, true},
       {"nested: [[null, null], [null]]", lists(lists(array_of(Id::Null, 3), {0, 2, 3}), {0, 2}),
-       ValueType(), 2 + 2 + (2 + 2 + 8) + (2 + 4)},
+       ValueType(), 2 + 2 + (2 + 2 + 8) + (2 + 4), false},
       {"a null inner list, whatever items it keeps", std::move(with_null_list), ValueType(),
-       2 + 2 * 2 + (2 + 2 + 8) + 4 + (2 + 4)},
-      {"a typed array: [0, 0]", lists(int64s(2), {0, 2}), ValueType(K::ArrayInt64), 6},
-      {"a JSON text under a typed hint: a byte for each array element", texts({"[1, 2]"}),
-       ValueType(K::Vector), 2},
+       2 + 2 * 2 + (2 + 2 + 8) + 4 + (2 + 4), false},
+      {"a typed array: [0, 0], made whole", lists(int64s(2), {0, 2}), ValueType(K::ArrayInt64), 4,
+       true},
+      {"a hint its items do not take fails", lists(int64s(2), {0, 2}), ValueType(K::Boolean), 0,
+       true},
+      {"a JSON text under a typed hint is not weighed", texts({"[1, 2]"}), ValueType(K::Vector), 0,
+       true},
   };
 }
 
 TEST(CellWeigh, ListsWeighTheirBracketsSeparatorsAndItemsAtTheLeast) {
   for (const Weighed& cell : weighed_cells()) {
-    EXPECT_EQ(least_cell_text(cell.column, 0, cell.hint), cell.least) << cell.name;
+    const LeastCellText least = least_cell_text(cell.column, 0, cell.hint);
+    EXPECT_EQ(least.bytes, cell.least) << cell.name;
+    EXPECT_EQ(least.may_fail, cell.may_fail) << cell.name;
     Result<SeriesValues> series = SeriesValues::of(cell.column, cell.hint);
     ASSERT_TRUE(series.ok()) << cell.name;
     Result<Value> value = series->at(0);
@@ -116,19 +127,33 @@ TEST(CellWeigh, ListsOfFixedWidthItemsWeighByTheirOffsetsAlone) {
   // 2^40 Null items in one list: no item is looked at, nor could be.
   const std::uint64_t items = std::uint64_t{1} << 40;
   const ArrowArray list = lists(array_of(Id::Null, 0), {0, items});
-  EXPECT_EQ(least_cell_text(list, 0, ValueType()), 6 * items);
+  EXPECT_EQ(least_cell_text(list, 0, ValueType()).bytes, 6 * items);
+  EXPECT_FALSE(least_cell_text(list, 0, ValueType()).may_fail);
   const ArrowArray nested = lists(lists(array_of(Id::Null, 0), {0, items}), {0, 1});
-  EXPECT_EQ(least_cell_text(nested, 0, ValueType()), 2 + 6 * items);
+  EXPECT_EQ(least_cell_text(nested, 0, ValueType()).bytes, 2 + 6 * items);
 }
 
 TEST(CellWeigh, SaturatesRatherThanWrapping) {
   const std::uint64_t most = ~std::uint64_t{0};
   const ArrowArray list = lists(array_of(Id::Null, 0), {0, most / 2});
-  EXPECT_EQ(least_cell_text(list, 0, ValueType()), most);
+  EXPECT_EQ(least_cell_text(list, 0, ValueType()).bytes, most);
 }
 
-// The weigh is a lower bound of every cell the fixtures hold, under every hint it converts by.
-TEST(CellWeigh, NoFixtureCellPrintsLessThanItsWeigh) {
+// Every hint a column may take, and a typed one of each kind of list.
+std::vector<ValueType> every_hint() {
+  std::vector<ValueType> hints;
+  for (std::size_t kind = 0; kind < kValueTypeKindCount; ++kind) {
+    hints.emplace_back(static_cast<K>(kind));
+  }
+  hints.push_back(ValueType::vector(ValueType(K::Int64)));
+  return hints;
+}
+
+// The weigh is a lower bound of the text of every cell the fixtures hold that converts, under
+// every hint, and a cell it finds cannot fail converts: the fixtures hold every
+// kind the reader reads, nulls at every level, empty lists, JSON texts of each Value form and
+// records with members that name no field.
+TEST(CellWeigh, NoFixtureCellPrintsLessThanItsWeighOrFailsWhereItCannot) {
   std::size_t weighed = 0;
   const std::filesystem::path folder = std::filesystem::path(VELMORAN_FIXTURES_DIR) / "arrow";
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -136,24 +161,27 @@ TEST(CellWeigh, NoFixtureCellPrintsLessThanItsWeigh) {
     Result<PlDataset> dataset =
         read_pl_dataset(arrow_fixture(entry.path().filename().string()), scalar_fixture_hints());
     if (!dataset.ok()) continue;
-    for (const ArrowColumn& column : dataset->frame.columns) {
-      for (std::size_t kind = 0; kind < kValueTypeKindCount; ++kind) {
-        const ValueType hint{static_cast<K>(kind)};
+    const PlDataset compared = testing::compared_rows(std::move(dataset).value());
+    for (const ArrowColumn& column : compared.frame.columns) {
+      for (const ValueType& hint : every_hint()) {
         Result<SeriesValues> series = SeriesValues::of(column.array, hint);
         if (!series.ok()) continue;
         for (std::size_t row = 0; row < column.array.length; ++row) {
+          if (column.array.is_null(row)) continue;
+          const LeastCellText least = least_cell_text(column.array, row, hint);
           Result<Value> value = series->at(row);
-          if (!value.ok() || column.array.is_null(row)) continue;
-          EXPECT_LE(least_cell_text(column.array, row, hint),
-                    value_cell_text(*value, SchemaLabels()).size())
-              << entry.path().filename() << " " << column.name << " row " << row << " under "
-              << value_type_kind_name(hint.kind());
+          const std::string where = entry.path().filename().string() + " " +
+                                    std::string(column.name) + " row " + std::to_string(row) +
+                                    " under " + std::string(value_type_kind_name(hint.kind()));
+          EXPECT_TRUE(value.ok() || least.may_fail) << where;
+          if (!value.ok()) continue;
+          EXPECT_LE(least.bytes, value_cell_text(*value, SchemaLabels()).size()) << where;
           ++weighed;
         }
       }
     }
   }
-  EXPECT_GT(weighed, 100u);
+  EXPECT_GT(weighed, 1000u);
 }
 
 }  // namespace

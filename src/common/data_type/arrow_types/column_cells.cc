@@ -65,11 +65,10 @@ std::optional<ColumnCells::Form> ColumnCells::direct_form(ArrowTypeId id, const 
 }
 
 std::optional<ColumnCells::Form> ColumnCells::binary_form(const ValueType& hint) {
-  switch (hint.kind()) {
-    case ValueTypeKind::Empty:
-    case ValueTypeKind::Json:
+  switch (binary_route(hint)) {
+    case BinaryRoute::Json:
       return Form::Json;
-    case ValueTypeKind::Blob:
+    case BinaryRoute::Blob:
       return Form::Blob;
     default:
       return std::nullopt;
@@ -111,9 +110,16 @@ Result<void> ColumnCells::append_value(std::string& out, std::size_t row,
   }
 }
 
-bool ColumnCells::may_fit(std::size_t row, std::size_t room) const {
-  if (column_->is_null(row)) return kNullDisplay.size() <= room;
-  return least_cell_text(*column_, row, hint_) <= room;
+bool ColumnCells::refused_early(std::size_t row, std::size_t room) const {
+  if (form_ < Form::Json) return false;
+  if (column_->is_null(row)) return kNullDisplay.size() > room;
+  const LeastCellText least = least_cell_text(*column_, row, hint_);
+  return least.bytes > room && !least.may_fail;
+}
+
+bool ColumnCells::may_fail(std::size_t row) const {
+  if (form_ < Form::Json || column_->is_null(row)) return false;
+  return least_cell_text(*column_, row, hint_).may_fail;
 }
 
 void ColumnCells::append_direct(std::string& out, std::size_t row,

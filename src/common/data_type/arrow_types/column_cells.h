@@ -37,14 +37,15 @@ class ColumnCells {
     return {};
   }
 
-  // Whether the cells are converted, and so weighed before they are written (may_fit). The
-  // others are written straight from their buffers, make no value and are cut where they pass
-  // the row bound, which the table then refuses.
-  bool weighed() const { return form_ >= Form::Json; }
-  // Whether the cell text of `row` of a weighed column may take no more than `room` bytes:
-  // false where what it must print at the least passes them (least_cell_text), weighed before
-  // any of its values exists.
-  bool may_fit(std::size_t row, std::size_t room) const;
+  // Whether the cell of `row` is refused before it is written, where it may take no more than
+  // `room` bytes: its least text passes them (least_cell_text), and its conversion cannot fail,
+  // so that it would only be refused later, at a cost its items set. Only converted cells are
+  // weighed: the others are written straight from their buffers, make no value and are cut where
+  // they pass the row bound, which the table then refuses.
+  bool refused_early(std::size_t row, std::size_t room) const;
+  // Whether the cell of `row` may fail to convert: never where it is written straight from its
+  // buffers, or where the walk of its weigh finds that it cannot.
+  bool may_fail(std::size_t row) const;
 
  private:
   // How the cells are written: the Value kind the conversion would have made, read from the

@@ -187,35 +187,55 @@ Value decimal_to_value(const ArrowArray& array, std::size_t row) {
       BigDecimalValue{BigDecimal{std::move(unscaled), array.type->scale}});
 }
 
-Result<Value> binary_to_value(std::string_view bytes, const ValueType& hint) {
+BinaryRoute binary_route(const ValueType& hint) {
   switch (hint.kind()) {
     case K::Empty:
     case K::Json:
-      return json_document(bytes);
+      return BinaryRoute::Json;
     case K::Uuid:
-      return uuid_from_bytes(bytes);
+      return BinaryRoute::Uuid;
     case K::Blob:
-      return Value::make<ValueKind::Blob>(
-          BlobValue{InlineBlobValue{std::vector<std::uint8_t>(bytes.begin(), bytes.end())}});
+      return BinaryRoute::Blob;
     case K::Geometry:
-      return geometry_from_wkb(bytes);
-    default: {
-      ArrowType type;
-      type.id = ArrowTypeId::Binary;
-      return fail(hint_not_supported(type, hint));
-    }
+      return BinaryRoute::Geometry;
+    default:
+      return BinaryRoute::Unsupported;
   }
 }
 
-Result<Value> string_to_value(std::string_view text, const ValueType& hint) {
-  switch (hint_route(ArrowTypeId::Utf8, hint)) {
-    case HintRoute::Own:
-      return Value::make<ValueKind::String>(std::string(text));
-    case HintRoute::Text:
-      return Value::make<ValueKind::Text>(std::string(text));
-    default:
+Result<Value> binary_to_value(std::string_view bytes, const ValueType& hint) {
+  switch (binary_route(hint)) {
+    case BinaryRoute::Json:
+      return json_document(bytes);
+    case BinaryRoute::Uuid:
+      return uuid_from_bytes(bytes);
+    case BinaryRoute::Blob:
+      return blob_value(bytes);
+    case BinaryRoute::Geometry:
+      return geometry_from_wkb(bytes);
+    case BinaryRoute::Unsupported:
       break;
   }
+  ArrowType type;
+  type.id = ArrowTypeId::Binary;
+  return fail(hint_not_supported(type, hint));
+}
+
+Value blob_value(std::string_view bytes) {
+  return Value::make<ValueKind::Blob>(
+      BlobValue{InlineBlobValue{std::vector<std::uint8_t>(bytes.begin(), bytes.end())}});
+}
+
+Value text_value(std::string_view text, const ValueType& hint) {
+  if (hint_route(ArrowTypeId::Utf8, hint) == HintRoute::Text) {
+    return Value::make<ValueKind::Text>(std::string(text));
+  }
+  return Value::make<ValueKind::String>(std::string(text));
+}
+
+Result<Value> string_to_value(std::string_view text, const ValueType& hint) {
+  const HintRoute route = hint_route(ArrowTypeId::Utf8, hint);
+  if (route == HintRoute::Own || route == HintRoute::Text) return text_value(text, hint);
   switch (hint.kind()) {
     case K::Vector:
       return boxed<ValueKind::Vector>(read_json_cell<std::vector<Value>>(text, JsonForm::Text));

@@ -39,11 +39,22 @@ Value f64_any_value(double number, const ValueType& hint);
 Result<Value> u64_to_value(std::uint64_t number, const ValueType& hint);
 // BigDecimal of the unscaled 128-bit value at `row` and the column's scale.
 Value decimal_to_value(const ArrowArray& array, std::size_t row);
+// What a hint makes of the elements of a binary column: a JSON document (Empty, Json), 16
+// bytes of a Uuid, an inline Blob, a WKB Geometry, or a failure. The conversions, the cells
+// shown straight from a column's buffers and their weighs all follow it.
+enum class BinaryRoute : std::uint8_t { Json, Uuid, Blob, Geometry, Unsupported };
+BinaryRoute binary_route(const ValueType& hint);
+
 // Empty/Json: a JSON document; Uuid: 16 bytes; Blob: inline bytes; Geometry: WKB.
 Result<Value> binary_to_value(std::string_view bytes, const ValueType& hint);
+// The inline Blob of `bytes`, which it shows as they are, repaired where they are not UTF-8.
+Value blob_value(std::string_view bytes);
 // Empty/String/Json: String; Text: Text; the graph elements, Vector, ArrayEdgeKey and Schema
 // read from JSON.
 Result<Value> string_to_value(std::string_view text, const ValueType& hint);
+// The value of a text whose hint keeps it a text (hint_route Own or Text): a String, or a Text
+// under Text, of its bytes, which it shows as they are.
+Value text_value(std::string_view text, const ValueType& hint);
 
 Result<ValueType> value_type_of_dtype(const ArrowType& type);
 bool is_edge_struct(const ArrowType& type);

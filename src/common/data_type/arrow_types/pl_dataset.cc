@@ -1,7 +1,10 @@
 #include "common/data_type/arrow_types/pl_dataset.h"
 
+#include <optional>
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/data_type/arrow_types/column_cells.h"
 #include "common/data_type/arrow_types/column_conversion.h"
@@ -57,27 +60,32 @@ Result<std::vector<Value>> column_values_by_name(const PlDataset& dataset, std::
 
 namespace {
 
-// The failure a fill met, at the first row of `column` that failed: the columns before it are
-// converted up to `next_row`, and the batch may still fail first in one of them after it.
-struct MetFailure {
+// Where a fill stopped, the cells before it in row order converted without a failure: those of
+// the columns before `column` up to row `next_row`, the others up to the row before it.
+struct FillStop {
   std::size_t column = 0;
   std::size_t next_row = 0;
+};
+
+// The first failure of a column, met where the fill stopped: at the column, the row after it.
+struct MetFailure {
+  FillStop stop;
   ErrorCode error;
 };
 
-using CellsResult = Result<std::vector<ColumnCells>, MetFailure>;
-
-CellsResult column_cells(const PlDataset& dataset) {
+// Fails at the first column that is not converted whatever its elements, with the cells of
+// the columns before it made.
+Result<void, MetFailure> make_column_cells(const PlDataset& dataset,
+                                           std::vector<ColumnCells>& cells) {
   const std::pmr::vector<ArrowColumn>& columns = dataset.frame.columns;
-  std::vector<ColumnCells> cells;
   cells.reserve(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
     Result<ColumnCells> column =
         ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i));
-    if (!column.ok()) return fail(MetFailure{i, 0, std::move(column).error()});
+    if (!column.ok()) return fail(MetFailure{{i, 0}, std::move(column).error()});
     cells.push_back(std::move(column).value());
   }
-  return cells;
+  return {};
 }
 
 void fill_title(const PlDataset& dataset, TextTable& table) {
@@ -88,67 +96,85 @@ void fill_title(const PlDataset& dataset, TextTable& table) {
   }
 }
 
-// A cell whose least text passes what its row may still hold refuses the row before it is
-// converted; a refused row fails the batch, and what follows it is not converted.
-Result<void, MetFailure> fill_rows(const PlDataset& dataset, std::span<const ColumnCells> cells,
-                                   const SchemaLabels& labels, TextTable& table) {
+// Gives where a row was refused, if one was: as soon as a cell is, before it is converted where
+// its least text passes what the row may still hold and its conversion cannot fail. What
+// follows a refused row is not laid out.
+Result<std::optional<FillStop>, MetFailure> fill_rows(const PlDataset& dataset,
+                                                      std::span<const ColumnCells> cells,
+                                                      const SchemaLabels& labels,
+                                                      TextTable& table) {
   const std::size_t height = pl_dataset_height(dataset);
   for (std::size_t row = 0; row < height; ++row) {
     table.start_row();
-    for (const ColumnCells& column : cells) {
-      if (column.weighed() && !column.may_fit(row, table.open_row_room())) {
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      const FillStop after{column + 1, row + 1};
+      if (cells[column].refused_early(row, table.open_row_room())) {
         table.refuse_open_row_early();
-        return {};
+        return std::optional(after);
       }
-      Result<void> cell = column.append(table.cell_text(), row, labels);
+      Result<void> cell = cells[column].append(table.cell_text(), row, labels);
       if (!cell.ok()) [[unlikely]] {
-        const auto at = static_cast<std::size_t>(&column - cells.data());
-        return fail(MetFailure{at, row + 1, std::move(cell).error()});
+        return fail(MetFailure{{column, row + 1}, std::move(cell).error()});
       }
       table.end_cell();
-      if (table.refused()) return {};
+      if (table.refused()) return std::optional(after);
     }
   }
-  return {};
+  return std::optional<FillStop>();
 }
 
-// The failure that converting the columns one after another meets first, given the one the
-// fill met: only the cells of earlier columns that the fill did not reach are converted, each
-// once, into a text of its own, and a cell that could not be shown anyway is not.
-ErrorCode first_failure(const PlDataset& dataset, MetFailure met, const SchemaLabels& labels) {
-  const std::pmr::vector<ArrowColumn>& columns = dataset.frame.columns;
+// The first failure, in column order and then row order, of the cells of the first
+// `column_end` columns that the fill did not convert: those that may fail are converted, each
+// once, into a text of their own, as if each column were converted whole.
+std::optional<ErrorCode> first_failure_after(const PlDataset& dataset,
+                                             std::span<const ColumnCells> cells, FillStop stop,
+                                             std::size_t column_end, const SchemaLabels& labels) {
   std::string text;
-  for (std::size_t i = 0; i < met.column; ++i) {
-    // The columns before the one that failed made their cells in the fill.
-    const ColumnCells column =
-        ColumnCells::of(columns[i].array, pl_dataset_column_hint(dataset, i)).value();
-    for (std::size_t row = met.next_row; row < pl_dataset_height(dataset); ++row) {
+  for (std::size_t column = 0; column < column_end; ++column) {
+    const std::size_t from = column < stop.column ? stop.next_row : stop.next_row - 1;
+    for (std::size_t row = from; row < pl_dataset_height(dataset); ++row) {
+      if (!cells[column].may_fail(row)) continue;
       text.clear();
-      if (column.weighed() && !column.may_fit(row, kRowTextBound)) continue;
-      Result<void> cell = column.append(text, row, labels);
+      Result<void> cell = cells[column].append(text, row, labels);
       if (!cell.ok()) return std::move(cell).error();
     }
   }
-  return std::move(met.error);
+  return std::nullopt;
+}
+
+// The first failure of the frame, given the first of one column, met where the fill stopped:
+// an earlier column may fail first in a row the fill did not reach.
+ErrorCode first_failure_of(const PlDataset& dataset, std::span<const ColumnCells> cells,
+                           MetFailure met, const SchemaLabels& labels) {
+  std::optional<ErrorCode> earlier =
+      first_failure_after(dataset, cells, met.stop, met.stop.column, labels);
+  return earlier ? std::move(*earlier) : std::move(met.error);
 }
 
 }  // namespace
 
 // Row by row, each element converted as its cell is written, so that no column's values are
-// held.
+// held. The failure is the first that converting the columns one after another would meet; a
+// row is refused only where no cell fails.
 Result<void> fill_pl_dataset_table(const PlDataset& dataset, bool show_header,
                                    const SchemaLabels& labels, TextTable& table) {
   table.clear();
-  CellsResult cells = column_cells(dataset);
-  Result<void, MetFailure> filled =
-      cells.ok() ? Result<void, MetFailure>() : fail(std::move(cells).error());
-  if (filled.ok()) {
-    if (show_header) fill_title(dataset, table);
-    filled = fill_rows(dataset, cells.value(), labels, table);
+  std::vector<ColumnCells> cells;
+  if (Result<void, MetFailure> made = make_column_cells(dataset, cells); !made.ok()) {
+    return fail(first_failure_of(dataset, cells, std::move(made).error(), labels));
   }
-  if (filled.ok()) return {};
+  if (show_header) fill_title(dataset, table);
+  Result<std::optional<FillStop>, MetFailure> filled = fill_rows(dataset, cells, labels, table);
+  if (!filled.ok()) {
+    table.clear();
+    return fail(first_failure_of(dataset, cells, std::move(filled).error(), labels));
+  }
+  if (!filled->has_value()) return {};
+  std::optional<ErrorCode> failure =
+      first_failure_after(dataset, cells, **filled, cells.size(), labels);
+  if (!failure) return {};  // the table holds the refused row
   table.clear();
-  return fail(first_failure(dataset, std::move(filled).error(), labels));
+  return fail(std::move(*failure));
 }
 
 }  // namespace velmoran

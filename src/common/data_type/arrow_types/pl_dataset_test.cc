@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/value_cell.h"
 #include "support/arrow_file_builder_test_util.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
+#include "support/pl_dataset_values_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -408,28 +411,194 @@ PlDataset null_list_row(std::uint32_t items, const ValueType& hint) {
   return std::move(read).value();
 }
 
-// The table as write_filled writes it when a row may hold `row_bound` bytes, or its refusal.
-std::string written_within(const PlDataset& data, std::size_t row_bound) {
+// The table as write_filled writes it when a row may hold `row_bound` bytes, or its refusal,
+// filled by `fill` (fill_pl_dataset_table or the route of values converted whole).
+template <typename Fill>
+std::string written_within(const PlDataset& data, std::size_t row_bound, Fill fill) {
   TextTable table;
   std::string buffer;
   std::string out;
   const auto written = table.write_filled(
       kTableHeldBudget, row_bound, buffer, [&](std::string_view piece) { out += piece; },
-      [&] { return fill_pl_dataset_table(data, false, SchemaLabels(), table); });
+      [&] { return fill(data, false, SchemaLabels(), table); });
   if (!written.ok()) return "row " + std::to_string(written.error().row) + " refused";
   if (!written->ok()) return "error: " + written->error().message();
   return out;
 }
+std::string written_within(const PlDataset& data, std::size_t row_bound) {
+  return written_within(data, row_bound, fill_pl_dataset_table);
+}
+std::string written_by_values_within(const PlDataset& data, std::size_t row_bound) {
+  return written_within(data, row_bound, velmoran::testing::fill_pl_dataset_table_by_values);
+}
 
 // 1,000 Null items print "[null, null, ..., null]", 6,000 bytes: a row of 5,999 is refused
-// before the list converts, so a list its hint cannot convert is refused all the same.
+// before the list converts. A list its hint cannot convert gives its failure all the same.
 TEST(PlDataset, RefusesACellWhoseLeastTextPassesItsRowBeforeConvertingIt) {
   const PlDataset shown = null_list_row(1000, ValueType());
   const PlDataset unconverted = null_list_row(1000, ValueType(K::Int64));
   EXPECT_THAT(written_within(shown, 6000), HasSubstr("| [null, null, "));
   EXPECT_EQ(written_within(shown, 5999), "row 1 refused");
   EXPECT_THAT(written_within(unconverted, 6000), HasSubstr("error: Not support value type"));
-  EXPECT_EQ(written_within(unconverted, 5999), "row 1 refused");
+  EXPECT_THAT(written_within(unconverted, 5999), HasSubstr("error: Not support value type"));
+}
+
+// Cells whose least text was once taken from what they hold (properties, steps, the elements of
+// JSON arrays) print a few bytes: a row of 255 bytes holds them all, as it holds their values.
+TEST(PlDataset, PrintsCellsThatHoldFarMoreThanTheyShow) {
+  PlDataset data = dataset("short_texts_of_long_cells.arrow");
+  data.column_types = {K::Vertex, K::Edge,   K::Edge,   K::Path,
+                       K::Vector, K::Vertex, K::Schema, K::Vertex};
+  const std::string written = written_within(data, 255);
+  EXPECT_EQ(
+      written,
+      "+------+------+------+------+--------+-------------------------------------------------"
+      "+------+---------------------------------------------+\n"
+      "| null | null | null | null | [null] | vid: [_oid: 5, label: None], properties: [null] "
+      "| null | vid: [_oid: 5, label: None], properties: [] |\n"
+      "+------+------+------+------+--------+-------------------------------------------------"
+      "+------+---------------------------------------------+\n");
+  EXPECT_EQ(written, written_by_values_within(data, 255));
+}
+
+// Three columns of two rows: texts, lists of Null items (`items` in the first row, none in the
+// second) and texts again, each under its hint.
+struct FailureOrderCase {
+  const char* name;
+  std::vector<std::string> first_texts;
+  ValueType first_hint;
+  std::uint32_t items;
+  ValueType list_hint;
+  std::vector<std::string> last_texts;
+  ValueType last_hint;
+  std::string expected;  // what written_within gives at a row bound of 5,999, or its start
+};
+
+PlDataset texts_lists_texts(const FailureOrderCase& c) {
+  const auto texts = [](const std::vector<std::string>& values) {
+    std::vector<std::uint32_t> offsets{0};
+    std::string data;
+    for (const std::string& value : values) {
+      data += value;
+      offsets.push_back(static_cast<std::uint32_t>(data.size()));
+    }
+    return std::vector<std::string>{"", int32_offsets(offsets), data};
+  };
+  TestRecordBatch batch;
+  batch.length = 2;
+  batch.nodes = {arrow_ipc::FieldNode(2, 0), arrow_ipc::FieldNode(2, 0),
+                 arrow_ipc::FieldNode(c.items, c.items), arrow_ipc::FieldNode(2, 0)};
+  batch.buffers = texts(c.first_texts);
+  batch.buffers.push_back("");
+  batch.buffers.push_back(int32_offsets({0, c.items, c.items}));
+  for (std::string& buffer : texts(c.last_texts)) batch.buffers.push_back(std::move(buffer));
+  Result<PlDataset> read = read_pl_dataset(
+      arrow_test_file(
+          {{"s", TestArrowType::Utf8}, {"l", TestArrowType::NullList}, {"t", TestArrowType::Utf8}},
+          {batch}),
+      "");
+  if (!read.ok()) throw std::runtime_error(read.error().message());
+  read->column_types = {c.first_hint, c.list_hint, c.last_hint};
+  return std::move(read).value();
+}
+
+// The batch's failure is the first of the frame, column by column and row by row, as if each
+// column were converted whole before any row is laid out; a row is refused only where no cell
+// fails. The list of the first row, 6,000 bytes in print, passes the row bound of 5,999.
+TEST(PlDataset, ReportsTheFirstFailureOfTheFrameBeforeARefusedRow) {
+  const ValueType text(K::String);
+  const std::vector<FailureOrderCase> cases = {
+      {"no failure: the row is refused",
+       {"a", "b"},
+       text,
+       1000,
+       {},
+       {"c", "d"},
+       text,
+       "row 1 refused"},
+      {"a list that fails though it passes the row: its failure",
+       {"a", "b"},
+       text,
+       1000,
+       K::Int64,
+       {"c", "d"},
+       text,
+       "error: Not support value type Int64 for pl type Null"},
+      {"a later row's failure in a later column, after a refused row",
+       {"a", "b"},
+       text,
+       1000,
+       {},
+       {"[1]", "["},
+       K::Vector,
+       "error: expected value at line 1 column 2"},
+      {"a later row's failure in an earlier column, after a refused row",
+       {"[1]", "["},
+       K::Vector,
+       1000,
+       {},
+       {"c", "d"},
+       text,
+       "error: expected value at line 1 column 2"},
+      {"an earlier column's failure in a later row comes before a later column's in an earlier "
+       "row",
+       {"[1]", "["},
+       K::Vector,
+       0,
+       {},
+       {"{", "[]"},
+       K::Vertex,
+       "error: expected value at line 1 column 2"},
+      {"the first row's failure in the first column",
+       {"{", "["},
+       K::Vector,
+       1000,
+       K::Int64,
+       {"c", "d"},
+       text,
+       "error: invalid type: map, expected a sequence at line 1 column 0"},
+  };
+  for (const FailureOrderCase& c : cases) {
+    const PlDataset data = texts_lists_texts(c);
+    const std::string written = written_within(data, 5999);
+    EXPECT_THAT(written, ::testing::StartsWith(c.expected)) << c.name;
+    EXPECT_EQ(written, written_by_values_within(data, 5999)) << c.name;
+  }
+}
+
+// Every fixture under every hint, and under hints that differ column by column, at row bounds
+// from none to a few rows: the batch writes what converting each column whole and then laying
+// the rows out writes, its failure, its refused row or its table.
+TEST(PlDataset, FailsRefusesOrPrintsAsTheColumnsConvertedWholeDo) {
+  std::vector<ValueType> hints;
+  for (std::size_t kind = 0; kind < kValueTypeKindCount; ++kind) {
+    hints.emplace_back(static_cast<K>(kind));
+  }
+  std::size_t compared = 0;
+  const std::filesystem::path folder = std::filesystem::path(VELMORAN_FIXTURES_DIR) / "arrow";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".arrow") continue;
+    const std::string name = entry.path().filename().string();
+    Result<PlDataset> read = read_pl_dataset(arrow_fixture(name), scalar_fixture_hints());
+    if (!read.ok()) continue;
+    PlDataset data = velmoran::testing::compared_rows(std::move(read).value());
+    const std::size_t columns = data.frame.columns.size();
+    for (std::size_t first = 0; first < hints.size(); ++first) {
+      for (const bool mixed : {false, true}) {
+        data.column_types.clear();
+        for (std::size_t i = 0; i < columns; ++i) {
+          data.column_types.push_back(hints[(first + (mixed ? i : 0)) % hints.size()]);
+        }
+        for (const std::size_t bound :
+             {std::size_t{0}, std::size_t{7}, std::size_t{40}, std::size_t{300}}) {
+          EXPECT_EQ(written_within(data, bound), written_by_values_within(data, bound))
+              << name << " from hint " << first << (mixed ? " mixed" : "") << " within " << bound;
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "common/data_type/arrow_types/struct_conversion.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/data_type/arrow_types/element_conversion.h"
@@ -98,18 +99,29 @@ Result<Value> path_with_property_at(const ArrowArray& array, std::size_t row,
       PathWithProperty{std::move(*path), std::move(properties)});
 }
 
-Result<Value> big_decimal_at(const ArrowArray& array, std::size_t row, const ValueType& hint) {
+// The two's-complement bytes and the scale of a decimal struct's row.
+struct DecimalParts {
+  std::string_view bytes;
+  std::int64_t scale = 0;
+};
+
+Result<DecimalParts> decimal_parts(const ArrowArray& array, std::size_t row,
+                                   const ValueType& hint) {
   if (!is_binary_field(array, 0) ||
       !fields_are(array, {array.children[0].type->id, ArrowTypeId::Int64})) {
     return fail(shape_error(array, hint));
   }
   if (array.children[0].is_null(row)) return fail(null_field(array, 0, row));
   if (array.children[1].is_null(row)) return fail(null_field(array, 1, row));
-  const std::int64_t scale = array.children[1].value_at<std::int64_t>(row);
-  Result<BigDecimal, std::string> decimal =
-      big_decimal_from_twos_complement(array.children[0].bytes_at(row), scale);
-  if (!decimal.ok()) return fail(ErrorCode::MemoryQuotaExceeded(std::move(decimal).error()));
-  return Value::make<ValueKind::BigDecimal>(BigDecimalValue{std::move(decimal).value()});
+  return DecimalParts{array.children[0].bytes_at(row),
+                      array.children[1].value_at<std::int64_t>(row)};
+}
+
+// A decimal whose digits would pass a row is refused for the memory they would take.
+Result<Value> big_decimal_at(const ArrowArray& array, std::size_t row, const ValueType& hint) {
+  TRY_ASSIGN(const DecimalParts parts, decimal_parts(array, row, hint));
+  TRY_ASSIGN(BigDecimal decimal, big_decimal_from_twos_complement(parts.bytes, parts.scale));
+  return Value::make<ValueKind::BigDecimal>(BigDecimalValue{std::move(decimal)});
 }
 
 ErrorCode series_type_error(std::string_view expected, const ArrowType& found) {
@@ -178,6 +190,14 @@ Result<Value> extract_struct_column(const ArrowArray& array, std::size_t row,
     default:
       return fail(hint_not_supported(*array.type, hint));
   }
+}
+
+LeastCellText least_struct_cell_text(const ArrowArray& array, std::size_t row,
+                                     const ValueType& hint) {
+  if (hint.kind() != K::BigDecimal) return {};
+  const Result<DecimalParts> parts = decimal_parts(array, row, hint);
+  if (!parts.ok()) return {};
+  return {least_twos_complement_digits(parts->bytes), false};
 }
 
 Result<std::vector<std::optional<EdgeKey>>> edge_keys_from_series(const ArrowArray& items,

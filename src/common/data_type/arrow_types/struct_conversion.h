@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/data_type/arrow_types/arrow_array.h"
+#include "common/data_type/arrow_types/cell_weigh.h"
 #include "common/data_type/graph_element.h"
 #include "common/data_type/value.h"
 #include "common/data_type/value_type.h"
@@ -21,6 +22,13 @@ namespace velmoran {
 // The element at `row` of a struct array, by its hint; a null struct is None.
 Result<Value> extract_struct_column(const ArrowArray& array, std::size_t row,
                                     const ValueType& hint);
+
+// What extract_struct_column(array, row, hint) shows at the least for `row` (not null): under
+// BigDecimal, a struct whose fields hold a decimal prints the digits its bytes' bit length
+// gives at the least, and cannot fail (one too long for a row is the row's refusal). Any other
+// weighs nothing and may fail.
+LeastCellText least_struct_cell_text(const ArrowArray& array, std::size_t row,
+                                     const ValueType& hint);
 
 // Nothing when the source key is null.
 Result<std::optional<EdgeKey>> edge_key_from_struct_array(const ArrowArray& array, std::size_t row);

@@ -1,4 +1,4 @@
-#include "common/text/freed_memory.h"
+#include "common/memory/freed_memory.h"
 
 #include <malloc.h>
 

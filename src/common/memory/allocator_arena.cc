@@ -1,4 +1,4 @@
-#include "common/client_lib/allocator_arena.h"
+#include "common/memory/allocator_arena.h"
 
 #include <malloc.h>
 

@@ -1,0 +1,138 @@
+#include "common/memory/batch_budget.h"
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace velmoran {
+namespace {
+
+// The budget in force on this thread, the innermost, and whether it may refuse. Plain
+// pointers and flags, so that the allocation functions read them with no initialisation check.
+thread_local BatchBudget* innermost = nullptr;
+thread_local bool refusing = true;
+
+// Whether `held` and `bytes` more stay within `limit`; `held` may be below zero.
+bool within(std::int64_t held, std::size_t bytes, std::size_t limit) {
+  if (held < 0) return bytes <= limit || bytes - limit <= static_cast<std::size_t>(-held);
+  const auto now = static_cast<std::size_t>(held);
+  return now <= limit && bytes <= limit - now;
+}
+
+void* raw_allocate(std::size_t size, std::size_t alignment) noexcept {
+  if (size == 0) size = 1;
+  if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+  // aligned_alloc asks for a size that is a multiple of the alignment.
+  const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+  return rounded < size ? nullptr : std::aligned_alloc(alignment, rounded);
+}
+
+void* allocate(std::size_t size, std::size_t alignment) noexcept {
+  BatchBudget* budget = innermost;
+  if (budget == nullptr) return raw_allocate(size, alignment);
+  if (refusing && !budget->grants(size)) return nullptr;
+  void* block = raw_allocate(size, alignment);
+  if (block != nullptr) budget->charge(malloc_usable_size(block));
+  return block;
+}
+
+void release(void* block) noexcept {
+  if (block == nullptr) return;
+  if (BatchBudget* budget = innermost) budget->release(malloc_usable_size(block));
+  std::free(block);
+}
+
+void* allocate_or_throw(std::size_t size, std::size_t alignment) {
+  if (void* block = allocate(size, alignment)) return block;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+BatchBudget::BatchBudget(BatchBudgetLimits limits) : limits_(limits), outer_(innermost) {
+  innermost = this;
+}
+
+BatchBudget::~BatchBudget() { innermost = outer_; }
+
+bool BatchBudget::grants(std::size_t bytes) const {
+  for (const BatchBudget* budget = this; budget != nullptr; budget = budget->outer_) {
+    if (budget->allocations_ >= budget->limits_.allocations) return false;
+    if (!within(budget->held_, bytes, budget->limits_.bytes)) return false;
+  }
+  return true;
+}
+
+void BatchBudget::charge(std::size_t bytes) {
+  for (BatchBudget* budget = this; budget != nullptr; budget = budget->outer_) {
+    ++budget->allocations_;
+    budget->held_ += static_cast<std::int64_t>(bytes);
+    if (budget->held_ > budget->peak_) budget->peak_ = budget->held_;
+  }
+}
+
+void BatchBudget::release(std::size_t bytes) {
+  for (BatchBudget* budget = this; budget != nullptr; budget = budget->outer_) {
+    budget->held_ -= static_cast<std::int64_t>(bytes);
+  }
+}
+
+UnrefusedAllocations::UnrefusedAllocations() : was_refusing_(refusing) { refusing = false; }
+
+UnrefusedAllocations::~UnrefusedAllocations() { refusing = was_refusing_; }
+
+}  // namespace velmoran
+
+// Every form of the replaceable global allocation functions, so that no caller escapes the
+// budget: the array, nothrow and aligned forms as well as the plain one, and the deletes of
+// each, sized or not. The client installs no new-handler, so a failure is told at once.
+namespace {
+
+constexpr std::size_t kPlain = 0;
+
+std::size_t alignment_of(std::align_val_t alignment) { return static_cast<std::size_t>(alignment); }
+
+}  // namespace
+
+void* operator new(std::size_t size) { return velmoran::allocate_or_throw(size, kPlain); }
+void* operator new[](std::size_t size) { return velmoran::allocate_or_throw(size, kPlain); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return velmoran::allocate(size, kPlain);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return velmoran::allocate(size, kPlain);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return velmoran::allocate_or_throw(size, alignment_of(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return velmoran::allocate_or_throw(size, alignment_of(alignment));
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return velmoran::allocate(size, alignment_of(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return velmoran::allocate(size, alignment_of(alignment));
+}
+
+void operator delete(void* block) noexcept { velmoran::release(block); }
+void operator delete[](void* block) noexcept { velmoran::release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { velmoran::release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { velmoran::release(block); }
+void operator delete(void* block, std::size_t) noexcept { velmoran::release(block); }
+void operator delete[](void* block, std::size_t) noexcept { velmoran::release(block); }
+void operator delete(void* block, std::align_val_t) noexcept { velmoran::release(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { velmoran::release(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+  velmoran::release(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+  velmoran::release(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  velmoran::release(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  velmoran::release(block);
+}

@@ -1,0 +1,111 @@
+#include "common/memory/batch_budget.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace velmoran {
+namespace {
+
+constexpr std::size_t kBlock = 4096;
+
+// Keeps the compiler from eliding a pair of new and delete.
+void* volatile sink = nullptr;
+
+TEST(BatchBudget, ChargesWhatIsHeldAndGivesBackWhatIsFreed) {
+  const BatchBudget budget({.bytes = 1 << 20});
+  auto block = std::make_unique<char[]>(kBlock);
+  EXPECT_GE(budget.held(), static_cast<std::int64_t>(kBlock));
+  const std::int64_t with_block = budget.held();
+  block.reset();
+  EXPECT_EQ(budget.held(), 0);
+  EXPECT_EQ(budget.peak(), with_block);
+  EXPECT_EQ(budget.allocations(), 1u);
+}
+
+TEST(BatchBudget, AnAllocationThatFitsExactlyPassesAndOneByteMoreFails) {
+  const BatchBudget budget({.bytes = kBlock});
+  auto fits = std::make_unique<char[]>(kBlock);
+  sink = fits.get();
+  fits.reset();
+  EXPECT_THROW(sink = ::operator new(kBlock + 1), std::bad_alloc);
+  EXPECT_EQ(::operator new(kBlock + 1, std::nothrow), nullptr);
+}
+
+// Every form of the allocation functions is charged, and refused past the budget.
+TEST(BatchBudget, EveryFormIsChargedAndRefused) {
+  constexpr std::size_t kOver = 2 * kBlock;
+  const auto aligned = std::align_val_t{256};
+  const BatchBudget budget({.bytes = kBlock});
+  EXPECT_THROW(sink = ::operator new(kOver), std::bad_alloc);
+  EXPECT_THROW(sink = ::operator new[](kOver), std::bad_alloc);
+  EXPECT_THROW(sink = ::operator new(kOver, aligned), std::bad_alloc);
+  EXPECT_THROW(sink = ::operator new[](kOver, aligned), std::bad_alloc);
+  EXPECT_EQ(::operator new(kOver, std::nothrow), nullptr);
+  EXPECT_EQ(::operator new[](kOver, std::nothrow), nullptr);
+  EXPECT_EQ(::operator new(kOver, aligned, std::nothrow), nullptr);
+  EXPECT_EQ(::operator new[](kOver, aligned, std::nothrow), nullptr);
+
+  void* block = ::operator new[](64, aligned);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 256, 0u);
+  EXPECT_GE(budget.held(), 64);
+  ::operator delete[](block, aligned);
+  EXPECT_EQ(budget.held(), 0);
+  EXPECT_EQ(budget.allocations(), 1u);
+}
+
+TEST(BatchBudget, AnInnerBudgetChargesTheOuterAndIsRefusedByIt) {
+  const BatchBudget outer({.bytes = kBlock});
+  std::string kept(kBlock / 2, 'k');
+  {
+    const BatchBudget inner({.bytes = 4 * kBlock});
+    EXPECT_THROW(std::string(kBlock, 'x'), std::bad_alloc);
+    const std::string fits(kBlock / 4, 'y');
+    EXPECT_EQ(outer.allocations(), 2u);
+    EXPECT_EQ(inner.allocations(), 1u);
+  }
+  EXPECT_LT(outer.held(), static_cast<std::int64_t>(kBlock));
+}
+
+TEST(BatchBudget, AllocationsFailFromTheCountOnAndTheBudgetEndsWithItsScope) {
+  {
+    const BatchBudget budget({.allocations = 2});
+    std::vector<std::unique_ptr<int>> made;
+    made.push_back(std::make_unique<int>(1));  // the vector's block and the int
+    EXPECT_THROW(made.push_back(std::make_unique<int>(2)), std::bad_alloc);
+    EXPECT_THROW(sink = new int(3), std::bad_alloc);
+  }
+  const std::unique_ptr<int> after = std::make_unique<int>(4);
+  EXPECT_EQ(*after, 4);
+}
+
+TEST(BatchBudget, UnrefusedAllocationsAreChargedAndLeaveNoRoomAfter) {
+  const BatchBudget budget({.bytes = kBlock});
+  std::unique_ptr<char[]> past;
+  {
+    const UnrefusedAllocations unrefused;
+    past = std::make_unique<char[]>(2 * kBlock);
+  }
+  EXPECT_GE(budget.held(), static_cast<std::int64_t>(2 * kBlock));
+  EXPECT_THROW(sink = ::operator new(1), std::bad_alloc);
+  past.reset();
+  const auto room = std::make_unique<char[]>(kBlock / 2);
+  EXPECT_GE(budget.held(), static_cast<std::int64_t>(kBlock / 2));
+}
+
+// A block made before the budget and freed under it is given back: the budget bounds what its
+// scope holds beyond what it was handed.
+TEST(BatchBudget, ABlockFreedFromBeforeCountsAsGivenBack) {
+  auto before = std::make_unique<char[]>(kBlock);
+  const BatchBudget budget({.bytes = kBlock});
+  before.reset();
+  EXPECT_LE(budget.held(), -static_cast<std::int64_t>(kBlock));
+  const auto twice = std::make_unique<char[]>(2 * kBlock - 64);
+  EXPECT_THROW(sink = ::operator new(kBlock), std::bad_alloc);
+}
+
+}  // namespace
+}  // namespace velmoran
