@@ -13,9 +13,13 @@
 # batches, written here too, a column and a list of 900 views of one 1 MiB text, also written
 # here, 1,000 MessagePack rows of nested schema defaults,
 # three single rows past what a row may hold, three single cells whose text expands past it (a
-# label shown four times, escapes, repaired bytes), and four rows whose columns are together
-# far wider than one row. Each line gives the figures and whether they are within the case's
-# bound; the script fails when one is not.
+# label shown four times, escapes, repaired bytes), four rows whose columns are together far
+# wider than one row, and seven single cells of a few KB, also written by make_arrow_inputs.py,
+# whose values take far more memory than their text, held to the batch's memory budget (a
+# JSON document of 50 M and of 400 M elements inside a text under the schema hint, and of 50 M
+# inside a vertex's property, a vertex's string of 900 MiB, 40 M edge keys, a polygon of 67 M
+# empty rings and one whose text is all a row may hold). Each line gives the figures and
+# whether they are within the case's bound; the script fails when one is not.
 #   bench/memory_cases.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -265,5 +269,33 @@ report "a text of 200 MB of FF, 600 MB repaired (protobuf, 200 MB)" 720 1
 measure_costly_answer wide_columns_of_one_long_label
 report "4 x 4 columns, row i one cell of 250 MiB in column i, 1000 MiB wide (MessagePack, 1 MB)" \
   900 0
+
+# Single cells of a few KB whose values take far more memory than their text: a JSON document
+# inside a typed text, a vertex's long string, edge keys made as a list, a polygon of many
+# empty rings. Each is held to the batch's memory budget (2 GiB) and 100 MiB more: those past
+# what a row may hold are refused, and those within it print or are refused by the budget.
+batch_budget_mib=$((2048 + 100))
+measure_written_arrow_file json_value_of_50_m_zeros_in_a_text
+report_read_or_refused \
+  "a text of {\"Json\":\"[0,0,...]\"}, 50 M zeros, schema hint, 100 MB in print (9.6 KB)" \
+  "$batch_budget_mib" "$batch_budget_mib"
+measure_written_arrow_file json_value_of_400_m_zeros_in_a_text
+report "the same of 400 M zeros, 800 MB in print, refused (74 KB)" "$batch_budget_mib" 1
+measure_written_arrow_file vertex_of_a_json_property_of_50_m_zeros
+report_read_or_refused \
+  "a vertex whose one property is {\"Json\":\"[0,...]\"} of 50 M zeros, 100 MB (9.6 KB)" \
+  "$batch_budget_mib" "$batch_budget_mib"
+measure_written_arrow_file vertex_of_a_string_property_of_900_mib
+report "a vertex whose one String property is 900 MiB, refused (29 KB)" "$batch_budget_mib" 1
+measure_written_arrow_file edge_keys_40_m
+report "40 M edge keys under arrayedgekey, 3.2 GB in print, refused (30 KB)" \
+  "$batch_budget_mib" 1
+measure_written_arrow_file polygon_of_67_m_empty_rings
+report_read_or_refused "a polygon of 67 M (2^26) empty rings, 201 MB in print (8.6 KB)" \
+  "$batch_budget_mib" "$batch_budget_mib"
+measure_written_arrow_file polygon_of_empty_rings_at_the_row_bound
+report_read_or_refused \
+  "a polygon of 89,478,474 empty rings, 268,435,456 bytes in print, a row's most (11 KB)" \
+  "$batch_budget_mib" "$batch_budget_mib"
 
 [ "$within_all" = yes ]

@@ -29,7 +29,10 @@ memory and time:
 - a time zone of 4 KiB that 2,000 Timestamp columns share:
   timestamp_zone_of_4_kib_shared_by_2000_columns;
 - single cells whose least text passes what a row may hold, refused before they convert:
-  null_items_100_mi_in_one_list, null_items_240_mi_in_one_list, big_decimal_of_120_mib.
+  null_items_100_mi_in_one_list, null_items_240_mi_in_one_list, big_decimal_of_120_mib;
+- single cells of about 10 KB whose values take gigabytes, which the batch's memory budget
+  bounds: json_value_of_50_m_zeros_in_a_text, vertex_of_a_json_property_of_50_m_zeros,
+  polygon_of_67_m_empty_rings, polygon_of_empty_rings_at_the_row_bound.
 
 Given a file name and the name of one of BENCH_ANSWERS, it writes that answer there instead,
 for `make bench`. These are too large to keep, or too slow to replay under the sanitizers:
@@ -49,7 +52,9 @@ for `make bench`. These are too large to keep, or too slow to replay under the s
   list_of_900_views_of_one_1_mib_text;
 - single cells, some under hints written beside them in FILE.meta (BENCH_HINTS): the lists
   of Null items above, geometry_collection_of_20_m_empty_members, big_decimal_of_16_mib,
-  json_of_25_m_numbers and its invalid twin, uuid_of_160_mib."""
+  json_of_25_m_numbers and its invalid twin, uuid_of_160_mib, and those that the memory
+  budget bounds (MEMORY_CELL_ANSWERS): the four kept above, json_value_of_400_m_zeros_in_a_text,
+  vertex_of_a_string_property_of_900_mib, edge_keys_40_m."""
 
 import array
 import json
@@ -771,6 +776,82 @@ BENCH_ANSWERS.update({
     "column_of_900_views_of_one_1_mib_text": lambda: column_of_views_of_one_text(
         SHOWN_VIEWS, MIB),
 })
+
+
+# ---- Single cells of a few kilobytes whose values take far more memory than their text: a
+# JSON document inside a typed text, a long string copied, edge keys made as a list, a polygon
+# of many empty rings. Each is the one row of its answer, under the hint beside it; the
+# batch's memory budget is what bounds them.
+
+def one_text_cell(pieces):
+    """One Utf8 cell of the bytes that `pieces` stand for (see zstd_frame)."""
+    size = sum(count for count, _ in pieces)
+    return arrow_file([utf8_field("s")], [
+        batch(1, [(1, 0)], [b"", raw(struct.pack("<2i", 0, size)), compressed(pieces)])])
+
+
+def zeros_array(count, before, after):
+    """The pieces of `before`, a JSON array of `count` zeros, then `after`."""
+    return [stored(before + b"["), (2 * (count - 1), repeated(b"0,")), stored(b"0]" + after)]
+
+
+def json_value_of_zeros(count):
+    """The Value {"Json":"[0,0,…]"}, a JSON document of `count` zeros inside a string."""
+    return one_text_cell(zeros_array(count, b'{"Json":"', b'"}'))
+
+
+def vertex_of_a_json_property(count):
+    """A vertex whose one property is the Value {"Json":"[0,0,…]"} of `count` zeros."""
+    return one_text_cell(zeros_array(count, b'{"vid":0,"properties":[{"Json":"', b'"}]}'))
+
+
+def vertex_of_a_string_property(size):
+    """A vertex whose one property is the Value {"String":"aa…"} of `size` bytes."""
+    return one_text_cell([stored(b'{"vid":0,"properties":[{"String":"'),
+                          (size, runs_of(ord("a"))), stored(b'"}]}')])
+
+
+def edge_keys(count):
+    """A JSON list of `count` edge keys, each in its shortest form, [0,0,0]."""
+    return one_text_cell([stored(b"["), (8 * (count - 1), repeated(b"[0,0,0],")),
+                          stored(b"[0,0,0]]")])
+
+
+def polygon_of_empty_rings(rings):
+    """A WKB Polygon of `rings` rings of no points, 4 bytes each."""
+    return one_binary_cell([stored(struct.pack("<BII", 1, 3, rings)),
+                            (4 * rings, runs_of(0))])
+
+
+# The GeoJSON text of a polygon of empty rings: {"type":"Polygon","coordinates":[[],…,[]]},
+# 34 bytes and 3 a ring. The most rings whose text does not pass what a row may hold:
+ROW_BOUND_RINGS = ((256 << 20) - 34) // 3
+
+MEMORY_CELL_ANSWERS = {
+    "json_value_of_50_m_zeros_in_a_text": lambda: json_value_of_zeros(50 * 1000 * 1000),
+    "json_value_of_400_m_zeros_in_a_text": lambda: json_value_of_zeros(400 * 1000 * 1000),
+    "vertex_of_a_json_property_of_50_m_zeros": lambda: vertex_of_a_json_property(
+        50 * 1000 * 1000),
+    "vertex_of_a_string_property_of_900_mib": lambda: vertex_of_a_string_property(900 * MIB),
+    "edge_keys_40_m": lambda: edge_keys(40 * 1000 * 1000),
+    "polygon_of_67_m_empty_rings": lambda: polygon_of_empty_rings(1 << 26),
+    "polygon_of_empty_rings_at_the_row_bound": lambda: polygon_of_empty_rings(ROW_BOUND_RINGS),
+}
+BENCH_ANSWERS.update(MEMORY_CELL_ANSWERS)
+BENCH_HINTS.update({
+    "json_value_of_50_m_zeros_in_a_text": hints("schema"),
+    "json_value_of_400_m_zeros_in_a_text": hints("schema"),
+    "vertex_of_a_json_property_of_50_m_zeros": hints("vertex"),
+    "vertex_of_a_string_property_of_900_mib": hints("vertex"),
+    "edge_keys_40_m": hints("arrayedgekey"),
+    "polygon_of_67_m_empty_rings": hints(("geometry", b"\x00")),
+    "polygon_of_empty_rings_at_the_row_bound": hints(("geometry", b"\x00")),
+})
+# The answers of about 10 KB are kept as regression inputs too; the Arrow target tries each
+# hint on them.
+INPUTS.update({name: MEMORY_CELL_ANSWERS[name]() for name in (
+    "json_value_of_50_m_zeros_in_a_text", "vertex_of_a_json_property_of_50_m_zeros",
+    "polygon_of_67_m_empty_rings", "polygon_of_empty_rings_at_the_row_bound")})
 
 
 def main():

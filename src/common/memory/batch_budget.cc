@@ -78,6 +78,18 @@ void BatchBudget::release(std::size_t bytes) {
   }
 }
 
+bool charge_to_batch(std::size_t bytes) noexcept {
+  BatchBudget* budget = innermost;
+  if (budget == nullptr) return true;
+  if (refusing && !budget->grants(bytes)) return false;
+  budget->charge(bytes);
+  return true;
+}
+
+void release_from_batch(std::size_t bytes) noexcept {
+  if (BatchBudget* budget = innermost) budget->release(bytes);
+}
+
 UnrefusedAllocations::UnrefusedAllocations() : was_refusing_(refusing) { refusing = false; }
 
 UnrefusedAllocations::~UnrefusedAllocations() { refusing = was_refusing_; }

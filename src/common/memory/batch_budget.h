@@ -7,11 +7,10 @@
 // goes on.
 //
 // What it leaves out, by design: allocations on other threads (gRPC's own, which hold the
-// connection, not the batch); memory taken without the allocation functions (malloc called
-// directly, as zstd's and lz4's contexts of some hundred KiB are, and the Arrow reader's
-// mapped blocks, which its own account bounds); and blocks allocated before the budget and
-// freed under it, which count as given back, so a batch may hold its budget beyond what it
-// was handed.
+// connection, not the batch); memory taken without the allocation functions that its owner
+// does not charge (charge_to_batch), as zstd's and lz4's contexts of some hundred KiB; and
+// blocks allocated before the budget and freed under it, which count as given back, so a batch
+// may hold its budget beyond what it was handed.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +59,12 @@ class BatchBudget {
   std::uint64_t allocations_ = 0;
   BatchBudget* outer_;
 };
+
+// Memory taken without the allocation functions (pages mapped, malloc called directly) is the
+// batch's as well: its owner charges it to this thread's budget, and gives it back as it frees
+// it. False where the budget refuses it, as it would refuse an allocation; true with no budget.
+bool charge_to_batch(std::size_t bytes) noexcept;
+void release_from_batch(std::size_t bytes) noexcept;
 
 // Within it, allocations on this thread are charged but never refused: for code that cannot
 // report a failed allocation, such as gRPC's as a call receives the answer. What it charges is

@@ -107,5 +107,19 @@ TEST(BatchBudget, ABlockFreedFromBeforeCountsAsGivenBack) {
   EXPECT_THROW(sink = ::operator new(kBlock), std::bad_alloc);
 }
 
+TEST(BatchBudget, MemoryTakenWithoutTheAllocationFunctionsIsChargedByItsOwner) {
+  EXPECT_TRUE(charge_to_batch(std::size_t{1} << 40));  // no budget: nothing to refuse
+  release_from_batch(std::size_t{1} << 40);
+  const BatchBudget budget({.bytes = kBlock});
+  EXPECT_TRUE(charge_to_batch(kBlock));
+  EXPECT_EQ(budget.held(), static_cast<std::int64_t>(kBlock));
+  EXPECT_FALSE(charge_to_batch(1));
+  EXPECT_THROW(sink = ::operator new(1), std::bad_alloc);
+  release_from_batch(kBlock);
+  EXPECT_EQ(budget.held(), 0);
+  EXPECT_TRUE(charge_to_batch(1));
+  release_from_batch(1);
+}
+
 }  // namespace
 }  // namespace velmoran

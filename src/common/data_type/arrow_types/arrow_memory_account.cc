@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/memory/batch_budget.h"
 #include "common/memory/freed_memory.h"
 
 namespace velmoran {
@@ -96,9 +97,23 @@ void ArrowMemoryAccount::do_deallocate(void* block, std::size_t bytes, std::size
   give_back(heap_block_bytes(bytes, alignment));
 }
 
+// The blocks the account maps or takes from malloc itself are the batch's too.
+void ArrowMemoryAccount::take_outside(std::uint64_t bytes) {
+  take(bytes);
+  if (!charge_to_batch(bytes)) {
+    give_back(bytes);
+    throw std::bad_alloc();
+  }
+}
+
+void ArrowMemoryAccount::give_back_outside(std::uint64_t bytes) noexcept {
+  give_back(bytes);
+  release_from_batch(bytes);
+}
+
 void* ArrowMemoryAccount::allocate_block(std::size_t bytes) {
   if (bytes == 0) return nullptr;
-  take(held_for(bytes));
+  take_outside(held_for(bytes));
   if (is_large(bytes) && !mapped_any_) {
     // The heap's free pages, which the answer's copies left, would be reused by a block from
     // the heap but not by mapped pages: given back first, they are not resident beside them.
@@ -108,7 +123,7 @@ void* ArrowMemoryAccount::allocate_block(std::size_t bytes) {
   }
   void* block = is_large(bytes) ? mapped(bytes) : std::malloc(bytes);
   if (block == nullptr) {
-    give_back(held_for(bytes));
+    give_back_outside(held_for(bytes));
     throw std::bad_alloc();
   }
   return block;
@@ -121,7 +136,7 @@ void ArrowMemoryAccount::free_block(void* block, std::size_t bytes) noexcept {
   } else {
     std::free(block);
   }
-  give_back(held_for(bytes));
+  give_back_outside(held_for(bytes));
 }
 
 void* ArrowMemoryAccount::resize_block(void* block, std::size_t old_bytes, std::size_t new_bytes) {
@@ -133,24 +148,24 @@ void* ArrowMemoryAccount::resize_block(void* block, std::size_t old_bytes, std::
   const std::size_t old_held = held_for(old_bytes);
   const std::size_t new_held = held_for(new_bytes);
   if (is_large(old_bytes) && is_large(new_bytes)) {
-    if (new_held > old_held) take(new_held - old_held);
+    if (new_held > old_held) take_outside(new_held - old_held);
     void* moved = mremap(block, old_held, new_held, MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) {
-      if (new_held > old_held) give_back(new_held - old_held);
+      if (new_held > old_held) give_back_outside(new_held - old_held);
       throw std::bad_alloc();
     }
-    if (new_held < old_held) give_back(old_held - new_held);
+    if (new_held < old_held) give_back_outside(old_held - new_held);
     return moved;
   }
   if (!is_large(old_bytes) && !is_large(new_bytes)) {
     // The heap may copy the block: its old bytes are held until it has.
-    take(new_held);
+    take_outside(new_held);
     void* moved = std::realloc(block, new_bytes);
     if (moved == nullptr) {
-      give_back(new_held);
+      give_back_outside(new_held);
       throw std::bad_alloc();
     }
-    give_back(old_held);
+    give_back_outside(old_held);
     return moved;
   }
   // Between the heap and mapped pages: a copy, of a small block's bytes at the most.
@@ -167,8 +182,12 @@ void* ArrowMemoryAccount::try_allocate(std::size_t bytes) noexcept {
     if (!refused_) refused_.emplace(bytes, held_, limit_, step_);
     return nullptr;
   }
+  if (!charge_to_batch(held)) return nullptr;
   auto* block = static_cast<unsigned char*>(std::malloc(bytes + kSizeHeader));
-  if (block == nullptr) return nullptr;
+  if (block == nullptr) {
+    release_from_batch(held);
+    return nullptr;
+  }
   held_ += held;
   peak_ = std::max(peak_, held_);
   std::memcpy(block, &bytes, sizeof bytes);
@@ -181,7 +200,7 @@ void ArrowMemoryAccount::free_allocated(void* bytes) noexcept {
   std::size_t size = 0;
   std::memcpy(&size, block, sizeof size);
   std::free(block);
-  give_back(heap_block_bytes(size + kSizeHeader));
+  give_back_outside(heap_block_bytes(size + kSizeHeader));
 }
 
 void ArrowMemoryAccount::throw_if_refused() {

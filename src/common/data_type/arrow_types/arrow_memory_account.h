@@ -73,6 +73,10 @@ class ArrowMemoryAccount final : public std::pmr::memory_resource {
   // Counts `bytes` held, or throws ArrowAccountExceeded when they pass the limit.
   void take(std::uint64_t bytes);
   void give_back(std::uint64_t bytes) noexcept { held_ -= bytes; }
+  // The same for a block the account maps or takes from malloc itself, which the batch's
+  // budget is charged for as well (charge_to_batch).
+  void take_outside(std::uint64_t bytes);
+  void give_back_outside(std::uint64_t bytes) noexcept;
   // Throws as `take` would, holding nothing: a refusal of what the reader is about to take.
   void check_room(std::uint64_t bytes) const;
 
