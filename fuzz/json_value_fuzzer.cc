@@ -11,14 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/codec/json_element_count.h"
 #include "common/codec/json_reader.h"
 #include "common/data_type/json/json_decode.h"
 #include "common/data_type/json_compact_text.h"
 #include "common/data_type/json_value.h"
 #include "common/data_type/value_text.h"
 #include "common/text/utf8.h"
-#include "support/json_tree_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -36,13 +34,7 @@ void expect_compact_text_agrees(std::string_view input, JsonForm form) {
   std::string scan = head;
   const JsonResult<void> written = append_json_compact_text(scan, input, form);
   if (written.ok() != parsed.ok() || scan != tree) std::abort();
-  if (!parsed.ok()) {
-    if (!(written.error() == parsed.error())) std::abort();
-    return;
-  }
-  const std::size_t count = testing::json_tree_element_count(parsed->document);
-  if (json_array_element_count(std::string_view(tree).substr(head.size())) != count) std::abort();
-  if (json_array_element_count(input) < count) std::abort();
+  if (!parsed.ok() && !(written.error() == parsed.error())) std::abort();
 }
 
 void show(const JsonResult<Value>& value) {

@@ -8,14 +8,6 @@
 namespace velmoran {
 namespace {
 
-void append_position(std::string& out, Coord coord) {
-  out.push_back('[');
-  append_json_double(out, coord.x);
-  out.push_back(',');
-  append_json_double(out, coord.y);
-  out.push_back(']');
-}
-
 // Lists stop at cell_text_full: a position of 16 bytes may print as 50.
 template <typename T, typename AppendElement>
 void append_array(std::string& out, std::span<const T> elements, AppendElement append_element) {
@@ -28,7 +20,7 @@ void append_array(std::string& out, std::span<const T> elements, AppendElement a
 }
 
 void append_positions(std::string& out, std::span<const Coord> coords) {
-  append_array(out, coords, append_position);
+  append_array(out, coords, append_geojson_position);
 }
 
 void append_line_string(std::string& out, const LineString& line) {
@@ -80,53 +72,46 @@ constexpr std::string_view member_name(GeometryType type) {
   return type == GeometryType::GeometryCollection ? "geometries" : "coordinates";
 }
 
-void open_object(std::string& out, GeometryType type) {
-  out.append(kTypeOpen);
-  out.append(type_name(type));
-  out.append(kTypeClose);
-  out.append(member_name(type));
-  out.append(kMemberClose);
-}
-
 struct GeoJsonWriter {
   std::string& out;
 
   void operator()(const Point& point) {
-    open_object(out, GeometryType::Point);
-    append_position(out, point.coord);
+    append_geojson_frame_open(out, GeometryType::Point);
+    append_geojson_position(out, point.coord);
   }
   void operator()(const Line& line) {
-    open_object(out, GeometryType::LineString);
+    append_geojson_frame_open(out, GeometryType::LineString);
     const Coord ends[] = {line.start, line.end};
     append_positions(out, ends);
   }
   void operator()(const LineString& line) {
-    open_object(out, GeometryType::LineString);
+    append_geojson_frame_open(out, GeometryType::LineString);
     append_line_string(out, line);
   }
   void operator()(const Polygon& polygon) {
-    open_object(out, GeometryType::Polygon);
+    append_geojson_frame_open(out, GeometryType::Polygon);
     append_polygon(out, polygon);
   }
   void operator()(const MultiPoint& points) {
-    open_object(out, GeometryType::MultiPoint);
-    append_array(out, std::span<const Point>(points.points),
-                 [](std::string& sink, const Point& point) { append_position(sink, point.coord); });
+    append_geojson_frame_open(out, GeometryType::MultiPoint);
+    append_array(
+        out, std::span<const Point>(points.points),
+        [](std::string& sink, const Point& point) { append_geojson_position(sink, point.coord); });
   }
   void operator()(const MultiLineString& lines) {
-    open_object(out, GeometryType::MultiLineString);
+    append_geojson_frame_open(out, GeometryType::MultiLineString);
     append_array(out, std::span<const LineString>(lines.line_strings), append_line_string);
   }
   void operator()(const MultiPolygon& polygons) {
-    open_object(out, GeometryType::MultiPolygon);
+    append_geojson_frame_open(out, GeometryType::MultiPolygon);
     append_array(out, std::span<const Polygon>(polygons.polygons), append_polygon);
   }
   void operator()(const GeometryCollection& collection) {
-    open_object(out, GeometryType::GeometryCollection);
+    append_geojson_frame_open(out, GeometryType::GeometryCollection);
     append_array(out, std::span<const Geometry>(collection.geometries), append_geometry_geojson);
   }
   void operator()(const Rect& rect) {
-    open_object(out, GeometryType::Polygon);
+    append_geojson_frame_open(out, GeometryType::Polygon);
     const Coord ring[] = {{rect.min.x, rect.min.y},
                           {rect.min.x, rect.max.y},
                           {rect.max.x, rect.max.y},
@@ -135,13 +120,29 @@ struct GeoJsonWriter {
     append_one_ring_polygon(out, ring);
   }
   void operator()(const Triangle& triangle) {
-    open_object(out, GeometryType::Polygon);
+    append_geojson_frame_open(out, GeometryType::Polygon);
     const Coord ring[] = {triangle.a, triangle.b, triangle.c, triangle.a};
     append_one_ring_polygon(out, ring);
   }
 };
 
 }  // namespace
+
+void append_geojson_position(std::string& out, Coord coord) {
+  out.push_back('[');
+  append_json_double(out, coord.x);
+  out.push_back(',');
+  append_json_double(out, coord.y);
+  out.push_back(']');
+}
+
+void append_geojson_frame_open(std::string& out, GeometryType type) {
+  out.append(kTypeOpen);
+  out.append(type_name(type));
+  out.append(kTypeClose);
+  out.append(member_name(type));
+  out.append(kMemberClose);
+}
 
 void append_geometry_geojson(std::string& out, const Geometry& geometry) {
   std::visit(GeoJsonWriter{out}, geometry.shape);

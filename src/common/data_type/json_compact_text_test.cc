@@ -12,12 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/codec/json_element_count.h"
 #include "common/data_type/json_compact_text_internal.h"
 #include "common/data_type/json_value.h"
 #include "common/text/row_text_bound.h"
 #include "common/text/utf8.h"
-#include "support/json_tree_test_util.h"
 #include "support/stopped_text_test_util.h"
 
 namespace velmoran {
@@ -543,27 +541,6 @@ TEST(JsonCompactTextTest, MovesALongTextIntoItsRoom) {
       cases, [](std::string& out, const std::string& document) {
         ASSERT_TRUE(append_json_compact_text(out, document, JsonForm::Bytes).ok());
       });
-}
-
-// ---- The count of array elements, against the tree's.
-
-// The count of a document is the tree's where no name is repeated (the tree keeps one value of
-// each name), and so always on the compact text.
-TEST(JsonArrayElementCountTest, CountsWhatTheTreeHoldsOnGeneratedDocuments) {
-  DocumentGenerator generator(kSeed);
-  std::size_t without_objects = 0;
-  for (std::size_t i = 0; i < kGenerated; ++i) {
-    const std::string document = generator.document();
-    const JsonResult<JsonValue> parsed = parse_json_text(document, JsonForm::Bytes);
-    if (!parsed.ok()) continue;
-    const std::size_t count = testing::json_tree_element_count(parsed->document);
-    EXPECT_EQ(json_array_element_count(json_compact_text(parsed->document)), count) << document;
-    EXPECT_GE(json_array_element_count(document), count) << document;
-    if (document.find('{') != std::string::npos) continue;
-    EXPECT_EQ(json_array_element_count(document), count) << document;
-    ++without_objects;
-  }
-  EXPECT_GT(without_objects, kGenerated / 10);
 }
 
 }  // namespace

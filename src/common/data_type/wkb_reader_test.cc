@@ -9,6 +9,7 @@
 #include "common/text/row_text_bound.h"
 #include "support/allocation_cap_test_util.h"
 #include "support/bytes_test_util.h"
+#include "support/stopped_text_test_util.h"
 
 namespace velmoran {
 namespace {
@@ -233,6 +234,158 @@ TEST(WkbGeoJsonWeight, IsReadableExactlyWhereTheReaderReads) {
     EXPECT_EQ(least_geojson_text(bytes).readable, read_wkb(bytes).ok())
         << "a mutation of " << input.size() << " bytes";
   }
+}
+
+// The two routes of a geometry's text, each appending to `out`: the geometry read and then
+// written, and the text written straight from the bytes. Each gives its failure's code and
+// text, or nothing.
+std::string tree_route(std::string& out, std::span<const std::uint8_t> bytes) {
+  const auto geometry = read_wkb(bytes);
+  if (!geometry.ok()) return error_code_to_string(geometry.error());
+  append_geometry_geojson(out, *geometry);
+  return "";
+}
+
+std::string straight_route(std::string& out, std::span<const std::uint8_t> bytes) {
+  const std::size_t entry_size = out.size();
+  const Result<void> written = append_wkb_geojson(out, bytes);
+  if (written.ok()) return "";
+  EXPECT_EQ(out.size(), entry_size) << "a failure leaves the text as it was";
+  return error_code_to_string(written.error());
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void expect_routes_agree(std::string_view input, const std::string& what) {
+  std::string tree_text = "head:";
+  std::string straight_text = tree_text;
+  const std::string tree_failure = tree_route(tree_text, bytes_of(input));
+  EXPECT_EQ(straight_route(straight_text, bytes_of(input)), tree_failure) << what;
+  EXPECT_EQ(straight_text, tree_failure.empty() ? tree_text : "head:") << what;
+}
+
+std::string from_hex_text(std::string_view hex) {
+  const std::vector<std::uint8_t> bytes = from_hex(hex);
+  return {bytes.begin(), bytes.end()};
+}
+
+std::string nested_collections(std::size_t depth, std::string_view innermost_hex) {
+  std::string hex;
+  for (std::size_t i = 0; i < depth; ++i) hex += "010700000001000000";
+  return hex + std::string(innermost_hex);
+}
+
+// Every type in both byte orders, the empty ones, members of their own byte order, numbers of
+// every form, nested collections up to the reader's limit and past it, every rejection, and
+// every prefix and flipped byte of each good case, and bytes after it.
+TEST(WkbGeoJsonText, WritesTheTextOfTheGeometryReadOrFailsAsTheReaderDoes) {
+  std::vector<std::pair<std::string, std::string>> inputs;  // bytes, what they are
+  const auto add = [&](std::string_view hex, const std::string& what) {
+    inputs.emplace_back(from_hex_text(hex), what);
+  };
+  for (const auto& c : kCases) {
+    for (const char* hex : {c.little_endian, c.big_endian}) {
+      const std::string good = from_hex_text(hex);
+      std::size_t mutation = 0;
+      for (std::string& mutated : testing::byte_mutations(good)) {
+        inputs.emplace_back(mutated, std::string(hex) + ", mutation " + std::to_string(mutation++));
+      }
+      inputs.emplace_back(good, hex);
+      inputs.emplace_back(good + '\0', std::string(hex) + " and a byte after it");
+    }
+  }
+  std::string every_empty = "010700000006000000";
+  for (const char* hex : kEmpty) {
+    add(hex, hex);
+    every_empty += hex;
+  }
+  add(every_empty, "a collection of every empty type");
+  add("0103000000020000000000000001000000000000000000f03f0000000000000040",
+      "a polygon of an empty exterior and one interior ring");
+  add("01040000000100000000000000013ff00000000000004000000000000000",
+      "a member of its own byte order");
+  add("01040000000300000001010000009a9999999999b93f000000000000f0ff"
+      "0101000000000000000000f87f0000000000000000"
+      "01010000000000000000804c43cd3b7f669ea0e43e",
+      "0.1, -inf, NaN, 0, 1.6e16, 1e-5");
+  add(nested_collections(kWkbNestingLimit - 1, "010700000000000000"), "nested to the limit");
+  add(nested_collections(kWkbNestingLimit, "010700000000000000"), "nested past the limit");
+  add(nested_collections(3, "0101000000000000000000f03f0000000000000040"), "a point 3 deep");
+  for (const char* hex : {"0102000000ffffffff", "01e9030000000000000000f03f0000000000000040",
+                          "0201000000", "01040000000100000001020000000000000000000000", "",
+                          "0101000000000000000000f03f", "0107000000ffffffff"}) {
+    add(hex, std::string("rejected ") + hex);
+  }
+  for (const auto& [input, what] : inputs) expect_routes_agree(input, what);
+}
+
+std::string u32_bytes(std::uint32_t value) {
+  std::string bytes;
+  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift));
+  return bytes;
+}
+
+std::string polygon_of_empty_rings(std::uint32_t rings) {
+  std::string bytes = from_hex_text("0103000000");
+  bytes += u32_bytes(rings);
+  bytes += std::string(std::size_t{4} * rings, '\0');
+  return bytes;
+}
+
+// Near the cap the straight text stops where the geometry's writer stops, within a few bytes
+// past it, and a failure after the cap is still the reader's, the text left as it was.
+TEST(WkbGeoJsonText, StopsPastTheCellTextCapWhereTheGeometrysWriterStops) {
+  const std::string ring_of_points =
+      from_hex_text("010200000003000000") + std::string(48, '\0');  // [[0.0,0.0],...]
+  std::string collection = from_hex_text("0107000000") + u32_bytes(1000);
+  for (int i = 0; i < 1000; ++i) collection += ring_of_points;
+  std::string truncated_polygon = polygon_of_empty_rings(1000);
+  truncated_polygon.pop_back();
+  const std::pair<const char*, std::string> cases[] = {
+      {"a polygon of 1000 empty rings", polygon_of_empty_rings(1000)},
+      {"a collection of 1000 line strings", collection},
+      {"nested collections around them", from_hex_text(nested_collections(20, "")) + collection},
+      {"a polygon of rings that fails at its end", truncated_polygon},
+  };
+  std::string out;
+  out.reserve(kCellTextCap + kCellTextStopSlack);
+  for (const auto& [what, input] : cases) {
+    constexpr std::size_t kRoom = 1000;
+    out.assign(kCellTextCap - kRoom, 'x');
+    const std::string tree_failure = tree_route(out, bytes_of(input));
+    const std::string tree_tail = out.substr(kCellTextCap - kRoom);
+    out.resize(kCellTextCap - kRoom);
+    EXPECT_EQ(straight_route(out, bytes_of(input)), tree_failure) << what;
+    EXPECT_EQ(out.substr(kCellTextCap - kRoom), tree_tail) << what;
+    if (tree_failure.empty()) {
+      EXPECT_GT(out.size(), kCellTextCap) << what;
+      EXPECT_LE(out.size(), kCellTextCap + 1024) << what;
+    }
+  }
+}
+
+TEST(WkbGeoJsonText, ALongTextMovesIntoTheRoomOfARowAtALook) {
+  const testing::GrowCase<std::string> cases[] = {
+      {"a polygon of 4 M empty rings", polygon_of_empty_rings(4'000'000)},
+  };
+  testing::expect_long_text_moved_into_its_room<std::string>(
+      cases, [](std::string& out, const std::string& input) {
+        ASSERT_TRUE(append_wkb_geojson(out, bytes_of(input)).ok());
+      });
+}
+
+// A ring read is a line string of 24 bytes and its text "[]," 3: written straight, a polygon
+// of empty rings costs its text alone.
+TEST(WkbGeoJsonText, HoldsNothingButTheText) {
+  const std::string polygon = polygon_of_empty_rings(1'000'000);
+  std::string out;
+  out.reserve(3'000'000 + 64);
+  const testing::AllocationPeak peak;
+  ASSERT_TRUE(append_wkb_geojson(out, bytes_of(polygon)).ok());
+  EXPECT_EQ(out.size(), geojson_frame_text(GeometryType::Polygon) + 1 + 3'000'000);  // [[],...,[]]
+  EXPECT_EQ(peak.bytes(), 0u);
 }
 
 }  // namespace

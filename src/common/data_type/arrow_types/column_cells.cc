@@ -70,6 +70,8 @@ std::optional<ColumnCells::Form> ColumnCells::binary_form(const ValueType& hint)
       return Form::Json;
     case BinaryRoute::Blob:
       return Form::Blob;
+    case BinaryRoute::Geometry:
+      return Form::Geometry;
     default:
       return std::nullopt;
   }
@@ -100,6 +102,8 @@ Result<void> ColumnCells::append_value(std::string& out, std::size_t row,
   switch (form_) {
     case Form::Json:
       return append_json_cell_text(out, c.bytes_at(row));
+    case Form::Geometry:
+      return append_geometry_cell_text(out, c.bytes_at(row));
     case Form::List:
       return append_list_cell_text(out, c, row, hint_, labels);
     default: {
@@ -142,6 +146,7 @@ void ColumnCells::append_from_buffer(std::string& out, std::size_t row) const {
   switch (form_) {
     case Form::Null:
     case Form::Json:
+    case Form::Geometry:
     case Form::List:
     case Form::Values:
       return;  // written by append_value

@@ -1,8 +1,9 @@
 // The table-cell texts of one Arrow column, written without a Value per cell where the
 // column's type and hint allow: integers, floats, booleans, strings, blobs and the time hints
-// are formatted straight from the column's buffers, JSON bytes as they are read, and lists one
-// item at a time. Every other column converts one element at a time and writes its value's
-// cell text, so that no column's values are held at once. Before a cell is converted, what it
+// are formatted straight from the column's buffers, JSON bytes and the well-known binary of
+// geometries as they are read, and lists one item at a time. Every other column converts one
+// element at a time and writes its value's cell text, so that no column's values are held at
+// once. Before a cell is converted, what it
 // must print at the least is weighed against the room of its row (least_cell_text).
 #pragma once
 
@@ -39,9 +40,10 @@ class ColumnCells {
 
   // Whether the cell of `row` is refused before it is written, where it may take no more than
   // `room` bytes: its least text passes them (least_cell_text), and its conversion cannot fail,
-  // so that it would only be refused later, at a cost its items set. Only converted cells are
-  // weighed: the others are written straight from their buffers, make no value and are cut where
-  // they pass the row bound, which the table then refuses.
+  // so that it would only be refused later, at a cost its items set. Only the cells that may
+  // fail are weighed (a JSON document, a geometry, a list, a converted value): the others are
+  // written straight from their buffers, make no value and are cut where they pass the row
+  // bound, which the table then refuses.
   bool refused_early(std::size_t row, std::size_t room) const;
   // Whether the cell of `row` may fail to convert: never where it is written straight from its
   // buffers, or where the walk of its weigh finds that it cannot.
@@ -65,9 +67,10 @@ class ColumnCells {
     Float64Time,
     Bytes,
     Blob,
-    Json,    // written as it is read
-    List,    // written one item at a time
-    Values,  // converted into a value first
+    Json,      // written as it is read
+    Geometry,  // its GeoJSON written as its well-known binary is read
+    List,      // written one item at a time
+    Values,    // converted into a value first
   };
 
   ColumnCells(const ArrowArray& column, Form form) : column_(&column), form_(form) {}

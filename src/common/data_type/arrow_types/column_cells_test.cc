@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "common/data_type/arrow_types/element_conversion.h"
+#include "common/data_type/value_cell.h"
+#include "support/arrow_array_test_util.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
 #include "support/pl_dataset_values_test_util.h"
@@ -17,6 +22,7 @@ using velmoran::testing::arrow_fixture;
 using velmoran::testing::both_pl_dataset_routes;
 using velmoran::testing::compared_rows;
 using velmoran::testing::flip_byte;
+using velmoran::testing::hex_bytes;
 using velmoran::testing::hint_every_column;
 using velmoran::testing::PlDatasetRoutes;
 using velmoran::testing::scalar_fixture_hints;
@@ -100,6 +106,98 @@ TEST(ColumnCells, MutatedFilesPrintAsTheirValuesDoOrFailAlike) {
       check(flip_byte(good, at, mask), "byte " + std::to_string(at) + " ^ " + std::to_string(mask));
     }
     check(truncated(good, at), "the first " + std::to_string(at) + " bytes");
+  }
+}
+
+// Cells of well-known binary, each with the text or failure of its value. Null rows keep a
+// few bytes, as the reader lets small spans stay.
+struct WkbCell {
+  const char* name;
+  std::optional<std::string> bytes;
+};
+
+std::vector<WkbCell> wkb_cells() {
+  const std::string point = "01 01000000 000000000000f03f 0000000000000040";
+  return {
+      {"a point", hex_bytes(point)},
+      {"a point, big-endian", hex_bytes("00 00000001 3ff0000000000000 4000000000000000")},
+      {"a null cell", std::nullopt},
+      {"a line string", hex_bytes("01 02000000 02000000" + std::string(64, '0'))},
+      {"a polygon of no rings", hex_bytes("01 03000000 00000000")},
+      {"a polygon of three empty rings", hex_bytes("01 03000000 03000000 00000000 00000000 "
+                                                   "00000000")},
+      {"a multi-point of a big-endian member",
+       hex_bytes("01 04000000 01000000 00 00000001" + std::string(32, '0'))},
+      {"a multi-line string", hex_bytes("01 05000000 01000000 01 02000000 00000000")},
+      {"a multi-polygon", hex_bytes("01 06000000 02000000 01 03000000 00000000 "
+                                    "01 03000000 01000000 00000000")},
+      {"nested collections",
+       hex_bytes("01 07000000 02000000 01 07000000 01000000 " + point + "01 07000000 00000000")},
+      {"no bytes", ""},
+      {"a count the bytes cannot back", hex_bytes("01 07000000 ffffffff")},
+      {"a member of the wrong type", hex_bytes("01 04000000 01000000 01 02000000 00000000")},
+      {"a byte after the geometry", hex_bytes(point + "00")},
+      {"a truncated point", hex_bytes("01 01000000 000000000000f03f")},
+  };
+}
+
+ArrowArray binary_column(ArrowTypeId id, std::span<const WkbCell> cells) {
+  ArrowArray array;
+  ArrowType type;
+  type.id = id;
+  array.type = type;
+  array.length = cells.size();
+  std::vector<std::uint64_t> offsets{0};
+  std::vector<std::uint32_t> lengths;
+  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> valid;
+  for (const WkbCell& cell : cells) {
+    const std::string bytes = cell.bytes.value_or("kept");
+    if (id == ArrowTypeId::BinaryView) {
+      offsets.back() = data.size();
+      lengths.push_back(static_cast<std::uint32_t>(bytes.size()));
+    }
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    offsets.push_back(data.size());
+    valid.push_back(cell.bytes ? 1 : 0);
+  }
+  if (id == ArrowTypeId::BinaryView) offsets.pop_back();
+  array.offsets = BlockVector<std::uint64_t>(std::span<const std::uint64_t>(offsets));
+  array.lengths = BlockVector<std::uint32_t>(std::span<const std::uint32_t>(lengths));
+  array.data = velmoran::testing::arrow_bytes(data);
+  array.valid = BlockVector<std::uint8_t>(std::span<const std::uint8_t>(valid));
+  return array;
+}
+
+// The value's text or failure, as the route of values gives it.
+std::string value_outcome(const WkbCell& cell) {
+  if (!cell.bytes) return value_cell_text(Value(), SchemaLabels());
+  const Result<Value> value = binary_to_value(*cell.bytes, ValueType(K::Geometry));
+  if (!value.ok()) return "error: " + error_code_to_string(value.error());
+  return value_cell_text(*value, SchemaLabels());
+}
+
+// A geometry is written straight from its well-known binary, its text and failure those of its
+// value; it may fail exactly where it does, and is refused early only where it cannot.
+TEST(ColumnCells, AGeometryPrintsAndFailsAsItsValueDoes) {
+  const std::vector<WkbCell> cells = wkb_cells();
+  for (const ArrowTypeId id :
+       {ArrowTypeId::Binary, ArrowTypeId::LargeBinary, ArrowTypeId::BinaryView}) {
+    const ArrowArray column = binary_column(id, cells);
+    const Result<ColumnCells> column_cells = ColumnCells::of(column, ValueType(K::Geometry));
+    ASSERT_TRUE(column_cells.ok());
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+      std::string out = "head:";
+      const Result<void> written = column_cells->append(out, row, SchemaLabels());
+      const std::string outcome =
+          written.ok() ? out.substr(5) : "error: " + error_code_to_string(written.error());
+      EXPECT_EQ(outcome, value_outcome(cells[row])) << cells[row].name;
+      if (!written.ok()) {
+        EXPECT_EQ(out, "head:") << cells[row].name;
+      }
+      EXPECT_EQ(column_cells->may_fail(row), !written.ok()) << cells[row].name;
+      EXPECT_EQ(column_cells->refused_early(row, 0), written.ok()) << cells[row].name;
+    }
   }
 }
 

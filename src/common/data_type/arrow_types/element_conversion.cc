@@ -72,9 +72,13 @@ Result<Value> json_document(std::string_view bytes) {
   return Value::make<ValueKind::Json>(std::move(document).value());
 }
 
+ErrorCode geometry_failure(const ErrorCode& read) {
+  return ErrorCode::ValueTransformError(read.message());
+}
+
 Result<Value> geometry_from_wkb(std::string_view bytes) {
   Result<Geometry> geometry = read_wkb(as_bytes(bytes));
-  if (!geometry.ok()) return fail(ErrorCode::ValueTransformError(geometry.error().message()));
+  if (!geometry.ok()) return fail(geometry_failure(geometry.error()));
   return Value::make<ValueKind::Geometry>(GeometryValue{std::move(geometry).value()});
 }
 
@@ -219,6 +223,12 @@ Result<Value> binary_to_value(std::string_view bytes, const ValueType& hint) {
   ArrowType type;
   type.id = ArrowTypeId::Binary;
   return fail(hint_not_supported(type, hint));
+}
+
+Result<void> append_geometry_cell_text(std::string& out, std::string_view bytes) {
+  Result<void> written = append_wkb_geojson(out, as_bytes(bytes));
+  if (!written.ok()) return fail(geometry_failure(written.error()));
+  return {};
 }
 
 Value blob_value(std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/data_type/arrow_types/arrow_array.h"
@@ -47,6 +48,9 @@ BinaryRoute binary_route(const ValueType& hint);
 
 // Empty/Json: a JSON document; Uuid: 16 bytes; Blob: inline bytes; Geometry: WKB.
 Result<Value> binary_to_value(std::string_view bytes, const ValueType& hint);
+// Appends the cell text of the value binary_to_value(bytes, Geometry) gives, written straight
+// from the well-known binary with no geometry made, or appends nothing and gives its failure.
+Result<void> append_geometry_cell_text(std::string& out, std::string_view bytes);
 // The inline Blob of `bytes`, which it shows as they are, repaired where they are not UTF-8.
 Value blob_value(std::string_view bytes);
 // Empty/String/Json: String; Text: Text; the graph elements, Vector, ArrayEdgeKey and Schema
