@@ -102,8 +102,8 @@ std::vector<SweptAnswer> answers() {
       {"arrow graph keys with labels",
        arrow_answer("graph_keys.arrow", hints({"vertexkey", "edgekey"}), person_knows())},
       {"arrow structs",
-       arrow_answer("structs.arrow", hex_bytes(R"(96 a7 "edgekey" a6 "vertex" a4 "edge" a4 "path"
-                                                 b0 "pathwithproperty" 81 aa "bigdecimal" 92 26 02)"),
+       arrow_answer("structs.arrow", hex_bytes(R"(96 a7 "edgekey" a6 "vertex" a4 "edge"
+           a4 "path" b0 "pathwithproperty" 81 aa "bigdecimal" 92 26 02)"),
                     person_knows())},
       {"arrow lists",
        arrow_answer(
@@ -116,6 +116,10 @@ std::vector<SweptAnswer> answers() {
                     hints({"vector", "vertex", "edge", "path", "pathwithproperty", "arrayedgekey",
                            "empty", "json", "json", "geometry", "uuid"}))},
       {"arrow documents without hints", arrow_answer("documents.arrow", "")},
+      {"arrow short texts of long cells",
+       arrow_answer(
+           "short_texts_of_long_cells.arrow",
+           hints({"vertex", "edge", "edge", "path", "empty", "vertex", "schema", "vertex"}))},
       {"arrow two batches", arrow_answer("two_batches.arrow", "")},
       {"arrow no rows", arrow_answer("no_rows.arrow", "")},
       {"arrow null rows", arrow_answer("null_rows.arrow", "")},
