@@ -39,9 +39,12 @@ deps:
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
 	fi
 
+# The sanitized build with warnings as errors, of make build and of the demo.
+CONFIGURE_BUILD = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_SANITIZE=ON -DVELMORAN_WERROR=ON
+
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-	  -DVELMORAN_SANITIZE=ON -DVELMORAN_WERROR=ON >/dev/null
+	@$(CONFIGURE_BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 unit: build
@@ -83,8 +86,7 @@ test: format-check unit unsanitized fuzz
 DEMO_PROGRAMS := velmoran-client velmoran-fake-server
 
 demo shell: deps
-	@tools/demo/quietly.sh cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELMORAN_SANITIZE=ON -DVELMORAN_WERROR=ON
+	@tools/demo/quietly.sh $(CONFIGURE_BUILD)
 	@tools/demo/quietly.sh cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_PROGRAMS)
 	@tools/demo/run.sh $(BUILD) $(filter shell,$@)
 

@@ -114,8 +114,7 @@ Result<void> ColumnCells::append_value(std::string& out, std::size_t row,
   }
 }
 
-bool ColumnCells::refused_early(std::size_t row, std::size_t room) const {
-  if (form_ < Form::Json) return false;
+bool ColumnCells::weighed_past(std::size_t row, std::size_t room) const {
   if (column_->is_null(row)) return kNullDisplay.size() > room;
   const LeastCellText least = least_cell_text(*column_, row, hint_);
   return least.bytes > room && !least.may_fail;

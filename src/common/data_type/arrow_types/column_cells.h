@@ -43,8 +43,13 @@ class ColumnCells {
   // so that it would only be refused later, at a cost its items set. Only the cells that may
   // fail are weighed (a JSON document, a geometry, a list, a converted value): the others are
   // written straight from their buffers, make no value and are cut where they pass the row
-  // bound, which the table then refuses.
-  bool refused_early(std::size_t row, std::size_t room) const;
+  // bound, which the table then refuses. (Inline, so that those cost no call.)
+  bool refused_early(std::size_t row, std::size_t room) const {
+    return weighed() && weighed_past(row, room);
+  }
+  // Whether its cells are converted, and so weighed before they are written; the one test of
+  // refused_early that the fill makes for every cell, before it finds the room of the row.
+  bool weighed() const { return form_ >= Form::Json; }
   // Whether the cell of `row` may fail to convert: never where it is written straight from its
   // buffers, or where the walk of its weigh finds that it cannot.
   bool may_fail(std::size_t row) const;
@@ -79,6 +84,7 @@ class ColumnCells {
   static std::optional<Form> binary_form(const ValueType& hint);
   Result<void> append_value(std::string& out, std::size_t row, const SchemaLabels& labels) const;
   void append_direct(std::string& out, std::size_t row, const SchemaLabels& labels) const;
+  bool weighed_past(std::size_t row, std::size_t room) const;
   bool is_none(std::size_t row) const;
   void append_from_buffer(std::string& out, std::size_t row) const;
 

@@ -99,25 +99,32 @@ void fill_title(const PlDataset& dataset, TextTable& table) {
 // Gives where a row was refused, if one was: as soon as a cell is, before it is converted where
 // its least text passes what the row may still hold and its conversion cannot fail. What
 // follows a refused row is not laid out.
-Result<std::optional<FillStop>, MetFailure> fill_rows(const PlDataset& dataset,
-                                                      std::span<const ColumnCells> cells,
-                                                      const SchemaLabels& labels,
-                                                      TextTable& table) {
+[[gnu::noinline]] Result<std::optional<FillStop>, MetFailure> fill_rows(
+    const PlDataset& dataset, std::span<const ColumnCells> cells, const SchemaLabels& labels,
+    TextTable& table) {
   const std::size_t height = pl_dataset_height(dataset);
   for (std::size_t row = 0; row < height; ++row) {
     table.start_row();
-    for (std::size_t column = 0; column < cells.size(); ++column) {
-      const FillStop after{column + 1, row + 1};
-      if (cells[column].refused_early(row, table.open_row_room())) {
-        table.refuse_open_row_early();
-        return std::optional(after);
-      }
-      Result<void> cell = cells[column].append(table.cell_text(), row, labels);
-      if (!cell.ok()) [[unlikely]] {
-        return fail(MetFailure{{column, row + 1}, std::move(cell).error()});
+    for (const ColumnCells& cell : cells) {
+      // The column's place is found only where the fill stops, so that the loop keeps none.
+      const auto stop_after = [&] {
+        return FillStop{static_cast<std::size_t>(&cell - cells.data()) + 1, row + 1};
+      };
+      if (cell.weighed()) {
+        if (cell.refused_early(row, table.open_row_room())) [[unlikely]] {
+          table.refuse_open_row_early();
+          return std::optional(stop_after());
+        }
+        Result<void> written = cell.append(table.cell_text(), row, labels);
+        if (!written.ok()) [[unlikely]] {
+          return fail(MetFailure{{stop_after().column - 1, row + 1}, std::move(written).error()});
+        }
+      } else {
+        static_cast<void>(cell.append(table.cell_text(), row, labels));  // cannot fail
       }
       table.end_cell();
-      if (table.refused()) return std::optional(after);
+      if (table.refused()) [[unlikely]]
+        return std::optional(stop_after());
     }
   }
   return std::optional<FillStop>();

@@ -115,15 +115,18 @@ bool show_time(ValueBytes& bytes, std::string& out) {
   });
 }
 
-// A text is a str or bin of UTF-8.
-bool show_text(ValueBytes& bytes, std::string& out) {
+// A text is a str or bin of UTF-8. This and show_payload are inlined into the loop of every
+// cell (append_scalar_value_cell), where a call each would cost more than their own work; the
+// compiler does not always inline them by itself.
+[[gnu::always_inline]] inline bool show_text(ValueBytes& bytes, std::string& out) {
   const std::optional<std::string_view> text = bytes.str_or_bin();
   if (!text || !is_valid_utf8(*text)) return false;
   append_cell_text(out, *text);
   return true;
 }
 
-bool show_payload(ValueBytes& bytes, ValueKind kind, std::string& out) {
+[[gnu::always_inline]] inline bool show_payload(ValueBytes& bytes, ValueKind kind,
+                                                std::string& out) {
   switch (kind) {
     case ValueKind::None:
       if (!bytes.take(kNil)) return false;
