@@ -273,7 +273,8 @@ report "4 x 4 columns, row i one cell of 250 MiB in column i, 1000 MiB wide (Mes
 # Single cells of a few KB whose values take far more memory than their text: a JSON document
 # inside a typed text, a vertex's long string, edge keys made as a list, a polygon of many
 # empty rings. Each is held to the batch's memory budget (2 GiB) and 100 MiB more: those past
-# what a row may hold are refused, and those within it print or are refused by the budget.
+# what a row may hold are refused, and the JSON documents within it print or are refused by the
+# budget.
 batch_budget_mib=$((2048 + 100))
 measure_written_arrow_file json_value_of_50_m_zeros_in_a_text
 report_read_or_refused \
@@ -290,12 +291,11 @@ report "a vertex whose one String property is 900 MiB, refused (29 KB)" "$batch_
 measure_written_arrow_file edge_keys_40_m
 report "40 M edge keys under arrayedgekey, 3.2 GB in print, refused (30 KB)" \
   "$batch_budget_mib" 1
+# A geometry is written straight from its well-known binary, so both polygons print.
 measure_written_arrow_file polygon_of_67_m_empty_rings
-report_read_or_refused "a polygon of 67 M (2^26) empty rings, 201 MB in print (8.6 KB)" \
-  "$batch_budget_mib" "$batch_budget_mib"
+report "a polygon of 67 M (2^26) empty rings, 201 MB in print (8.6 KB)" "$batch_budget_mib" 0
 measure_written_arrow_file polygon_of_empty_rings_at_the_row_bound
-report_read_or_refused \
-  "a polygon of 89,478,474 empty rings, 268,435,456 bytes in print, a row's most (11 KB)" \
-  "$batch_budget_mib" "$batch_budget_mib"
+report "a polygon of 89,478,474 empty rings, 268,435,456 bytes in print, a row's most (11 KB)" \
+  "$batch_budget_mib" 0
 
 [ "$within_all" = yes ]

@@ -63,6 +63,9 @@ template <typename Make>
 struct ShownBytes {
   Make make;
 };
+// Not every compiler the client builds with deduces an aggregate's arguments.
+template <typename Make>
+ShownBytes(Make) -> ShownBytes<Make>;
 struct NullItems {};
 
 template <typename Convert>
@@ -80,7 +83,7 @@ constexpr bool kCannotFail = std::is_same_v<std::invoke_result_t<Convert, std::s
 template <typename Make>
 constexpr bool kCannotFail<ShownBytes<Make>> = true;
 template <>
-constexpr bool kCannotFail<NullItems> = true;
+[[maybe_unused]] constexpr bool kCannotFail<NullItems> = true;
 
 template <typename Convert>
 constexpr bool kShowsBytes = false;
