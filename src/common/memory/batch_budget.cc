@@ -20,18 +20,23 @@ bool within(std::int64_t held, std::size_t bytes, std::size_t limit) {
   return now <= limit && bytes <= limit - now;
 }
 
+// Whether the budget turns down `bytes` more: it never does while its refusals are suspended.
+bool refuses(const BatchBudget& budget, std::size_t bytes) {
+  return refusing && !budget.grants(bytes);
+}
+
 void* raw_allocate(std::size_t size, std::size_t alignment) noexcept {
   if (size == 0) size = 1;
   if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
-  // aligned_alloc asks for a size that is a multiple of the alignment.
-  const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+  // aligned_alloc asks for a size that is a multiple of the alignment, a power of two.
+  const std::size_t rounded = (size + alignment - 1) & ~(alignment - 1);
   return rounded < size ? nullptr : std::aligned_alloc(alignment, rounded);
 }
 
 void* allocate(std::size_t size, std::size_t alignment) noexcept {
   BatchBudget* budget = innermost;
   if (budget == nullptr) return raw_allocate(size, alignment);
-  if (refusing && !budget->grants(size)) return nullptr;
+  if (refuses(*budget, size)) return nullptr;
   void* block = raw_allocate(size, alignment);
   if (block != nullptr) budget->charge(malloc_usable_size(block));
   return block;
@@ -81,7 +86,7 @@ void BatchBudget::release(std::size_t bytes) {
 bool charge_to_batch(std::size_t bytes) noexcept {
   BatchBudget* budget = innermost;
   if (budget == nullptr) return true;
-  if (refusing && !budget->grants(bytes)) return false;
+  if (refuses(*budget, bytes)) return false;
   budget->charge(bytes);
   return true;
 }

@@ -10,7 +10,9 @@
 // connection, not the batch); memory taken without the allocation functions that its owner
 // does not charge (charge_to_batch), as zstd's and lz4's contexts of some hundred KiB; and
 // blocks allocated before the budget and freed under it, which count as given back, so a batch
-// may hold its budget beyond what it was handed.
+// may hold its budget beyond what it was handed. An allocation is granted by the size asked and
+// charged by the size the allocator gives, so what is held may pass the limit by the rounding of
+// the last block granted.
 #pragma once
 
 #include <cstddef>

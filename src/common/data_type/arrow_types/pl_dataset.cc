@@ -107,24 +107,22 @@ void fill_title(const PlDataset& dataset, TextTable& table) {
     table.start_row();
     for (const ColumnCells& cell : cells) {
       // The column's place is found only where the fill stops, so that the loop keeps none.
-      const auto stop_after = [&] {
-        return FillStop{static_cast<std::size_t>(&cell - cells.data()) + 1, row + 1};
-      };
+      const auto column = [&] { return static_cast<std::size_t>(&cell - cells.data()); };
       if (cell.weighed()) {
         if (cell.refused_early(row, table.open_row_room())) [[unlikely]] {
           table.refuse_open_row_early();
-          return std::optional(stop_after());
+          return std::optional(FillStop{column() + 1, row + 1});
         }
         Result<void> written = cell.append(table.cell_text(), row, labels);
         if (!written.ok()) [[unlikely]] {
-          return fail(MetFailure{{stop_after().column - 1, row + 1}, std::move(written).error()});
+          return fail(MetFailure{{column(), row + 1}, std::move(written).error()});
         }
       } else {
         static_cast<void>(cell.append(table.cell_text(), row, labels));  // cannot fail
       }
       table.end_cell();
       if (table.refused()) [[unlikely]]
-        return std::optional(stop_after());
+        return std::optional(FillStop{column() + 1, row + 1});
     }
   }
   return std::optional<FillStop>();
