@@ -8,7 +8,8 @@
 //
 // What it leaves out, by design: allocations on other threads (gRPC's own, which hold the
 // connection, not the batch); memory taken without the allocation functions that its owner
-// does not charge (charge_to_batch), as zstd's and lz4's contexts of some hundred KiB; and
+// does not charge (charge_to_batch), as what gRPC's core takes with malloc as an answer arrives
+// (the Arrow reader charges its mapped blocks and the decompressors' contexts); and
 // blocks allocated before the budget and freed under it, which count as given back, so a batch
 // may hold its budget beyond what it was handed. An allocation is granted by the size asked and
 // charged by the size the allocator gives, so what is held may pass the limit by the rounding of
