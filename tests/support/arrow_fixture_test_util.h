@@ -2,11 +2,14 @@
 // implementation, read whole.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/bytes_test_util.h"
 
@@ -20,6 +23,17 @@ inline std::string file_bytes(const std::string& path) {
 
 inline std::string arrow_fixture(std::string_view name) {
   return file_bytes(std::string(VELMORAN_FIXTURES_DIR) + "/arrow/" + std::string(name));
+}
+
+// The names of every Arrow fixture file, in order.
+inline std::vector<std::string> arrow_fixture_names() {
+  std::vector<std::string> names;
+  const std::filesystem::path folder = std::filesystem::path(VELMORAN_FIXTURES_DIR) / "arrow";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".arrow") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // A regression input of the Arrow fuzz target, which fuzz/regressions/make_arrow_inputs.py

@@ -1,6 +1,6 @@
 // The route every Arrow cell once took: each column converted into values first, each value
 // shown with value_cell_text. The equivalence test and the Arrow fuzzer hold
-// fill_pl_dataset_table to it, byte for byte and failure for failure.
+// fill_pl_dataset_table to it, byte for byte and failure for failure, under the hints here.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,22 @@
 #include "support/arrow_array_test_util.h"
 
 namespace velmoran::testing {
+
+// Every hint a column may take, one of each kind.
+inline std::vector<ValueType> every_hint_kind() {
+  std::vector<ValueType> hints;
+  for (std::size_t kind = 0; kind < kValueTypeKindCount; ++kind) {
+    hints.emplace_back(static_cast<ValueTypeKind>(kind));
+  }
+  return hints;
+}
+
+// Every hint a column may take, and a typed list.
+inline std::vector<ValueType> every_hint() {
+  std::vector<ValueType> hints = every_hint_kind();
+  hints.push_back(ValueType::vector(ValueType(ValueTypeKind::Int64)));
+  return hints;
+}
 
 inline Result<void> fill_pl_dataset_table_by_values(const PlDataset& dataset, bool show_header,
                                                     const SchemaLabels& labels, TextTable& table) {

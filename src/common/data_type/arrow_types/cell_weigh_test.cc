@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,40 +138,27 @@ TEST(CellWeigh, SaturatesRatherThanWrapping) {
   EXPECT_EQ(least_cell_text(list, 0, ValueType()).bytes, most);
 }
 
-// Every hint a column may take, and a typed one of each kind of list.
-std::vector<ValueType> every_hint() {
-  std::vector<ValueType> hints;
-  for (std::size_t kind = 0; kind < kValueTypeKindCount; ++kind) {
-    hints.emplace_back(static_cast<K>(kind));
-  }
-  hints.push_back(ValueType::vector(ValueType(K::Int64)));
-  return hints;
-}
-
 // The weigh is a lower bound of the text of every cell the fixtures hold that converts, under
 // every hint, and a cell it finds cannot fail converts: the fixtures hold every
 // kind the reader reads, nulls at every level, empty lists, JSON texts of each Value form and
 // records with members that name no field.
 TEST(CellWeigh, NoFixtureCellPrintsLessThanItsWeighOrFailsWhereItCannot) {
   std::size_t weighed = 0;
-  const std::filesystem::path folder = std::filesystem::path(VELMORAN_FIXTURES_DIR) / "arrow";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".arrow") continue;
-    Result<PlDataset> dataset =
-        read_pl_dataset(arrow_fixture(entry.path().filename().string()), scalar_fixture_hints());
+  for (const std::string& name : testing::arrow_fixture_names()) {
+    Result<PlDataset> dataset = read_pl_dataset(arrow_fixture(name), scalar_fixture_hints());
     if (!dataset.ok()) continue;
     const PlDataset compared = testing::compared_rows(std::move(dataset).value());
     for (const ArrowColumn& column : compared.frame.columns) {
-      for (const ValueType& hint : every_hint()) {
+      for (const ValueType& hint : testing::every_hint()) {
         Result<SeriesValues> series = SeriesValues::of(column.array, hint);
         if (!series.ok()) continue;
         for (std::size_t row = 0; row < column.array.length; ++row) {
           if (column.array.is_null(row)) continue;
           const LeastCellText least = least_cell_text(column.array, row, hint);
           Result<Value> value = series->at(row);
-          const std::string where = entry.path().filename().string() + " " +
-                                    std::string(column.name) + " row " + std::to_string(row) +
-                                    " under " + std::string(value_type_kind_name(hint.kind()));
+          const std::string where = name + " " + std::string(column.name) + " row " +
+                                    std::to_string(row) + " under " +
+                                    std::string(value_type_kind_name(hint.kind()));
           EXPECT_TRUE(value.ok() || least.may_fail) << where;
           if (!value.ok()) continue;
           EXPECT_LE(least.bytes, value_cell_text(*value, SchemaLabels()).size()) << where;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,22 +60,10 @@ bool same_frame(const ArrowTable& a, const ArrowTable& b) {
   return true;
 }
 
-std::vector<ValueType> every_hint_kind() {
-  std::vector<ValueType> hints;
-  for (std::size_t kind = 0; kind < kValueTypeKindCount; ++kind) {
-    hints.emplace_back(static_cast<ValueTypeKind>(kind));
-  }
-  hints.push_back(ValueType::vector(ValueType(K::Int64)));
-  return hints;
-}
-
 TEST(ColumnCells, EveryFixturePrintsAsItsValuesDoUnderEveryHint) {
-  const std::vector<ValueType> hints = every_hint_kind();
+  const std::vector<ValueType> hints = testing::every_hint();
   std::size_t printed = 0;
-  const std::filesystem::path folder = std::filesystem::path(VELMORAN_FIXTURES_DIR) / "arrow";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".arrow") continue;
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : testing::arrow_fixture_names()) {
     Result<PlDataset> dataset = read_pl_dataset(arrow_fixture(name), scalar_fixture_hints());
     if (!dataset.ok()) continue;  // a file the reader refuses lays nothing out
     printed += expect_routes_agree(compared_rows(std::move(dataset).value()), hints, name);

@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/value_cell.h"
 #include "support/arrow_file_builder_test_util.h"
@@ -570,15 +568,9 @@ TEST(PlDataset, ReportsTheFirstFailureOfTheFrameBeforeARefusedRow) {
 // from none to a few rows: the batch writes what converting each column whole and then laying
 // the rows out writes, its failure, its refused row or its table.
 TEST(PlDataset, FailsRefusesOrPrintsAsTheColumnsConvertedWholeDo) {
-  std::vector<ValueType> hints;
-  for (std::size_t kind = 0; kind < kValueTypeKindCount; ++kind) {
-    hints.emplace_back(static_cast<K>(kind));
-  }
+  const std::vector<ValueType> hints = testing::every_hint_kind();
   std::size_t compared = 0;
-  const std::filesystem::path folder = std::filesystem::path(VELMORAN_FIXTURES_DIR) / "arrow";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".arrow") continue;
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : testing::arrow_fixture_names()) {
     Result<PlDataset> read = read_pl_dataset(arrow_fixture(name), scalar_fixture_hints());
     if (!read.ok()) continue;
     PlDataset data = velmoran::testing::compared_rows(std::move(read).value());
