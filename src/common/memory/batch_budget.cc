@@ -11,7 +11,7 @@ namespace {
 // The budget in force on this thread, the innermost, and whether it may refuse. Plain
 // pointers and flags, so that the allocation functions read them with no initialisation check.
 thread_local BatchBudget* innermost = nullptr;
-thread_local bool refusing = true;
+thread_local Refusals refusals = Refusals::All;
 
 // Whether `held` and `bytes` more stay within `limit`; `held` may be below zero.
 bool within(std::int64_t held, std::size_t bytes, std::size_t limit) {
@@ -20,9 +20,13 @@ bool within(std::int64_t held, std::size_t bytes, std::size_t limit) {
   return now <= limit && bytes <= limit - now;
 }
 
-// Whether the budget turns down `bytes` more: it never does while its refusals are suspended.
-bool refuses(const BatchBudget& budget, std::size_t bytes) {
-  return refusing && !budget.grants(bytes);
+// Whether the budget turns down `bytes` more, as far as this thread's refusals go; a refusal
+// is counted as an allocation asked for.
+bool refuses(BatchBudget& budget, std::size_t bytes) {
+  if (refusals == Refusals::None) return false;
+  if (budget.grants(bytes, refusals == Refusals::CountOnly)) return false;
+  budget.count_refused();
+  return true;
 }
 
 void* raw_allocate(std::size_t size, std::size_t alignment) noexcept {
@@ -59,12 +63,26 @@ BatchBudget::BatchBudget(BatchBudgetLimits limits) : limits_(limits), outer_(inn
   innermost = this;
 }
 
-BatchBudget::~BatchBudget() { innermost = outer_; }
+BatchBudget::~BatchBudget() {
+  if (innermost != this) std::abort();
+  innermost = outer_;
+}
 
-bool BatchBudget::grants(std::size_t bytes) const {
+namespace {
+
+bool count_refuses(std::uint64_t asked, const BatchBudgetLimits& limits) {
+  if (limits.count_refusal == CountRefusal::AtLimitOnly) return asked == limits.allocations;
+  return asked >= limits.allocations;
+}
+
+}  // namespace
+
+bool BatchBudget::grants(std::size_t bytes, bool count_only) const {
   for (const BatchBudget* budget = this; budget != nullptr; budget = budget->outer_) {
-    if (budget->allocations_ >= budget->limits_.allocations) return false;
-    if (!within(budget->held_, bytes, budget->limits_.bytes)) return false;
+    const BatchBudgetLimits& limits = budget->limits_;
+    if (count_only && !limits.count_refuses_unrefused) continue;
+    if (count_refuses(budget->allocations_ + budget->refused_, limits)) return false;
+    if (!count_only && !within(budget->held_, bytes, limits.bytes)) return false;
   }
   return true;
 }
@@ -74,6 +92,12 @@ void BatchBudget::charge(std::size_t bytes) {
     ++budget->allocations_;
     budget->held_ += static_cast<std::int64_t>(bytes);
     if (budget->held_ > budget->peak_) budget->peak_ = budget->held_;
+  }
+}
+
+void BatchBudget::count_refused() {
+  for (BatchBudget* budget = this; budget != nullptr; budget = budget->outer_) {
+    ++budget->refused_;
   }
 }
 
@@ -95,9 +119,15 @@ void release_from_batch(std::size_t bytes) noexcept {
   if (BatchBudget* budget = innermost) budget->release(bytes);
 }
 
-UnrefusedAllocations::UnrefusedAllocations() : was_refusing_(refusing) { refusing = false; }
+UnrefusedAllocations::UnrefusedAllocations() : was_(refusals) {
+  if (refusals == Refusals::All) refusals = Refusals::CountOnly;
+}
 
-UnrefusedAllocations::~UnrefusedAllocations() { refusing = was_refusing_; }
+UnrefusedAllocations::~UnrefusedAllocations() { refusals = was_; }
+
+LibraryAllocations::LibraryAllocations() : was_(refusals) { refusals = Refusals::None; }
+
+LibraryAllocations::~LibraryAllocations() { refusals = was_; }
 
 }  // namespace velmoran
 

@@ -26,15 +26,24 @@ namespace velmoran {
 // held cells and written pieces of 4 MiB each, with room to spare for what converts and prints.
 inline constexpr std::size_t kBatchBudgetBytes = std::size_t{2} << 30;
 
-// What a budget grants: bytes held at once, and allocations in all. The count is the
-// allocation-failure sweep's: it fails every allocation from a given one on.
+// Which allocations the count refuses: every one from the limit on, or the one at the limit
+// alone (the two modes of the allocation-failure sweep).
+enum class CountRefusal { FromLimitOn, AtLimitOnly };
+
+// What a budget grants: bytes held at once, and allocations in all, counted from 0 as they are
+// asked for, refused ones included. The count is the allocation-failure sweep's.
 struct BatchBudgetLimits {
   std::size_t bytes = kBatchBudgetBytes;
   std::uint64_t allocations = std::numeric_limits<std::uint64_t>::max();
+  CountRefusal count_refusal = CountRefusal::FromLimitOn;
+  // The count's refusals stand for the allocator itself failing, which no budget can suspend:
+  // they apply within UnrefusedAllocations as well (never within LibraryAllocations).
+  bool count_refuses_unrefused = false;
 };
 
 // In force on the thread that makes it, until it ends; budgets made inside it charge it too.
-// Made and ended on one thread, innermost first.
+// Made and ended on one thread, innermost first: ending another is a fault that aborts, since
+// the thread would go on charging a budget that is gone.
 class BatchBudget {
  public:
   explicit BatchBudget(BatchBudgetLimits limits = {});
@@ -47,12 +56,16 @@ class BatchBudget {
   std::int64_t held() const { return held_; }
   // The most held at once.
   std::int64_t peak() const { return peak_; }
-  // The allocations made while it was in force.
+  // The allocations granted while it was in force, and those refused.
   std::uint64_t allocations() const { return allocations_; }
+  std::uint64_t refused() const { return refused_; }
 
-  // Whether this budget and those around it grant one allocation more, of `bytes`.
-  bool grants(std::size_t bytes) const;
+  // Whether this budget and those around it grant one allocation more, of `bytes`; with
+  // `count_only`, whether their counts do (within UnrefusedAllocations).
+  bool grants(std::size_t bytes, bool count_only = false) const;
+  // An allocation granted, of `bytes`, or one refused, which is counted all the same.
   void charge(std::size_t bytes);
+  void count_refused();
   void release(std::size_t bytes);
 
  private:
@@ -60,6 +73,7 @@ class BatchBudget {
   std::int64_t held_ = 0;
   std::int64_t peak_ = 0;
   std::uint64_t allocations_ = 0;
+  std::uint64_t refused_ = 0;
   BatchBudget* outer_;
 };
 
@@ -69,9 +83,13 @@ class BatchBudget {
 bool charge_to_batch(std::size_t bytes) noexcept;
 void release_from_batch(std::size_t bytes) noexcept;
 
-// Within it, allocations on this thread are charged but never refused: for code that cannot
-// report a failed allocation, such as gRPC's as a call receives the answer. What it charges is
-// the batch's all the same, and may leave no room for what follows.
+// How far the budgets of this thread may refuse an allocation.
+enum class Refusals { All, CountOnly, None };
+
+// Within it, the budget's bytes are charged but not refused: for a step of ours that must not
+// stop halfway once begun, such as a table's second fill, which repeats what the first fill
+// was granted. A real allocation failure there is still a failure (std::bad_alloc), and so is
+// the sweep's count (count_refuses_unrefused), which stands for one.
 class UnrefusedAllocations {
  public:
   UnrefusedAllocations();
@@ -80,7 +98,22 @@ class UnrefusedAllocations {
   UnrefusedAllocations& operator=(const UnrefusedAllocations&) = delete;
 
  private:
-  bool was_refusing_;
+  Refusals was_;
+};
+
+// Within it, nothing on this thread is refused, not even the sweep's count: for the calls of a
+// library that cannot survive a failed allocation (gRPC's own, as a call sends and receives).
+// What it takes is charged all the same, and may leave no room for what follows. Keep it to the
+// library's calls alone.
+class LibraryAllocations {
+ public:
+  LibraryAllocations();
+  ~LibraryAllocations();
+  LibraryAllocations(const LibraryAllocations&) = delete;
+  LibraryAllocations& operator=(const LibraryAllocations&) = delete;
+
+ private:
+  Refusals was_;
 };
 
 }  // namespace velmoran
