@@ -3,6 +3,9 @@
 # that need the client without the sanitizers in a build of just what they need, and a short
 # fuzz run.
 # make unsanitized: only those suites, in build-unsanitized/.
+# make release: the client alone as users run it, optimized and without sanitizers, in
+# build-release-client/.
+# make install [PREFIX=dir]: that client installed into dir/bin (default /usr/local).
 # make fuzz-long FUZZ_SECONDS=N [FUZZ_JOBS=J]: every fuzz target for N seconds, J at a time.
 # make demo: the client against the bundled fake server.
 # make format: lays the sources out by .clang-format; make test checks that they are.
@@ -18,6 +21,8 @@ BUILD := build
 FUZZ_BUILD := build-fuzz
 RELEASE_BUILD := build-release
 UNSANITIZED_BUILD := build-unsanitized
+RELEASE_CLIENT_BUILD := build-release-client
+PREFIX := /usr/local
 FUZZ_RUNS := 50000
 FUZZ_SECONDS := 600
 FUZZ_JOBS := 1
@@ -25,8 +30,8 @@ CLANG_FORMAT := clang-format-16
 FORMATTED = $(shell git ls-files 'src/*.h' 'src/*.cc' 'tests/*.h' 'tests/*.cc' 'fuzz/*.cc' \
   'bench/*.cc' 'tools/*.h' 'tools/*.cc')
 
-.PHONY: all deps build test unit unsanitized fuzz fuzz-build fuzz-long demo shell bench clean \
-  format format-check
+.PHONY: all deps build test unit unsanitized release install fuzz fuzz-build fuzz-long demo shell \
+  bench clean format format-check
 
 all: build
 
@@ -58,6 +63,15 @@ unsanitized: deps
 	  -DVELMORAN_WERROR=ON >/dev/null
 	@cmake --build $(UNSANITIZED_BUILD) -j $(JOBS) --target velmoran_e2e_unsanitized_test
 	@cd $(UNSANITIZED_BUILD) && ctest --output-on-failure -j $(JOBS) -L unsanitized
+
+# The client alone: no tests, benchmarks or fake server are configured, and only it is built.
+release: deps
+	@cmake -S . -B $(RELEASE_CLIENT_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMORAN_SANITIZE=OFF \
+	  -DVELMORAN_TESTS=OFF -DVELMORAN_WERROR=ON >/dev/null
+	@cmake --build $(RELEASE_CLIENT_BUILD) -j $(JOBS) --target velmoran-client
+
+install: release
+	@cmake --install $(RELEASE_CLIENT_BUILD) --prefix $(PREFIX)
 
 fuzz-build: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DVELMORAN_FUZZ=ON -DVELMORAN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
@@ -98,4 +112,4 @@ bench: deps
 	@bench/vs_psql.sh $(RELEASE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(UNSANITIZED_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(UNSANITIZED_BUILD) $(RELEASE_CLIENT_BUILD)

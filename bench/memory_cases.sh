@@ -282,6 +282,43 @@ report_read_or_refused \
   "$batch_budget_mib" "$batch_budget_mib"
 measure_written_arrow_file json_value_of_400_m_zeros_in_a_text
 report "the same of 400 M zeros, 800 MB in print, refused (74 KB)" "$batch_budget_mib" 1
+
+# One row of a long text beside a JSON document of 20 M zeros inside a text under the schema
+# hint: the row's text grows by steps with what is written, not into the room of the longest
+# row, and the document is written from its bytes with no tree of its items, so that both
+# print within the batch's budget. The row, in two Utf8 columns, and its hints beside it.
+#   write_long_text_beside_json FILE TEXT_MIB
+write_long_text_beside_json() {
+  python3 - "$1" "$2" "$source_dir/fuzz/regressions" <<'PYTHON'
+import struct
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[3])
+import make_arrow_inputs as m
+
+text = int(sys.argv[2]) * m.MIB
+document = m.zeros_array(20 * 1000 * 1000, b'{"Json":"', b'"}')
+
+
+def column(pieces):
+    size = sum(count for count, _ in pieces)
+    return [b"", m.raw(struct.pack("<2i", 0, size)), m.compressed(pieces)]
+
+
+with open(sys.argv[1], "wb") as out:
+    out.write(m.arrow_file([m.utf8_field("t"), m.utf8_field("j")], [m.batch(
+        1, [(1, 0), (1, 0)], column([(text, m.runs_of(ord("a")))]) + column(document))]))
+with open(sys.argv[1] + ".meta", "wb") as out:
+    out.write(m.hints("string", "schema"))
+PYTHON
+}
+for text_mib in 17 150; do
+  write_long_text_beside_json "$scratch/long_text_beside_json" $text_mib
+  measure_arrow_file "$scratch/long_text_beside_json" "$scratch/long_text_beside_json.meta"
+  rm -f "$scratch/long_text_beside_json" "$scratch/long_text_beside_json.meta"
+  report "a text of $text_mib MiB beside a JSON document of 20 M zeros under schema, one row" \
+    "$batch_budget_mib" 0
+done
 measure_written_arrow_file vertex_of_a_json_property_of_50_m_zeros
 report_read_or_refused \
   "a vertex whose one property is {\"Json\":\"[0,...]\"} of 50 M zeros, 100 MB (9.6 KB)" \
@@ -297,5 +334,48 @@ report "a polygon of 67 M (2^26) empty rings, 201 MB in print (8.6 KB)" "$batch_
 measure_written_arrow_file polygon_of_empty_rings_at_the_row_bound
 report "a polygon of 89,478,474 empty rings, 268,435,456 bytes in print, a row's most (11 KB)" \
   "$batch_budget_mib" 0
+
+# How the client receives an answer, apart from its table (make_receive_answers.py): later
+# messages of a call are checked by a walk that builds nothing, and so is the data set of a call
+# that fails after it, or of a message broken after it; each within 400 MiB. A valid answer of
+# 1.26 GB is held once beside gRPC's buffer of it, and printed within twice its size and
+# 200 MiB. Under an address-space limit that cannot hold an answer of 472 MB twice, gRPC refuses
+# it (the channel's receive bound): an error line and exit 1, not a signal.
+measure_receive_case() {
+  python3 "$source_dir/bench/make_receive_answers.py" "$scratch/$1" "$1"
+  line=$(measure_scenario "$scratch/$1" 2>"$scratch/stderr")
+  rm -f "$scratch/$1"
+}
+measure_receive_case later_message_of_9_m_values
+report "a one-row answer, then a later message of 9 M small values (45 MB)" 400 0
+measure_receive_case later_message_of_4_mi_empty_properties
+report "a one-row answer, then a later message of 4 Mi + 1 empty properties (8.4 MB)" 400 0
+measure_receive_case data_set_then_status_13
+report "a data set of 4 Mi + 1 empty properties, then status 13 (8.4 MB)" 400 1
+measure_receive_case data_set_then_a_broken_tail
+report "the same data set, then a byte of wire type 7 in its message (8.4 MB)" 400 1
+measure_receive_case rows_of_1_mib_1200
+report "1,200 rows of a 1 MiB text (protobuf, 1.26 GB)" $((2 * 1201 + 200)) 0
+python3 "$source_dir/bench/make_receive_answers.py" "$scratch/rows_of_1_mib_450" \
+  rows_of_1_mib_450
+# Run under the limit twice: measured, and with its output kept to see the error line.
+run_under_600000() {
+  serve_scenario "$scratch/rows_of_1_mib_450"
+  (ulimit -v 600000 && cd "$scratch" && exec "$@" "$client" -u bench -p bench \
+    -e "127.0.0.1:$port" --config-path none.toml -q "match (n) return n")
+  status=$?
+  stop_server
+  return $status
+}
+line=$(run_under_600000 "$measure" 2>"$scratch/stderr")
+report "450 rows of a 1 MiB text (472 MB) under ulimit -v 600000, refused" 600 1
+run_under_600000 env >"$scratch/output" 2>&1 || true
+rm -f "$scratch/rows_of_1_mib_450"
+if grep -q '^error: ' "$scratch/output"; then
+  sed -n '/^error: /{s/^/  its error line: /p;q}' "$scratch/output" | cut -c 1-200
+else
+  echo "  no error line in the client's output"
+  within_all=no
+fi
 
 [ "$within_all" = yes ]

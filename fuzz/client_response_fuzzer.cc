@@ -46,7 +46,7 @@ void check_data_set(const DataSetBytes& bytes, const DecodeResult<ClientResponse
 }
 
 void check_answer(std::string_view bytes, const DecodeResult<ClientResponse>& full) {
-  const DecodeResult<ClientAnswer> answer = decode_client_answer(bytes);
+  const DecodeResult<ClientAnswer> answer = decode_client_answer(std::string(bytes));
   if (!answer.ok()) {
     require(!full.ok() && answer.error().text() == full.error().text());
     return;

@@ -1,9 +1,8 @@
 // Feeds arbitrary bytes to the JSON readers: the scanner skipping one whole value, a document
-// parsed into a JsonValue, one Value and a list of values from byte input, and, when the
-// bytes are text, from text input; every value read is written in its display and debug
-// forms. The compact text written straight from the bytes must be the tree's, or fail as the
-// parse fails, and the count of array elements must be the tree's on its compact text; a
-// difference aborts.
+// read into a JsonValue, one Value and a list of values from byte input, and, when the bytes
+// are text, from text input; every value read is written in its display and debug forms. The
+// compact text written straight from the bytes, and the JsonValue's, must be the reference
+// tree's, or fail as its parse fails; a difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,9 +16,14 @@
 #include "common/data_type/json_value.h"
 #include "common/data_type/value_text.h"
 #include "common/text/utf8.h"
+#include "support/json_tree_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using testing::append_json_tree_compact;
+using testing::JsonNode;
+using testing::parse_json_tree;
 
 void skip_one_value(std::string_view input, JsonForm form) {
   JsonReader reader(input, form);
@@ -29,12 +33,14 @@ void skip_one_value(std::string_view input, JsonForm form) {
 void expect_compact_text_agrees(std::string_view input, JsonForm form) {
   const std::string head = "head:";
   std::string tree = head;
-  const JsonResult<JsonValue> parsed = parse_json_text(input, form);
-  if (parsed.ok()) append_json_compact(tree, parsed->document);
+  const JsonResult<JsonNode> parsed = parse_json_tree(input, form);
+  if (parsed.ok()) append_json_tree_compact(tree, *parsed);
   std::string scan = head;
   const JsonResult<void> written = append_json_compact_text(scan, input, form);
   if (written.ok() != parsed.ok() || scan != tree) std::abort();
   if (!parsed.ok() && !(written.error() == parsed.error())) std::abort();
+  const JsonResult<JsonValue> held = parse_json_text(input, form);
+  if (held.ok() != parsed.ok() || (held.ok() && head + held->text != tree)) std::abort();
 }
 
 void show(const JsonResult<Value>& value) {

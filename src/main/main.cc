@@ -1,11 +1,13 @@
 // The process entry of velmoran-client.
 #include <csignal>
 #include <cstddef>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/client_lib/output_sink.h"
 #include "common/client_lib/thread_stack.h"
 #include "common/error/immediate_stop.h"
 #include "common/memory/allocator_arena.h"
@@ -13,6 +15,7 @@
 #include "main/line_editor/standard_streams.h"
 #include "main/password_argument.h"
 #include "main/program_entry.h"
+#include "main/run_memory.h"
 
 namespace {
 
@@ -22,6 +25,16 @@ void claim_before_libraries(int, char**, char**) { velmoran::claim_closed_standa
 // libraries, which already open descriptors of their own.
 [[gnu::section(".preinit_array"),
   gnu::used]] void (*claim_standard_streams)(int, char**, char**) = &claim_before_libraries;
+
+// The run reads its own copy of the command line, so that the password can leave the process's
+// argument memory before anything else happens.
+int run_client(int argc, char** argv, const velmoran::MissingStandardStreams& missing) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const std::vector<std::string_view> command_line(arguments.begin(), arguments.end());
+  velmoran::hide_password_argument(std::span<char*>(argv, static_cast<std::size_t>(argc)));
+  const velmoran::OutputSink out;
+  return velmoran::run_program(command_line, missing, out);
+}
 
 }  // namespace
 
@@ -37,16 +50,17 @@ int main(int argc, char** argv) {
   // arrives: fixed limits keep up to 64 MiB of freed memory for reuse, and the batch loop
   // gives back what a batch freed beyond that.
   velmoran::keep_freed_memory_for_the_next_batch();
-  // The run reads its own copy of the command line, so that the password can leave the
-  // process's argument memory before anything else happens.
-  const std::vector<std::string> arguments(argv, argv + argc);
-  const std::vector<std::string_view> command_line(arguments.begin(), arguments.end());
-  velmoran::hide_password_argument(std::span<char*>(argv, static_cast<std::size_t>(argc)));
   try {
-    return velmoran::run_program(command_line, missing);
+    return run_client(argc, argv, missing);
   } catch (const velmoran::ImmediateStop& stop) {
-    // Unwinding to here has released what was open (a session's channel closes unsent).
-    velmoran::write_to_standard_error(stop.message() + "\n");
+    // Unwinding to here has released what was open (a session's channel closes unsent). Two
+    // writes, so that the line needs no memory of its own.
+    velmoran::write_to_standard_error(stop.message());
+    velmoran::write_to_standard_error("\n");
     return velmoran::kImmediateStopExitStatus;
+  } catch (const std::bad_alloc&) {
+    // Only the copy of the command line and the output sink allocate outside the run's guard.
+    velmoran::write_to_standard_error(velmoran::kUnformattedMemoryReport);
+    return velmoran::kRunErrorExitStatus;
   }
 }

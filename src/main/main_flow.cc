@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "common/client_lib/logout.h"
 #include "common/client_lib/query.h"
 #include "common/error/immediate_stop.h"
+#include "main/session_logout.h"
 #include "main/shell.h"
 #include "main/statement_file.h"
 #include "main/statement_list.h"
@@ -27,7 +27,7 @@ Result<void> run_statement_list(LoginSession& session, std::string_view source,
   for (std::string_view statement : split_statements(source)) {
     TRY(client_query(session.client, statement, session_query_options(session, out)));
   }
-  (void)client_logout(session.client, session.session_id);
+  log_out(session);
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/client_lib/output_sink.h"
 #include "main/line_editor/standard_streams.h"
 
 namespace velmoran {
@@ -18,8 +19,11 @@ inline constexpr int kRunErrorExitStatus = 1;
 // its debug form as the last line on the standard error stream and gives 1. A run ended by a
 // failed write on the standard output gives 1 as well, with "error: writing to the standard
 // output failed: {reason}" as that line, or no line at all when the reader has gone (EPIPE).
-// An immediate stop leaves as ImmediateStop, for main to end the process with.
+// A step that finds no memory left, wherever it runs, ends the run as an error does, with
+// MemoryQuotaExceeded (a fixed line when even that text cannot be made). Writes its texts for
+// the standard output stream on `out`. An immediate stop leaves as ImmediateStop, for main to
+// end the process with.
 int run_program(std::span<const std::string_view> command_line,
-                const MissingStandardStreams& missing);
+                const MissingStandardStreams& missing, const OutputSink& out);
 
 }  // namespace velmoran

@@ -2,13 +2,15 @@
 
 #include <string>
 
-#include "common/client_lib/logout.h"
+#include "common/client_lib/batch_memory.h"
 #include "common/client_lib/output_sink.h"
 #include "common/client_lib/query.h"
 #include "common/error/immediate_stop.h"
 #include "main/history_file.h"
 #include "main/home_dir.h"
 #include "main/line_editor/line_editor.h"
+#include "main/run_memory.h"
+#include "main/session_logout.h"
 #include "main/shell_entry.h"
 
 namespace velmoran {
@@ -24,7 +26,7 @@ LineEditor create_line_editor(const MissingStandardStreams& missing) {
 Result<void> end_on_read_error(LoginSession& session, const ReadError& error,
                                const OutputSink& out) {
   if (error.kind == ReadErrorKind::Interrupted || error.kind == ReadErrorKind::Eof) {
-    (void)client_logout(session.client, session.session_id);
+    log_out(session);
     return {};
   }
   return out.write("Error: " + read_error_debug(error) + "\n");
@@ -45,9 +47,31 @@ Result<void> log_in_again(LoginSession& session, const OutputSink& out) {
   return {};
 }
 
+// What the statement allocates outside its batches (its options, its request) is its own too:
+// a failure there is the statement's, and the shell goes on.
 Result<QueryRows> run_statement(LoginSession& session, std::string_view statement,
                                 const OutputSink& out) {
-  return client_query(session.client, statement, session_query_options(session, out));
+  return within_run_memory(
+      [&] { return client_query(session.client, statement, session_query_options(session, out)); },
+      batch_memory_error);
+}
+
+// The query tells a failed call with its "error:" line, and the shell was to add nothing of its
+// own. A statement that fails inside the client (its budget, the row bound, a file or a cell that
+// does not read) tells nothing, and a prompt after nothing would look like a statement without
+// a result: the shell tells it as the run's final report would.
+Result<void> show_failure(const ErrorCode& error, const OutputSink& out) {
+  const std::string text = statement_failure_text(error);
+  if (text.empty()) return {};
+  return out.write(text);
+}
+
+// Once only: a session lost again must not make the shell loop on the server.
+Result<void> run_once_more(LoginSession& session, std::string_view piece, const OutputSink& out) {
+  Result<QueryRows> ran = run_statement(session, piece, out);
+  TRY(out.status());
+  if (ran.ok()) return {};
+  return show_failure(ran.error(), out);
 }
 
 // Fails only when the output fails or a new login after a lost or killed session fails.
@@ -58,13 +82,11 @@ Result<void> run_piece(LoginSession& session, std::string_view piece, const Outp
   TRY(out.status());
   switch (reconnection_for(ran.error())) {
     case Reconnection::None:
-      return {};
+      return show_failure(ran.error(), out);
     case Reconnection::RetryOnce:
       TRY(out.write("try again...\n"));
       TRY(log_in_again(session, out));
-      // Once only: a session lost again must not make the shell loop on the server.
-      (void)run_statement(session, piece, out);
-      return out.status();
+      return run_once_more(session, piece, out);
     case Reconnection::LoginOnly:
       TRY(out.write("Attempting to reconnect...\n"));
       return log_in_again(session, out);
@@ -88,7 +110,7 @@ Result<void> run_shell(LoginSession& session, const MissingStandardStreams& miss
     Result<std::string, ReadError> entry = read_shell_entry(editor);
     if (!entry.ok()) return end_on_read_error(session, entry.error(), out);
     if (*entry == kQuitEntry) {
-      (void)client_logout(session.client, session.session_id);
+      log_out(session);
       return out.write("bye, " + user + "!\n");
     }
     editor.history().add(*entry);

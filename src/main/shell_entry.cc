@@ -54,6 +54,22 @@ std::vector<std::string_view> split_entry(std::string_view entry) {
   return pieces;
 }
 
+bool shown_by_the_query(const ErrorCode& error) {
+  switch (error.kind()) {
+    case ErrorKind::Ok:
+    case ErrorKind::SchemaNotFound:
+    case ErrorKind::GrpcStatusError:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string statement_failure_text(const ErrorCode& error) {
+  if (shown_by_the_query(error)) return {};
+  return "Error: " + error_code_debug(error) + "\n";
+}
+
 Reconnection reconnection_for(const ErrorCode& error) {
   const std::string text = error_code_to_string(error);
   if (text.find(kSessionLost) != std::string::npos) return Reconnection::RetryOnce;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/client_lib/batch_memory.h"
+#include "common/error/error_into.h"
 #include "support/allocation_cap_test_util.h"
 #include "support/temp_dir_test_util.h"
 
@@ -159,6 +161,37 @@ TEST(ShellEntry, ReconnectionOnTheDisplayText) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(reconnection_for(c.error), c.expected) << error_code_to_string(c.error);
+  }
+}
+
+// The query writes the "error:" line of every failed call, and a call's failure is the conversion
+// of its status, whatever the status says.
+TEST(ShellEntry, EveryStatusFailureIsShownByTheQueryAndTheShellAddsNothing) {
+  for (int code = 0; code <= 16; ++code) {
+    for (const char* message : {"", "no such graph", "SCHEMA_NOT_FOUND: graph g1"}) {
+      const ErrorCode error = error_code_from_status(GrpcStatus{code, message});
+      EXPECT_TRUE(shown_by_the_query(error)) << code << " " << message;
+      EXPECT_EQ(statement_failure_text(error), "") << code << " " << message;
+    }
+  }
+}
+
+TEST(ShellEntry, AFailureInsideTheClientIsToldAsTheFinalReportTellsIt) {
+  struct Case {
+    ErrorCode error;
+    std::string text;
+  };
+  const Case cases[] = {
+      {batch_memory_error(),
+       "Error: MemoryQuotaExceeded(\"not enough memory for the result batch\")\n"},
+      {ErrorCode::DastrinError("the data does not start with the Arrow file magic"),
+       "Error: DastrinError(\"the data does not start with the Arrow file magic\")\n"},
+      {ErrorCode::ComputeError("cell \"x\""), "Error: ComputeError(\"cell \\\"x\\\"\")\n"},
+      {ErrorCode::UnknownError(), "Error: UnknownError(\"\")\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(shown_by_the_query(c.error)) << c.text;
+    EXPECT_EQ(statement_failure_text(c.error), c.text);
   }
 }
 

@@ -46,6 +46,20 @@ fake::Answer three_row_reply() {
 // The moderate limits under which a result that needs little memory must print, in KiB.
 constexpr std::uint64_t kModerateLimits[] = {600'000, 800'000, 1'000'000, 1'200'000};
 
+// A length-delimited protobuf field of key `key`.
+std::string delimited(char key, std::string_view body) {
+  std::string field(1, key);
+  for (std::size_t size = body.size();; size >>= 7) {
+    if (size < 0x80) {
+      field.push_back(static_cast<char>(size));
+      break;
+    }
+    field.push_back(static_cast<char>((size & 0x7f) | 0x80));
+  }
+  field.append(body);
+  return field;
+}
+
 std::size_t count_of(const std::string& text, std::string_view part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -148,6 +162,41 @@ TEST_F(AddressSpace, ModerateLimitRunsAThousandOneRowStatements) {
     EXPECT_EQ(results[i].exit_code, 0) << describe(results[i]);
     EXPECT_EQ(count_of(results[i].out, "| 1 |\n+---+\ntotal rows 1 spends: "), kStatements);
     EXPECT_EQ(results[i].err, "");
+  }
+}
+
+// A protobuf answer of `rows` rows whose one cell is a text of 1 MiB.
+fake::Answer rows_of_one_mib(std::size_t rows) {
+  const std::string row =
+      delimited('\x12', delimited('\x0a', delimited('\x12', std::string(1 << 20, 'x'))));
+  std::string data_set = delimited('\x0a', "a");
+  data_set.reserve(data_set.size() + rows * row.size());
+  for (std::size_t i = 0; i < rows; ++i) data_set.append(row);
+  std::string answer = "\x08\x03";
+  answer.append(delimited('\x12', data_set));
+  return fake::reply(std::move(answer));
+}
+
+// gRPC receives no answer that the address space left could not hold (the channel's receive
+// bound, about a third of it): under 600,000 KiB, 130 MiB print, and 450 MiB end as a failed
+// call, with an error line, never a signal as gRPC fails to allocate.
+TEST_F(AddressSpace, AnAnswerPastWhatTheAddressSpaceHoldsIsAFailedCall) {
+  const struct {
+    std::size_t rows;
+    int exit_code;
+    std::string_view out;
+  } cases[] = {
+      {130, 0, "total rows 130 spends: "},
+      {450, 1, "\nerror: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    start_serving(1, 1, rows_of_one_mib(c.rows));
+    const std::vector<ClientResult> results = run_under({600'000}, {"-q", "match (p) return p;"});
+    EXPECT_FALSE(results[0].timed_out);
+    EXPECT_EQ(results[0].exit_code, c.exit_code) << describe(results[0]);
+    EXPECT_THAT(results[0].out, HasSubstr(std::string(c.out)));
+    server_.reset();
   }
 }
 

@@ -72,7 +72,7 @@ struct Slot {
   std::string_view message = {};  // the message type's name, for TYPE_MESSAGE
 };
 
-// What an optional, a list or a box holds.
+// What an optional, a list, a box or a checked field holds.
 template <typename T>
 struct Inner {
   using Type = void;
@@ -106,7 +106,8 @@ constexpr Slot slot_of(TextForm text_form) {
     Slot slot = slot_of<U>(text_form);
     slot.repeated = true;
     return slot;
-  } else if constexpr (kIs<T, Box>) {
+  } else if constexpr (kIs<T, Box> || kIs<T, Checked>) {
+    // A checked field is read as what it holds, and kept not at all.
     return slot_of<U>(text_form);
   } else if constexpr (std::is_same_v<T, std::map<std::string, std::string>>) {
     return Slot{.repeated = true, .map = true};

@@ -25,12 +25,14 @@ namespace velmoran::testing {
 // EdgeKeyAndText: Struct{src_vertex_key: UInt64, dst_vertex_key: UInt64, combined_ts: Int64,
 // t: Utf8}; EdgeKey: its first three fields alone; Int64PairList: List<FixedSizeList[2]<Int64>>;
 // EdgeKeyPairList: List<FixedSizeList[2]<EdgeKey>>; Utf8PairStruct:
-// Struct{p: FixedSizeList[2]<Utf8>}; Utf8ViewList: List<Utf8View>.
+// Struct{p: FixedSizeList[2]<Utf8>}; Utf8ViewList: List<Utf8View>; Decimal: a big decimal's
+// Struct{unscaled: Binary, scale: Int64}.
 enum class TestArrowType {
   Int64,
   UInt64,
   Boolean,
   Utf8,
+  Binary,
   Utf8View,
   BinaryView,
   Utf8ViewList,
@@ -45,7 +47,8 @@ enum class TestArrowType {
   EdgeKeyAndText,
   Int64PairList,
   EdgeKeyPairList,
-  Utf8PairStruct
+  Utf8PairStruct,
+  Decimal
 };
 
 struct TestArrowField {
@@ -133,19 +136,22 @@ inline std::string lz4_buffer(std::string_view plain) {
   return prefixed(static_cast<std::int64_t>(plain.size()), frame);
 }
 
-// A compressed buffer of `count` zero bytes in one zstd frame of blocks that each repeat the
-// byte: a few bytes a block, so that a test may announce a gigabyte in kilobytes.
-inline std::string zstd_zeros_buffer(std::uint64_t count) {
+// A compressed buffer of `head` (at most 128 KiB) then `count` zero bytes in one zstd frame:
+// a block of the head as it is, then blocks that each repeat the byte, a few bytes a block, so
+// that a test may announce a gigabyte in kilobytes.
+inline std::string zstd_zeros_buffer(std::uint64_t count, std::string_view head = {}) {
   constexpr std::uint64_t kBlockLimit = 128 * 1024;
   // The magic, a header with a 128 KiB window and the 8-byte content size.
-  std::string frame = little_endian(0xFD2FB528, 4) + "\xc0\x38" + little_endian(count, 8);
+  std::string frame =
+      little_endian(0xFD2FB528, 4) + "\xc0\x38" + little_endian(head.size() + count, 8);
+  if (!head.empty()) frame += little_endian(head.size() << 3, 3) + std::string(head);
   std::uint64_t left = count;
   do {
     const std::uint64_t size = std::min(left, kBlockLimit);
     left -= size;
     frame += little_endian((left == 0 ? 1 : 0) | 1 << 1 | size << 3, 3) + std::string(1, '\0');
   } while (left > 0);
-  return prefixed(static_cast<std::int64_t>(count), frame);
+  return prefixed(static_cast<std::int64_t>(head.size() + count), frame);
 }
 
 namespace detail {
@@ -202,6 +208,9 @@ inline flatbuffers::Offset<fb::Field> field(flatbuffers::FlatBufferBuilder& buil
       return fb::CreateField(builder, name, true, fb::Type::Bool, fb::CreateBool(builder).Union());
     case TestArrowType::Utf8:
       return fb::CreateField(builder, name, true, fb::Type::Utf8, fb::CreateUtf8(builder).Union());
+    case TestArrowType::Binary:
+      return fb::CreateField(builder, name, true, fb::Type::Binary,
+                             fb::CreateBinary(builder).Union());
     case TestArrowType::Utf8View:
       return fb::CreateField(builder, name, true, fb::Type::Utf8View,
                              fb::CreateUtf8View(builder).Union());
@@ -241,6 +250,9 @@ inline flatbuffers::Offset<fb::Field> field(flatbuffers::FlatBufferBuilder& buil
       return fb::CreateField(builder, name, true, fb::Type::List, fb::CreateList(builder).Union(),
                              0, builder.CreateVector(&pair, 1));
     }
+    case TestArrowType::Decimal:
+      return structure(builder, name,
+                       {{"unscaled", TestArrowType::Binary}, {"scale", TestArrowType::Int64}});
     case TestArrowType::Utf8PairStruct: {
       const auto pair =
           fixed_size_list(builder, builder.CreateString("p"), 2, {"item", TestArrowType::Utf8});

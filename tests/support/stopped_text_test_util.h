@@ -83,9 +83,9 @@ struct GrowCase {
 
 // Each case's `value`, written by `write(out, value)` into a long text (past kLongCellText)
 // whose buffer has the room a writer writes between two looks left, and some for the marks
-// before the first look, writes far more than that: the writer's looks move the text once into
-// the room of a row, kCellTextRoom (grow_long_text_at_a_look), rather than let it outgrow its
-// buffer by doubling, which near the cap would cost twice the row.
+// before the first look, writes far more than that: the writer's looks move the text into the
+// room of its next step (grow_long_text_at_a_look, long_text_room), rather than let it outgrow
+// its buffer by doubling, which near the cap would cost twice the row.
 template <typename Value, typename Write>
 void expect_long_text_moved_into_its_room(std::span<const GrowCase<Value>> cases, Write write) {
   constexpr std::size_t kLong = kLongCellText + kTextBetweenLooks;
@@ -96,7 +96,8 @@ void expect_long_text_moved_into_its_room(std::span<const GrowCase<Value>> cases
     out.resize(kLong, 'x');
     write(out, c.value);
     EXPECT_GT(out.size(), kLong + 2 * kTextBetweenLooks) << c.name;
-    EXPECT_EQ(out.capacity(), kCellTextRoom) << c.name;
+    EXPECT_EQ(out.capacity(), long_text_room(out.capacity())) << c.name;
+    EXPECT_LE(out.capacity(), 3 * (out.size() + kTextBetweenLooks) / 2) << c.name;
   }
 }
 

@@ -195,6 +195,12 @@ std::vector<Request> FakeServer::requests() const {
   return impl_->requests;
 }
 
+void FakeServer::replay(Scenario scenario) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->scenario = std::move(scenario);
+  impl_->next_answer.clear();
+}
+
 void FakeServer::shutdown() {
   {
     std::lock_guard lock(impl_->mutex);

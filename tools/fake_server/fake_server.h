@@ -76,6 +76,9 @@ class FakeServer {
 
   // The requests received so far, in arrival order.
   std::vector<Request> requests() const;
+  // Plays `scenario` from here on, from the first answer of each method, for a test that runs
+  // the client many times in one process; the requests received so far stay.
+  void replay(Scenario scenario);
   // Stops listening and cancels calls still waiting in a delay.
   void shutdown();
 

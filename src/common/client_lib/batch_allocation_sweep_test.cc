@@ -1,8 +1,12 @@
 // Every allocation of a batch may fail: each fixture answer of the three encodings is shown
-// with its allocations failing from the k-th on, for every k up to the count the batch makes
-// (a dense sample where it makes many). Each time the batch must end with the batch's memory
-// error and print nothing, nothing may crash or leak (LeakSanitizer looks at the end), the
-// output stream stays usable, and the same answer shown next prints in full.
+// with its allocations failing, for every k up to the count the batch makes (a dense sample
+// where it makes many), in each way a count refuses: every allocation from the k-th on, as
+// when memory runs out; the k-th alone, which finds failures whose handling allocates again;
+// and the k-th alone even where the budget refuses nothing (a table's second fill), as when
+// the allocator itself fails. Each time the batch must end with the batch's memory error and
+// print nothing (or the start of a table cut short in its second fill), nothing may crash or
+// leak (LeakSanitizer looks at the end), the output stream stays usable, and the same answer
+// shown next prints in full.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include "fake_server/batch_generator.h"
 #include "fake_server/canned_answers.h"
 #include "fake_server/fake_server.h"
+#include "support/allocation_sweep_test_util.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
 #include "support/person_data_set_test_util.h"
@@ -25,8 +30,12 @@ namespace velmoran {
 namespace {
 
 using ::velmoran::testing::arrow_fixture;
+using ::velmoran::testing::failure_points;
+using ::velmoran::testing::failures_so_far;
 using ::velmoran::testing::hex_bytes;
 using ::velmoran::testing::scalar_fixture_hints;
+using ::velmoran::testing::sweep_mode_name;
+using ::velmoran::testing::SweepMode;
 
 struct SweptAnswer {
   std::string name;
@@ -144,10 +153,14 @@ struct Shown {
   QueryRows gathered;
   bool output_failed = false;
   std::uint64_t allocations = 0;
+  std::int64_t peak = 0;
 };
 
-Shown show(const SweptAnswer& swept, BatchBudgetLimits limits = {}) {
-  Shown shown{0, {}, {}, false, 0};
+// The output is caught in a string with room for `out_room` bytes made before the budget: the
+// standard output stream that it stands for takes no memory of the batch's.
+Shown show(const SweptAnswer& swept, BatchBudgetLimits limits = {}, std::size_t out_room = 0) {
+  Shown shown{0, {}, {}, false, 0, 0};
+  shown.out.reserve(out_room);
   BatchContext context;
   context.out = OutputSink(shown.out);
   context.collect = swept.collect;
@@ -156,63 +169,122 @@ Shown show(const SweptAnswer& swept, BatchBudgetLimits limits = {}) {
     const BatchBudget counted({.bytes = std::numeric_limits<std::size_t>::max()});
     shown.rows = within_batch_memory([&] { return show_batch(swept.answer, context); }, limits);
     shown.allocations = counted.allocations();
+    shown.peak = counted.peak();
   }
   shown.gathered = std::move(context.rows);
   shown.output_failed = context.out.failure().has_value();
   return shown;
 }
 
-// Every k below `count` where it is small; else the first and last thousand and a thousand
-// spread evenly between.
-std::vector<std::uint64_t> failure_points(std::uint64_t count) {
-  constexpr std::uint64_t kEvery = 3000;
-  std::vector<std::uint64_t> points;
-  if (count <= kEvery) {
-    for (std::uint64_t k = 0; k < count; ++k) points.push_back(k);
-    return points;
-  }
-  for (std::uint64_t k = 0; k < 1000; ++k) points.push_back(k);
-  const std::uint64_t step = (count - 2000) / 1000 + 1;
-  for (std::uint64_t k = 1000; k < count - 1000; k += step) points.push_back(k);
-  for (std::uint64_t k = count - 1000; k < count; ++k) points.push_back(k);
-  return points;
-}
-
 std::string outcome(const Result<std::uint64_t>& rows) {
   return rows.ok() ? std::to_string(*rows) + " rows" : error_code_debug(rows.error());
 }
 
-// Where a failure point falls in what cannot be refused (a table's second fill, which repeats
-// the first as it writes its rows), the batch prints in full instead.
-TEST(BatchAllocationSweep, EveryFailedAllocationEndsTheBatchAloneAndTheNextPrintsInFull) {
-  std::uint64_t answers_run = 0;
-  std::uint64_t points_failed = 0;
-  std::uint64_t points_printed = 0;
+// The counts of one sweep, for its closing line.
+struct SweepCounts {
+  std::uint64_t answers = 0;
+  std::uint64_t failed = 0;
+  std::uint64_t printed = 0;
+  std::uint64_t partly_printed = 0;
+};
+
+// Each answer with the k-th allocation failing by `mode`. Where the point falls in what is
+// not refused (a table's second fill, which repeats the first as it writes its rows), the
+// batch prints in full instead; where the count refuses there too, a table cut short in its
+// second fill has printed the start of its rows.
+SweepCounts sweep_answers(const SweepMode& mode) {
+  SweepCounts counts;
   for (const SweptAnswer& swept : answers()) {
     SCOPED_TRACE(swept.name);
     const Shown whole = show(swept);
-    ASSERT_FALSE(!whole.rows.ok() && whole.rows.error() == batch_memory_error());
+    EXPECT_FALSE(!whole.rows.ok() && whole.rows.error() == batch_memory_error());
     for (const std::uint64_t k : failure_points(whole.allocations)) {
-      const Shown failed = show(swept, {.allocations = k});
-      ASSERT_FALSE(failed.output_failed);
+      SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(whole.allocations));
+      const int failures_before = failures_so_far();
+      const Shown failed = show(swept, mode.limits(k), whole.out.size());
+      EXPECT_FALSE(failed.output_failed);
       if (failed.rows.ok()) {
-        ASSERT_EQ(failed.out, whole.out) << "allocation " << k << " of " << whole.allocations;
-        ++points_printed;
-        continue;
+        EXPECT_EQ(failed.out, whole.out);
+        EXPECT_EQ(failed.gathered, whole.gathered);
+        ++counts.printed;
+      } else {
+        EXPECT_EQ(failed.rows.error(), batch_memory_error());
+        const bool cut_short = !failed.out.empty() && mode.count_refuses_unrefused &&
+                               whole.out.starts_with(failed.out);
+        EXPECT_TRUE(failed.out.empty() || cut_short) << "printed " << failed.out;
+        ++(cut_short ? counts.partly_printed : counts.failed);
       }
-      ASSERT_EQ(failed.rows.error(), batch_memory_error()) << "allocation " << k;
-      ASSERT_EQ(failed.out, "") << "allocation " << k << " of " << whole.allocations;
-      ++points_failed;
+      // One failure point tells of an answer what the next would tell again.
+      if (failures_so_far() != failures_before) break;
     }
     const Shown next = show(swept);
     EXPECT_EQ(outcome(next.rows), outcome(whole.rows));
     EXPECT_EQ(next.out, whole.out);
     EXPECT_EQ(next.gathered, whole.gathered);
+    ++counts.answers;
+  }
+  return counts;
+}
+
+void report(const SweepMode& mode, const SweepCounts& counts) {
+  std::cout << "allocation-failure sweep of the batch, " << sweep_mode_name(mode) << ": "
+            << counts.answers << " answers, "
+            << counts.failed + counts.printed + counts.partly_printed << " failure points ("
+            << counts.printed << " printed in full, " << counts.partly_printed
+            << " cut short in a table's second fill)\n";
+}
+
+TEST(BatchAllocationSweep, EveryAllocationFromTheKthOnFailingEndsTheBatchAlone) {
+  const SweepMode mode{.count_refusal = CountRefusal::FromLimitOn};
+  report(mode, sweep_answers(mode));
+}
+
+// A failure whose handling allocates again meets allocations that are granted once more.
+TEST(BatchAllocationSweep, TheKthAllocationAloneFailingEndsTheBatchAlone) {
+  const SweepMode mode{.count_refusal = CountRefusal::AtLimitOnly};
+  report(mode, sweep_answers(mode));
+}
+
+TEST(BatchAllocationSweep, TheKthAllocationFailingEvenInASecondFillEndsTheBatchAlone) {
+  const SweepMode mode{.count_refusal = CountRefusal::AtLimitOnly, .count_refuses_unrefused = true};
+  report(mode, sweep_answers(mode));
+}
+
+// The compressed answers under budgets of every size from none to past their peak, in steps
+// that land inside the decompressors' own memory (their contexts and windows, which the reader
+// charges) as well as between the batch's allocations: each size that refuses ends the batch
+// with its memory error and prints nothing; each from the peak on prints in full.
+TEST(BatchBudgetSizeSweep, EveryBudgetBelowThePeakEndsTheBatchAloneAndThePeakPrintsInFull) {
+  constexpr std::size_t kStep = 512;
+  std::uint64_t sizes = 0;
+  std::uint64_t refused = 0;
+  std::uint64_t answers_run = 0;
+  for (const SweptAnswer& swept : answers()) {
+    if (!swept.name.ends_with("lz4") && !swept.name.ends_with("zstd")) continue;
+    SCOPED_TRACE(swept.name);
+    const Shown whole = show(swept);
+    ASSERT_TRUE(whole.rows.ok());
+    const auto peak = static_cast<std::size_t>(whole.peak);
+    for (std::size_t bytes = 0; bytes < peak + 4 * kStep; bytes += kStep) {
+      SCOPED_TRACE(std::to_string(bytes) + " bytes of a peak of " + std::to_string(peak));
+      const int failures_before = failures_so_far();
+      const Shown limited = show(swept, {.bytes = bytes}, whole.out.size());
+      ++sizes;
+      if (limited.rows.ok()) {
+        EXPECT_EQ(limited.out, whole.out);
+      } else {
+        ++refused;
+        EXPECT_LT(bytes, peak);
+        EXPECT_EQ(limited.rows.error(), batch_memory_error());
+        EXPECT_EQ(limited.out, "");
+      }
+      if (failures_so_far() != failures_before) break;
+    }
+    EXPECT_EQ(show(swept, {.bytes = peak}, whole.out.size()).out, whole.out);
     ++answers_run;
   }
-  std::cout << "allocation-failure sweep: " << answers_run << " answers, "
-            << points_failed + points_printed << " failure points (" << points_printed
-            << " of them in a table's second fill, which printed in full)\n";
+  std::cout << "budget-size sweep of the batch: " << answers_run << " compressed answers, " << sizes
+            << " sizes in steps of " << kStep << " bytes (" << refused << " of them refused)\n";
 }
 
 }  // namespace

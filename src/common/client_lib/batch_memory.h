@@ -14,7 +14,11 @@
 
 namespace velmoran {
 
+// The failure is told once what failed is released, in a few bytes that the budgets charge
+// but do not refuse: a budget spent, or a count that refuses from a point on, must not keep the
+// failure from being told. The allocator failing in earnest still refuses them.
 inline ErrorCode batch_memory_error() {
+  const UnrefusedAllocations telling;
   return ErrorCode::MemoryQuotaExceeded("not enough memory for the result batch");
 }
 

@@ -16,14 +16,17 @@ inline constexpr std::string_view kLoginPath = "/query.QueryService/Login";
 inline constexpr std::string_view kQueryPath = "/query.QueryService/Query";
 inline constexpr std::string_view kLogoutPath = "/query.QueryService/Logout";
 
-// Takes one answer message, in arrival order, whose bytes live until the sink returns; gives
-// the decode failure's text when the message does not decode, which ends the call as Internal
-// with that text.
-using GrpcMessageSink = std::function<std::optional<std::string>(std::string_view message)>;
+// Takes one answer message, in arrival order, as its own bytes (gRPC's buffer of it already let
+// go); gives the decode failure's text when the message does not decode, which ends the call
+// as Internal with that text. It may run out of memory (std::bad_alloc): the call is ended
+// before that failure leaves grpc_call.
+using GrpcMessageSink = std::function<std::optional<std::string>(std::string message)>;
 
 // One call on `channel`: sends `body` as the one request message of `path` with no
 // metadata and no deadline, hands every answer message to `sink` and reads the answer to
-// its end. Fails with:
+// its end. Only gRPC's own steps are kept from the batch's refusals (LibraryAllocations);
+// joining a message and what the sink does are charged and refused as any step of ours. Fails
+// with:
 //  - Unknown when the channel has failed, before sending;
 //  - the status of the server or of the transport when it is not OK, even after a message;
 //  - Internal with the sink's text when a message does not decode;

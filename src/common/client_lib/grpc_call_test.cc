@@ -8,10 +8,12 @@
 
 #include <future>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "common/client_lib/grpc_channel_internal.h"
 #include "common/client_lib/grpc_query_service_client.h"
+#include "common/memory/batch_budget.h"
 #include "common/proto/messages_decode.h"
 #include "fake_server/fake_server.h"
 #include "support/bytes_test_util.h"
@@ -362,6 +364,53 @@ TEST(GrpcChannelTest, AConnectTimeoutAboveGrpcsOwnRaisesTheAttemptDeadlineAndBac
 TEST(GrpcChannelTest, TargetNamesTheDnsSchemeHostAndPort) {
   EXPECT_EQ(GrpcChannel::open("127.0.0.1", 80).target(), "dns:///127.0.0.1:80");
   EXPECT_EQ(GrpcChannel::open("[::1]", 9000).target(), "dns:///[::1]:9000");
+}
+
+// Our steps on an answer are the batch's and may run out of memory; the call is ended before
+// the failure leaves it, and the channel serves the next call (LeakSanitizer checks the rest).
+TEST_F(GrpcCallTest, AnAllocationFailureOfOursEndsTheCallAndTheChannelGoesOn) {
+  const std::string large = hex_bytes("22 80 80 80 02") + std::string(4 << 20, 'x');
+  server_ = fake::FakeServer::start(fake::Scenario()
+                                        .add(fake::kQueryMethod, with_messages({"08 03", "08 01"}))
+                                        .add(fake::kQueryMethod, fake::reply(large))
+                                        .add(fake::kQueryMethod, fake::reply(large)));
+  ASSERT_NE(server_, nullptr);
+  QueryServiceClient client(
+      GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server_->port())));
+  const GrpcMessageSink failing = [](std::string) -> std::optional<std::string> {
+    throw std::bad_alloc();
+  };
+  EXPECT_THROW((void)grpc_call(client.channel(), kQueryPath, "", failing), std::bad_alloc);
+  {
+    // The joined answer is ours: a budget below it refuses it.
+    const BatchBudget budget({.bytes = std::size_t{1} << 20});
+    EXPECT_THROW((void)client.query(statement_request()), std::bad_alloc);
+  }
+  Result<ClientAnswer, GrpcStatus> answer = client.query(statement_request());
+  ASSERT_TRUE(answer.ok()) << answer.error().message;
+  EXPECT_EQ(answer->data.size(), std::size_t{4} << 20);
+}
+
+TEST(GrpcChannelTest, TheReceiveBoundFollowsTheBatchBudgetAndTheAddressSpaceLeft) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const struct {
+    std::optional<std::size_t> left;
+    int bound;
+  } cases[] = {
+      {std::nullopt, kMost},
+      {std::size_t{64} << 30, kMost},
+      {kAddressSpaceReserve + 3 * (std::size_t{1} << 30), kMost / 2 + 1},
+      {kAddressSpaceReserve + 3 * 300 * kMiB, 300 * kMiB},
+      {kAddressSpaceReserve + 3 * 300 * kMiB - 1, 300 * kMiB - 1},
+      {kAddressSpaceReserve, 0},
+      {0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(receive_bound(c.left), c.bound) << c.left.value_or(0);
+  }
+  EXPECT_EQ(channel_setting(channel_arguments(0), GRPC_ARG_MAX_RECEIVE_MESSAGE_LENGTH),
+            receive_bound(address_space_left()));
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 #include <grpc/compression.h>
 #include <grpc/support/log.h>
 #include <grpcpp/create_channel.h>
+#include <grpcpp/resource_quota.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -19,12 +24,15 @@
 #include "common/client_lib/grpc_channel_internal.h"
 #include "common/client_lib/own_thread.h"
 #include "common/error/error_into.h"
+#include "common/memory/batch_budget.h"
 
 namespace velmoran {
 namespace {
 
 constexpr std::string_view kNoThreadForTheConnection =
     "not enough memory to start a thread for the connection";
+constexpr std::string_view kNoMemoryToWaitForTheConnection =
+    "not enough memory to wait for the connection";
 
 // gRPC writes its own diagnostics on stderr, which belongs to the user's output.
 void discard_grpc_log(gpr_log_func_args*) {}
@@ -52,9 +60,21 @@ bool wait_until_ready(grpc::Channel& channel, std::uint32_t timeout_seconds) {
   return true;
 }
 
+// What the process maps now, from the first figure of /proc/self/statm (pages); none when it
+// cannot be read.
+std::optional<std::size_t> mapped_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  if (!(statm >> pages)) return std::nullopt;
+  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
 // The channel's last reference is given up on a thread of its own (see GrpcChannel).
 void drop_apart(std::unique_ptr<GrpcChannel::Impl> impl) {
   if (!impl) return;
+  // The release of the library's channel: a refusal of the drop's few bytes would leave the
+  // channel undropped, as only a thread that cannot start should.
+  const LibraryAllocations library;
   // The drop's thread owns it from here on. Where no thread starts, it is left undropped:
   // dropped here, it could hold the client for ever.
   GrpcChannel::Impl* const dropped = impl.release();
@@ -63,6 +83,23 @@ void drop_apart(std::unique_ptr<GrpcChannel::Impl> impl) {
 
 }  // namespace
 
+std::optional<std::size_t> address_space_left() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  const std::size_t mapped = mapped_bytes().value_or(0);
+  return limit.rlim_cur > mapped ? static_cast<std::size_t>(limit.rlim_cur - mapped) : 0;
+}
+
+int receive_bound(std::optional<std::size_t> address_space_left) {
+  std::size_t bound = std::min<std::size_t>(kBatchBudgetBytes, std::numeric_limits<int>::max());
+  if (address_space_left) {
+    const std::size_t room =
+        *address_space_left > kAddressSpaceReserve ? *address_space_left - kAddressSpaceReserve : 0;
+    bound = std::min(bound, room / kAddressSpacePerAnswerByte);
+  }
+  return static_cast<int>(bound);
+}
+
 grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds) {
   grpc::ChannelArguments args;
   // A channel of its own: a later login never shares a connection with an earlier one.
@@ -70,7 +107,22 @@ grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds) 
   args.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
   args.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
   args.SetInt(GRPC_ARG_SERVICE_CONFIG_DISABLE_RESOLUTION, 1);
-  args.SetMaxReceiveMessageSize(-1);
+  // gRPC's defaults (a 4 MiB bound on a received message, no quota on what a connection
+  // buffers) are departed from: this client's answers may be far larger, but one the batch could
+  // not hold, or the process not map, must end as a failed call (an error line), not end the run
+  // as gRPC fails to allocate it. gRPC checks the bound only once the whole message is buffered,
+  // so the quota is what stops it before: past it, gRPC cancels the call ("Buffers full").
+  // The quota only where an address-space limit leaves room for an answer: gRPC's quota waits
+  // on a thread of its own, and where none can start (no room at all, or a thread start that
+  // fails) the login would wait for ever instead of failing.
+  const std::optional<std::size_t> left = address_space_left();
+  const int bound = receive_bound(left);
+  args.SetMaxReceiveMessageSize(bound);
+  if (left && bound > 0) {
+    const LibraryAllocations library;
+    args.SetResourceQuota(grpc::ResourceQuota("answers").Resize(static_cast<std::size_t>(bound) +
+                                                                kReceiveQuotaSlack));
+  }
   // Requests go uncompressed, and only identity is offered for answers.
   args.SetCompressionAlgorithm(GRPC_COMPRESS_NONE);
   args.SetInt(GRPC_COMPRESSION_CHANNEL_ENABLED_ALGORITHMS_BITSET, 1 << GRPC_COMPRESS_NONE);
@@ -90,8 +142,13 @@ GrpcChannel GrpcChannel::open(std::string_view host, std::uint16_t port,
   auto impl = std::make_unique<Impl>();
   // An explicit scheme, so that a host such as "unix" is never read as another one.
   impl->target = "dns:///" + std::string(host) + ":" + std::to_string(port);
-  impl->channel = grpc::CreateCustomChannel(impl->target, grpc::InsecureChannelCredentials(),
-                                            channel_arguments(connect_timeout_seconds));
+  grpc::ChannelArguments arguments = channel_arguments(connect_timeout_seconds);
+  {
+    // gRPC's channel, half made when an allocation fails inside it, would be lost.
+    const LibraryAllocations library;
+    impl->channel =
+        grpc::CreateCustomChannel(impl->target, grpc::InsecureChannelCredentials(), arguments);
+  }
   return GrpcChannel(std::move(impl));
 }
 
@@ -117,11 +174,15 @@ Result<void> GrpcChannel::connect(std::uint32_t timeout_seconds) {
   if (run == OwnThreadRun::NoThread) {
     return fail(ErrorCode::MemoryQuotaExceeded(std::string(kNoThreadForTheConnection)));
   }
+  if (run == OwnThreadRun::OutOfMemory) {
+    return fail(ErrorCode::MemoryQuotaExceeded(std::string(kNoMemoryToWaitForTheConnection)));
+  }
   if (run == OwnThreadRun::Finished && *ready) return {};
   return fail(error_code_from_transport_error(TransportError{TransportErrorKind::Transport, {}}));
 }
 
 bool GrpcChannel::ready_for_call() const {
+  const LibraryAllocations library;
   return !has_failed(impl_->channel->GetState(/*try_to_connect=*/false));
 }
 

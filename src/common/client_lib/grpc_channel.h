@@ -31,8 +31,9 @@ class GrpcChannel {
  public:
   // Creates the channel to `host` and `port` without connecting. `host` is written as in
   // the authority of a URI (an IPv6 literal keeps its brackets). The channel has no proxy,
-  // no retries, no service-config lookup, no receive size limit and identity encoding
-  // only; gRPC's own logging is silenced. A connection attempt may last as long as
+  // no retries, no service-config lookup and identity encoding only; it receives no message
+  // larger than a batch may hold or the address space left holds twice (receive_bound);
+  // gRPC's own logging is silenced. A connection attempt may last as long as
   // `connect_timeout_seconds`, also beyond gRPC's own 20 s.
   static GrpcChannel open(std::string_view host, std::uint16_t port,
                           std::uint32_t connect_timeout_seconds = 0);

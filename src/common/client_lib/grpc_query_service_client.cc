@@ -12,18 +12,19 @@
 namespace velmoran {
 namespace {
 
-// The first message is the reply; every later one must decode too (in full), and is dropped.
-template <typename Message, typename DecodeFirst, typename DecodeLater>
+// The first message is the reply; every later one must decode too (in full), and is dropped:
+// `check_later` finds the failure its full decode would give without building it.
+template <typename Message, typename DecodeFirst, typename CheckLater>
 Result<void, GrpcStatus> reply_call(GrpcChannel& channel, std::string_view path,
                                     const std::string& body, std::optional<Message>& reply,
-                                    DecodeFirst decode_first, DecodeLater decode_later) {
-  auto keep_first = [&](std::string_view bytes) -> std::optional<std::string> {
+                                    DecodeFirst decode_first, CheckLater check_later) {
+  auto keep_first = [&](std::string bytes) -> std::optional<std::string> {
     if (reply) {
-      const auto later = decode_later(bytes);
+      const DecodeResult<void> later = check_later(bytes);
       if (!later.ok()) return later.error().text();
       return std::nullopt;
     }
-    DecodeResult<Message> decoded = decode_first(bytes);
+    DecodeResult<Message> decoded = decode_first(std::move(bytes));
     if (!decoded.ok()) return decoded.error().text();
     reply.emplace(std::move(decoded).value());
     return std::nullopt;
@@ -31,11 +32,16 @@ Result<void, GrpcStatus> reply_call(GrpcChannel& channel, std::string_view path,
   return grpc_call(channel, path, body, keep_first);
 }
 
+// The later messages of a login or logout are small and rare: their full decode checks them.
 template <typename Message, typename Decode>
 Result<Message, GrpcStatus> unary_call(GrpcChannel& channel, std::string_view path,
                                        const std::string& body, Decode decode) {
   std::optional<Message> reply;
-  TRY(reply_call(channel, path, body, reply, decode, decode));
+  const auto check = [decode](std::string_view bytes) -> DecodeResult<void> {
+    TRY(decode(bytes));
+    return {};
+  };
+  TRY(reply_call(channel, path, body, reply, decode, check));
   return std::move(*reply);
 }
 
@@ -55,7 +61,7 @@ Result<LoginResponse, GrpcStatus> QueryServiceClient::login(const LoginRequest& 
 Result<ClientAnswer, GrpcStatus> QueryServiceClient::query(const ClientRequest& request) {
   std::optional<ClientAnswer> reply;
   Result<void, GrpcStatus> call = reply_call(channel_, kQueryPath, encode_client_request(request),
-                                             reply, decode_client_answer, decode_client_response);
+                                             reply, decode_client_answer, check_client_response);
   if (!call.ok()) {
     if (reply) {
       if (const std::optional<DecodeFailure> first = kept_data_set_failure(*reply)) {

@@ -11,9 +11,10 @@ namespace velmoran {
 
 // The client of query.QueryService over the one channel of a session. Each call borrows
 // it exclusively, so the calls of a session never overlap. The first answer message is the
-// reply; further messages are decoded and dropped. A Query reply keeps its protobuf data set
-// as bytes (decode_client_answer); when the call fails after it, a data set that does not
-// decode gives the status it would have given had it been decoded at once.
+// reply; further messages are checked as their full decode would check them, and dropped (a
+// Query's by the walk that builds nothing). A Query reply keeps its protobuf data set as bytes
+// (decode_client_answer); when the call fails after it, a data set that does not decode gives
+// the status it would have given had it been decoded at once, found by that walk too.
 class QueryServiceClient {
  public:
   explicit QueryServiceClient(GrpcChannel channel);

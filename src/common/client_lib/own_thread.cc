@@ -16,13 +16,21 @@ struct StepEnd {
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
+  bool out_of_memory = false;
 };
 
 std::thread start_step(std::function<void()> step, const std::shared_ptr<StepEnd>& end) {
   return std::thread([step = std::move(step), end] {
-    step();
+    // A failure left to leave the thread would end the process.
+    bool out_of_memory = false;
+    try {
+      step();
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
     const std::lock_guard lock(end->mutex);
     end->done = true;
+    end->out_of_memory = out_of_memory;
     end->ended.notify_all();
   });
 }
@@ -47,9 +55,10 @@ OwnThreadRun run_on_own_thread(std::function<void()> step, std::chrono::millisec
     thread.detach();
     return OwnThreadRun::Overran;
   }
+  const bool out_of_memory = end->out_of_memory;
   lock.unlock();
   thread.join();
-  return OwnThreadRun::Finished;
+  return out_of_memory ? OwnThreadRun::OutOfMemory : OwnThreadRun::Finished;
 }
 
 }  // namespace velmoran

@@ -8,10 +8,11 @@
 namespace velmoran {
 
 enum class OwnThreadRun {
-  Finished,  // the step ended within the limit
-  Overran,   // the step still ran at the limit: its thread is left to end by itself, at the
-             // latest with the process
-  NoThread,  // no thread could start (the address space is exhausted): the step never ran
+  Finished,     // the step ended within the limit
+  Overran,      // the step still ran at the limit: its thread is left to end by itself, at the
+                // latest with the process
+  NoThread,     // no thread could start (the address space is exhausted): the step never ran
+  OutOfMemory,  // the step ran out of memory within the limit, and did not finish its work
 };
 
 // Runs `step` on a thread of its own and waits for it at most `limit`, beside starting the

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <new>
 #include <thread>
 
 namespace velmoran {
@@ -19,6 +20,12 @@ TEST(OwnThread, StepThatEndsWithinTheLimitHasRunOnAnotherThread) {
   EXPECT_EQ(run, OwnThreadRun::Finished);
   EXPECT_NE(ran_on, std::thread::id());
   EXPECT_NE(ran_on, std::this_thread::get_id());
+}
+
+// An allocation that fails on the step's thread is told, not left to end the process there.
+TEST(OwnThread, StepThatRunsOutOfMemoryIsToldSo) {
+  const OwnThreadRun run = run_on_own_thread([] { throw std::bad_alloc(); }, milliseconds(60000));
+  EXPECT_EQ(run, OwnThreadRun::OutOfMemory);
 }
 
 // A step that never ends within the limit is left running, and what it owns stays valid after

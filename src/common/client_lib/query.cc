@@ -12,6 +12,7 @@
 #include "common/client_lib/msgpack_batch.h"
 #include "common/client_lib/protobuf_batch.h"
 #include "common/error/error_into.h"
+#include "common/memory/allocation_failure.h"
 #include "common/memory/freed_memory.h"
 #include "common/proto/messages_query.h"
 #include "common/proto/state.h"
@@ -77,23 +78,21 @@ struct BatchDone {
   std::uint64_t rows = 0;
 };
 
-// A large answer arrives in many small buffers of gRPC's, joined and copied into the answer:
-// they are freed once it is here but still the allocator's, and would stay resident beside
-// the text its batch writes, which may be as large again. A small one leaves too little to
-// look for.
+// A large answer arrives in many small buffers of gRPC's, joined into one of ours: they are
+// freed before it is decoded but still the allocator's, and would stay resident beside the
+// text its batch writes, which may be as large again. A small one leaves too little to look
+// for.
 void give_back_what_the_answer_came_in(const ClientAnswer& answer, FreedMemoryMark& freed) {
   const std::size_t size = answer.result ? answer.result->bytes.size() : answer.data.size();
   if (2 * size > kFreedMemoryKept) give_back_freed_memory(freed);
 }
 
-// The call of a batch: gRPC cannot report an allocation that fails inside it, so the answer
-// it receives is charged to the batch's budget but not refused; what it holds is bounded by
-// the answer's own size.
+// The call of a batch, charged to its budget: gRPC's own steps are not refused (the call keeps
+// them apart), every step of ours on the answer is, and its failure is the batch's memory error.
 Result<ClientAnswer, GrpcStatus> receive_answer(QueryServiceClient& client,
                                                 std::string_view statement,
                                                 const QueryOptions& options,
                                                 std::optional<std::uint64_t> previous_stmt_id) {
-  const UnrefusedAllocations unrefused;
   return client.query(batch_request(statement, options, previous_stmt_id));
 }
 
@@ -115,37 +114,45 @@ Result<BatchDone> run_batch(QueryServiceClient& client, std::string_view stateme
 
 Result<QueryRows> client_query(QueryServiceClient& client, std::string_view statement,
                                const QueryOptions& options) {
-  const bool collect = options.collect;
-  const OutputSink& out = options.out;
-  BatchContext context;
-  context.collect = collect;
-  context.out = out;
-  const ElapsedTimer statement_timer = timer_new();
-  std::uint32_t batch_number = 0;
-  std::uint64_t total_rows = 0;
-  std::optional<std::uint64_t> previous_stmt_id;
-  FreedMemoryMark freed = freed_memory_mark();
+  // What the statement allocates beside its batches (the timing and total lines, the rows
+  // gathered) may fail as well: that ends the statement as a batch's failure does, with what
+  // the statement held released, not the process.
+  return on_allocation_failure(
+      [&]() -> Result<QueryRows> {
+        const bool collect = options.collect;
+        const OutputSink& out = options.out;
+        BatchContext context;
+        context.collect = collect;
+        context.out = out;
+        const ElapsedTimer statement_timer = timer_new();
+        std::uint32_t batch_number = 0;
+        std::uint64_t total_rows = 0;
+        std::optional<std::uint64_t> previous_stmt_id;
+        FreedMemoryMark freed = freed_memory_mark();
 
-  for (;;) {
-    const ElapsedTimer batch_timer = timer_new();
-    Result<BatchDone> ran = within_batch_memory(
-        [&] { return run_batch(client, statement, options, previous_stmt_id, context, freed); });
-    // The batch's answer and decoded cells are freed by now; what the client holds while it
-    // waits for the next batch, or the next statement, is to be what it keeps.
-    give_back_freed_memory(freed);
-    TRY_ASSIGN(const BatchDone batch, std::move(ran));
-    // The rest of a result that cannot be shown is not asked for.
-    TRY(out.status());
-    total_rows += batch.rows;
-    if (!state_asks_for_more(batch.state)) break;
-    if (!collect) {
-      TRY(out.write(batch_line(batch_number, batch.rows, timer_elapsed_ms(batch_timer))));
-    }
-    ++batch_number;
-    previous_stmt_id = batch.stmt_id;
-  }
-  if (!collect) TRY(out.write(total_lines(total_rows, timer_elapsed_ms(statement_timer))));
-  return std::move(context.rows);
+        for (;;) {
+          const ElapsedTimer batch_timer = timer_new();
+          Result<BatchDone> ran = within_batch_memory([&] {
+            return run_batch(client, statement, options, previous_stmt_id, context, freed);
+          });
+          // The batch's answer and decoded cells are freed by now; what the client holds while
+          // it waits for the next batch, or the next statement, is to be what it keeps.
+          give_back_freed_memory(freed);
+          TRY_ASSIGN(const BatchDone batch, std::move(ran));
+          // The rest of a result that cannot be shown is not asked for.
+          TRY(out.status());
+          total_rows += batch.rows;
+          if (!state_asks_for_more(batch.state)) break;
+          if (!collect) {
+            TRY(out.write(batch_line(batch_number, batch.rows, timer_elapsed_ms(batch_timer))));
+          }
+          ++batch_number;
+          previous_stmt_id = batch.stmt_id;
+        }
+        if (!collect) TRY(out.write(total_lines(total_rows, timer_elapsed_ms(statement_timer))));
+        return std::move(context.rows);
+      },
+      []() -> Result<QueryRows> { return fail(batch_memory_error()); });
 }
 
 }  // namespace velmoran

@@ -73,29 +73,21 @@ DecodeResult<void> merge_string(ProtobufReader& reader, WireType type, std::stri
   return {};
 }
 
-DecodeResult<void> merge_bytes(ProtobufReader& reader, WireType type, std::string& slot) {
+DecodeResult<std::string_view> read_bytes(ProtobufReader& reader, WireType type) {
   TRY(expect_wire_type(type, WireType::LengthDelimited));
-  TRY_ASSIGN(const std::string_view bytes, reader.read_length_delimited());
+  return reader.read_length_delimited();
+}
+
+DecodeResult<void> merge_bytes(ProtobufReader& reader, WireType type, std::string& slot) {
+  TRY_ASSIGN(const std::string_view bytes, read_bytes(reader, type));
   slot.assign(bytes);
   return {};
 }
 
 DecodeResult<void> merge_repeated_int32(ProtobufReader& reader, WireType type,
                                         std::vector<std::int32_t>& slot) {
-  if (type != WireType::LengthDelimited) {
-    std::int32_t value = 0;
-    TRY(merge_scalar(reader, type, value));
-    slot.push_back(value);
-    return {};
-  }
   // Each element takes at least one byte of the run, so the list grows with the input.
-  TRY_ASSIGN(const std::size_t end, reader.begin_nested());
-  while (reader.position() < end) {
-    std::int32_t value = 0;
-    TRY(merge_scalar(reader, WireType::Varint, value));
-    slot.push_back(value);
-  }
-  return reader.end_nested(end);
+  return read_repeated_int32(reader, type, [&slot](std::int32_t value) { slot.push_back(value); });
 }
 
 }  // namespace velmoran

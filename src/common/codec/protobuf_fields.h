@@ -28,8 +28,27 @@ DecodeResult<void> merge_string(ProtobufReader& reader, WireType type, std::stri
 DecodeResult<std::string_view> read_string(ProtobufReader& reader, WireType type);
 // A `bytes` value, taken as it is.
 DecodeResult<void> merge_bytes(ProtobufReader& reader, WireType type, std::string& slot);
+// The same, giving a view of the bytes in the reader's buffer.
+DecodeResult<std::string_view> read_bytes(ProtobufReader& reader, WireType type);
 
-// A repeated int32, one varint element or a packed run of varints.
+// A repeated int32, one varint element or a packed run of varints, each handed to
+// `take(value)` as it is read.
+template <typename Take>
+DecodeResult<void> read_repeated_int32(ProtobufReader& reader, WireType type, Take&& take) {
+  std::int32_t value = 0;
+  if (type != WireType::LengthDelimited) {
+    TRY(merge_scalar(reader, type, value));
+    take(value);
+    return {};
+  }
+  TRY_ASSIGN(const std::size_t end, reader.begin_nested());
+  while (reader.position() < end) {
+    TRY(merge_scalar(reader, WireType::Varint, value));
+    take(value);
+  }
+  return reader.end_nested(end);
+}
+
 DecodeResult<void> merge_repeated_int32(ProtobufReader& reader, WireType type,
                                         std::vector<std::int32_t>& slot);
 

@@ -238,12 +238,15 @@ Result<BigDecimal, std::string> parse_big_decimal(std::string_view text) {
 
 Result<BigDecimal> big_decimal_from_twos_complement(std::string_view big_endian_bytes,
                                                     std::int64_t scale) {
-  const SignificantBytes significant = significant_bytes(big_endian_bytes);
-  if (std::optional<std::string> refusal =
-          decimal_bits_refusal(significant.bit_length, big_endian_bytes.size())) {
+  if (std::optional<std::string> refusal = twos_complement_refusal(big_endian_bytes)) {
     return fail(ErrorCode::MemoryQuotaExceeded(std::move(*refusal)));
   }
-  return BigDecimal{twos_complement_integer(significant.bytes), scale};
+  return BigDecimal{twos_complement_integer(significant_bytes(big_endian_bytes).bytes), scale};
+}
+
+std::optional<std::string> twos_complement_refusal(std::string_view big_endian_bytes) {
+  return decimal_bits_refusal(significant_bytes(big_endian_bytes).bit_length,
+                              big_endian_bytes.size());
 }
 
 std::size_t least_twos_complement_digits(std::string_view big_endian_bytes) {

@@ -55,6 +55,9 @@ Result<BigDecimal, std::string> parse_big_decimal(std::string_view text);
 // complement), so that the refusal never refuses a number whose digits fit.
 Result<BigDecimal> big_decimal_from_twos_complement(std::string_view big_endian_bytes,
                                                     std::int64_t scale);
+// Why big_decimal_from_twos_complement refuses those bytes, found as it finds it; nothing when it
+// makes their decimal.
+std::optional<std::string> twos_complement_refusal(std::string_view big_endian_bytes);
 
 // The digits that the decimal of those bytes prints at the least, without a sign or a point: a
 // lower bound found from the same first bytes, before any integer is made.

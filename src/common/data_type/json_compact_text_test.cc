@@ -16,6 +16,7 @@
 #include "common/data_type/json_value.h"
 #include "common/text/row_text_bound.h"
 #include "common/text/utf8.h"
+#include "support/json_tree_test_util.h"
 #include "support/stopped_text_test_util.h"
 
 namespace velmoran {
@@ -31,9 +32,9 @@ struct Written {
 };
 
 Written by_tree(std::string out, std::string_view input, JsonForm form) {
-  JsonResult<JsonValue> parsed = parse_json_text(input, form);
+  JsonResult<testing::JsonNode> parsed = testing::parse_json_tree(input, form);
   if (!parsed.ok()) return {std::move(out), std::move(parsed).error()};
-  append_json_compact(out, parsed->document);
+  testing::append_json_tree_compact(out, *parsed);
   return {std::move(out), std::nullopt};
 }
 
@@ -452,9 +453,10 @@ TEST(JsonCompactTextTest, StopsAtTheCapAsTheTree) {
     for (const std::size_t room : {std::size_t{0}, kText / 2, 3 * kText, 7 * kText}) {
       const std::size_t head = kCellTextCap - room;
       out.resize(head, 'x');
-      const JsonResult<JsonValue> parsed = parse_json_text(document, JsonForm::Bytes);
+      const JsonResult<testing::JsonNode> parsed =
+          testing::parse_json_tree(document, JsonForm::Bytes);
       ASSERT_TRUE(parsed.ok());
-      append_json_compact(out, parsed->document);
+      testing::append_json_tree_compact(out, *parsed);
       const std::string tree = out.substr(head);
       out.resize(head);
       ASSERT_TRUE(append_json_compact_text(out, document, JsonForm::Bytes).ok());
@@ -476,7 +478,8 @@ TEST(JsonCompactTextTest, RefusesAnInvalidDocumentWhoseTextPassedTheCap) {
   for (const std::string& document : documents) {
     const std::size_t head = kCellTextCap - kText;
     out.resize(head, 'x');
-    const JsonResult<JsonValue> parsed = parse_json_text(document, JsonForm::Bytes);
+    const JsonResult<testing::JsonNode> parsed =
+        testing::parse_json_tree(document, JsonForm::Bytes);
     ASSERT_FALSE(parsed.ok());
     const JsonResult<void> written = append_json_compact_text(out, document, JsonForm::Bytes);
     ASSERT_FALSE(written.ok());

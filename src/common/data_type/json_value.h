@@ -1,13 +1,10 @@
-// A parsed JSON document. Objects keep their members in the order in which they were read;
-// numbers keep whether they were written as integers.
+// A JSON document as the value model holds it: its compact text, written from the
+// document's bytes as they are read, with no tree of its items.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
 #include "common/codec/json_reader.h"
 #include "common/codec/json_record.h"
@@ -15,32 +12,14 @@
 
 namespace velmoran {
 
-struct JsonNode;
-struct JsonMember;
-using JsonArray = std::vector<JsonNode>;
-using JsonObject = std::vector<JsonMember>;
-
-// An integer literal is kept as an unsigned number when it is not negative and fits 64 bits,
-// as a signed number when negative and fitting ("-0" excepted, a double to keep its sign);
-// every other number is a double.
-using JsonNumber = std::variant<std::uint64_t, std::int64_t, double>;
-
-struct JsonNode {
-  // Alternatives: null, boolean, number, string, array, object.
-  std::variant<std::nullptr_t, bool, JsonNumber, std::string, JsonArray, JsonObject> node;
-  friend bool operator==(const JsonNode&, const JsonNode&) = default;
-};
-
-// A named member of an object. A struct rather than a pair: a pair's constraints ask whether
-// JsonNode is complete while JsonNode is still being defined.
-struct JsonMember {
-  std::string name;
-  JsonNode value;
-  friend bool operator==(const JsonMember&, const JsonMember&) = default;
-};
-
+// The compact text (append_json_compact_text): no spaces or line breaks, members in the order
+// first read, a repeated name taking the later value, strings with JSON escapes, integers as
+// written, other numbers as doubles in the JSON writer's form. So a document costs its text,
+// not a node for each item, and two documents are equal when their texts are. A text that
+// passes kCellTextCap is kept as the writer stopped it, past the cap: a cell that shows it is
+// refused.
 struct JsonValue {
-  JsonNode document;
+  std::string text;
   friend bool operator==(const JsonValue&, const JsonValue&) = default;
 };
 
@@ -60,11 +39,6 @@ JsonResult<JsonValue> parse_json_value(JsonReader& reader);
 MpResult<JsonValue> parse_json_value(MsgpackInput& input);
 
 VELMORAN_JSON_READ_OF(JsonValue, parse_json_value);
-
-// Compact JSON: no spaces or line breaks, members in stored order, strings with JSON escapes,
-// doubles in the JSON writer's form, non-finite doubles as null.
-void append_json_compact(std::string& out, const JsonNode& node);
-std::string json_compact_text(const JsonNode& node);
 
 // `text` as a JSON string: quoted, with JSON escapes for '"', '\\' and the bytes below 0x20,
 // each byte written only while `out` holds at most `stop` bytes (the compact writers' stop,

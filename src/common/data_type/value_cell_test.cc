@@ -17,6 +17,19 @@
 namespace velmoran {
 namespace {
 
+// `count` times `unit`.
+std::string repeated(std::size_t count, std::string_view unit) {
+  std::string text;
+  text.reserve(count * unit.size());
+  for (std::size_t i = 0; i < count; ++i) text.append(unit);
+  return text;
+}
+
+// A JSON string of `count` characters, each written as `unit`: a document's compact text.
+std::string quoted(std::size_t count, std::string_view unit) {
+  return "\"" + repeated(count, unit) + "\"";
+}
+
 constexpr std::uint64_t kPersonKey = 10827779404105527353u;  // type 300, partition 17
 constexpr std::int64_t kKnowsTs = 2309783658887643259;       // type 7, time stamp 123
 
@@ -199,10 +212,9 @@ TEST(ValueCellTest, WritersStopWithinAPiecePastTheCellTextCap) {
            BlobValue{InlineBlobValue{std::vector<std::uint8_t>(kText, 0xff)}}),
        kText / 2, 3},
       {"a JSON string of 64 KiB of 01, six bytes each escaped",
-       Value::make<ValueKind::Json>(JsonValue{JsonNode{std::string(kText, '\x01')}}), kText / 2, 7},
+       Value::make<ValueKind::Json>(JsonValue{quoted(kText, "\\u0001")}), kText / 2, 7},
       {"a JSON array of 32 Ki zeros",
-       Value::make<ValueKind::Json>(
-           JsonValue{JsonNode{JsonArray(kText / 2, JsonNode{JsonNumber{std::uint64_t{0}}})}}),
+       Value::make<ValueKind::Json>(JsonValue{"[" + repeated(kText / 2 - 1, "0,") + "0]"}),
        kText / 2, 3},
       {"a multipoint of 8 Ki points",
        Value::make<ValueKind::Geometry>(
@@ -228,7 +240,8 @@ TEST(ValueCellTest, WritersStopWithinAPiecePastTheCellTextCap) {
 }
 
 // Repairs and escapes write several bytes for one: written into a long text, they look at the
-// cap as they go, so that the text moves into the room of a row instead of doubling its buffer.
+// cap as they go, and a JSON document's text, appended whole, takes its step before, so that
+// the text grows by steps (long_text_room) instead of doubling its buffer.
 TEST(ValueCellTest, TextsThatExpandMoveALongTextIntoItsRoom) {
   constexpr std::size_t kText = std::size_t{4} << 20;
   VertexSchemaMsg schema;
@@ -242,7 +255,7 @@ TEST(ValueCellTest, TextsThatExpandMoveALongTextIntoItsRoom) {
       {"a vertex schema named by 2 MiB of 7F, six bytes each escaped",
        Value::make<ValueKind::VertexSchema>(schema)},
       {"a JSON string of 2 MiB of 01, six bytes each escaped",
-       Value::make<ValueKind::Json>(JsonValue{JsonNode{std::string(kText / 2, '\x01')}})},
+       Value::make<ValueKind::Json>(JsonValue{quoted(kText / 2, "\\u0001")})},
   };
   const SchemaLabels labels;
   testing::expect_long_text_moved_into_its_room<Value>(

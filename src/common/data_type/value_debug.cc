@@ -119,10 +119,6 @@ void write_wrapped(DebugWriter& writer, std::string_view name, std::string_view 
       name = "UuidValue";
       append_uuid_text(text, value.get<ValueKind::Uuid>().uuid);
       break;
-    case ValueKind::Json:
-      name = "JsonValue";
-      append_json_compact(text, value.get<ValueKind::Json>().document);
-      break;
     case ValueKind::Geometry:
       name = "GeometryValue";
       append_geometry_geojson(text, value.get<ValueKind::Geometry>().geometry);
@@ -193,8 +189,9 @@ void write_payload(DebugWriter& writer, const Value& value) {
       return write_item(writer, value.get<ValueKind::Time>());
     case ValueKind::DateTime:
       return write_item(writer, value.get<ValueKind::DateTime>());
-    case ValueKind::Uuid:
     case ValueKind::Json:
+      return write_wrapped(writer, "JsonValue", value.get<ValueKind::Json>().text);
+    case ValueKind::Uuid:
     case ValueKind::Geometry:
     case ValueKind::BigDecimal:
       return write_text_payload(writer, value);

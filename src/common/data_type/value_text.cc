@@ -83,7 +83,7 @@ void append_display_value(std::string& out, const Value& value) {
     case ValueKind::DateTime:
       return append_display_time(out, ValueKind::DateTime, value.get<ValueKind::DateTime>());
     case ValueKind::Json:
-      return append_json_compact(out, value.get<ValueKind::Json>().document);
+      return append_cell_text(out, value.get<ValueKind::Json>().text);
     case ValueKind::Geometry:
       return append_geometry_geojson(out, value.get<ValueKind::Geometry>().geometry);
     case ValueKind::ArrayF32:

@@ -175,8 +175,7 @@ TEST(DebugValueTest, StructuralForms) {
       {Value::make<ValueKind::Timestamp>(-1), "Timestamp(-1)"},
       {Value::make<ValueKind::Uuid>(UuidValue{}),
        "Uuid(UuidValue(00000000-0000-0000-0000-000000000000))"},
-      {Value::make<ValueKind::Json>(JsonValue{JsonNode{JsonNumber(std::uint64_t{1})}}),
-       "Json(JsonValue(1))"},
+      {Value::make<ValueKind::Json>(JsonValue{"1"}), "Json(JsonValue(1))"},
       {Value::make<ValueKind::Geometry>(GeometryValue{Geometry{Point{{1, 2}}}}),
        R"(Geometry(GeometryValue({"type":"Point","coordinates":[1.0,2.0]})))"},
   };

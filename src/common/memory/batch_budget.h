@@ -37,7 +37,9 @@ struct BatchBudgetLimits {
   std::uint64_t allocations = std::numeric_limits<std::uint64_t>::max();
   CountRefusal count_refusal = CountRefusal::FromLimitOn;
   // The count's refusals stand for the allocator itself failing, which no budget can suspend:
-  // they apply within UnrefusedAllocations as well (never within LibraryAllocations).
+  // they apply within UnrefusedAllocations as well (never within LibraryAllocations). From the
+  // limit on, that is an allocator that never grants again, which leaves no memory to tell even
+  // the batch's failure: the sweep refuses so at the limit alone.
   bool count_refuses_unrefused = false;
 };
 
@@ -88,8 +90,9 @@ enum class Refusals { All, CountOnly, None };
 
 // Within it, the budget's bytes are charged but not refused: for a step of ours that must not
 // stop halfway once begun, such as a table's second fill, which repeats what the first fill
-// was granted. A real allocation failure there is still a failure (std::bad_alloc), and so is
-// the sweep's count (count_refuses_unrefused), which stands for one.
+// was granted, and for the few bytes that tell a batch's failure once its memory is back. A
+// real allocation failure there is still a failure (std::bad_alloc), and so is the sweep's
+// count (count_refuses_unrefused), which stands for one.
 class UnrefusedAllocations {
  public:
   UnrefusedAllocations();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,108 @@ TEST(BatchBudget, MemoryTakenWithoutTheAllocationFunctionsIsChargedByItsOwner) {
   EXPECT_EQ(budget.held(), 0);
   EXPECT_TRUE(charge_to_batch(1));
   release_from_batch(1);
+}
+
+// For each of `count` small allocations in a row, '+' where it is granted and '-' where it is
+// refused; kept short enough to need no allocation of its own.
+std::string granted_in_a_row(int count) {
+  std::string granted;
+  for (int i = 0; i < count; ++i) {
+    void* block = ::operator new(16, std::nothrow);
+    granted += block != nullptr ? '+' : '-';
+    ::operator delete(block);
+  }
+  return granted;
+}
+
+TEST(BatchBudget, TheCountRefusesEveryAllocationFromItsLimitOnOrTheOneAtItAlone) {
+  struct Case {
+    CountRefusal mode;
+    std::string granted;
+    std::uint64_t allocations;
+    std::uint64_t refused;
+  };
+  const Case cases[] = {
+      {CountRefusal::FromLimitOn, "++---", 2, 3},
+      {CountRefusal::AtLimitOnly, "++-++", 4, 1},
+  };
+  for (const Case& c : cases) {
+    const BatchBudget budget({.allocations = 2, .count_refusal = c.mode});
+    EXPECT_EQ(granted_in_a_row(5), c.granted);
+    EXPECT_EQ(budget.allocations(), c.allocations);
+    EXPECT_EQ(budget.refused(), c.refused);
+  }
+}
+
+// Memory its owner charges is counted as an allocation, and refused by the count as one.
+TEST(BatchBudget, TheCountRefusesMemoryChargedByItsOwner) {
+  const BatchBudget budget({.allocations = 1, .count_refusal = CountRefusal::AtLimitOnly});
+  EXPECT_TRUE(charge_to_batch(kBlock));
+  EXPECT_FALSE(charge_to_batch(kBlock));
+  EXPECT_TRUE(charge_to_batch(kBlock));
+  release_from_batch(2 * kBlock);
+  EXPECT_EQ(budget.allocations(), 2u);
+  EXPECT_EQ(budget.refused(), 1u);
+}
+
+// Within UnrefusedAllocations no byte limit refuses (the inner budget grants none); a count
+// refuses there where it stands for the allocator failing, in the inner budget or the outer.
+TEST(BatchBudget, WithinUnrefusedAllocationsOnlyACountThatStandsForTheAllocatorRefuses) {
+  struct Case {
+    bool outer_refuses_unrefused;
+    bool inner_refuses_unrefused;
+    std::string granted;
+  };
+  const Case cases[] = {
+      {false, false, "++++"},
+      {false, true, "+---"},
+      {true, false, "++--"},
+  };
+  for (const Case& c : cases) {
+    const BatchBudget outer(
+        {.allocations = 2, .count_refuses_unrefused = c.outer_refuses_unrefused});
+    const BatchBudget inner(
+        {.bytes = 0, .allocations = 1, .count_refuses_unrefused = c.inner_refuses_unrefused});
+    const UnrefusedAllocations unrefused;
+    EXPECT_EQ(granted_in_a_row(4), c.granted)
+        << "outer " << c.outer_refuses_unrefused << ", inner " << c.inner_refuses_unrefused;
+  }
+}
+
+// Nothing refuses within LibraryAllocations, not even a count that stands for the allocator,
+// nor inside an UnrefusedAllocations made within it; what it takes is charged, and the
+// refusals are back once it ends.
+TEST(BatchBudget, LibraryAllocationsRefuseNothingAndAreCharged) {
+  const BatchBudget budget({.bytes = kBlock,
+                            .allocations = 1,
+                            .count_refusal = CountRefusal::AtLimitOnly,
+                            .count_refuses_unrefused = true});
+  std::unique_ptr<char[]> library_block;
+  {
+    const LibraryAllocations library;
+    library_block = std::make_unique<char[]>(2 * kBlock);
+    const UnrefusedAllocations unrefused;
+    EXPECT_EQ(granted_in_a_row(2), "++");
+    EXPECT_TRUE(charge_to_batch(kBlock));
+    release_from_batch(kBlock);
+  }
+  EXPECT_GE(budget.held(), static_cast<std::int64_t>(2 * kBlock));
+  EXPECT_EQ(budget.allocations(), 4u);
+  EXPECT_EQ(budget.refused(), 0u);
+  EXPECT_EQ(granted_in_a_row(1), "-");
+}
+
+// A budget that ends while one made inside it is still in force would leave the thread
+// charging a budget that is gone.
+TEST(BatchBudgetDeathTest, ABudgetEndedBeforeTheOneInsideItAborts) {
+  EXPECT_EXIT(
+      {
+        std::optional<BatchBudget> outer;
+        outer.emplace();
+        const BatchBudget inner;
+        outer.reset();
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
 }
 
 }  // namespace

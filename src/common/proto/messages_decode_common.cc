@@ -32,22 +32,37 @@ DecodeResult<void> merge_variant(Object& object, ProtobufReader& reader, WireTyp
   return {};
 }
 
-using VariantMerge = DecodeResult<void> (*)(Object&, ProtobufReader&, WireType, int);
+template <std::size_t Tag>
+DecodeResult<void> merge_variant(Checked<Object>&, ProtobufReader& reader, WireType type,
+                                 int budget) {
+  Checked<std::variant_alternative_t<Tag, Object>> payload;
+  return merge_payload<Tag>(reader, type, budget, payload);
+}
 
-template <std::size_t... Index>
-constexpr std::array<VariantMerge, sizeof...(Index)> variant_merges(std::index_sequence<Index...>) {
+template <typename Sink>
+using VariantMerge = DecodeResult<void> (*)(Sink&, ProtobufReader&, WireType, int);
+
+template <typename Sink, std::size_t... Index>
+constexpr std::array<VariantMerge<Sink>, sizeof...(Index)> variant_merges(
+    std::index_sequence<Index...>) {
   return {&merge_variant<Index + 1>...};
 }
 
 // Indexed by tag - 1.
+template <typename Sink>
 constexpr auto kVariantMerges =
-    variant_merges(std::make_index_sequence<std::variant_size_v<Object> - 1>());
+    variant_merges<Sink>(std::make_index_sequence<std::variant_size_v<Object> - 1>());
 
 }  // namespace
 
 DecodeResult<void> merge_value_object(Object& object, ProtobufReader& reader, FieldKey key,
                                       int budget) {
-  return kVariantMerges[key.tag - 1](object, reader, key.wire_type, budget);
+  return kVariantMerges<Object>[key.tag - 1](object, reader, key.wire_type, budget);
+}
+
+DecodeResult<void> merge_value_object(Checked<Object>& object, ProtobufReader& reader, FieldKey key,
+                                      int budget) {
+  return kVariantMerges<Checked<Object>>[key.tag - 1](object, reader, key.wire_type, budget);
 }
 
 }  // namespace velmoran

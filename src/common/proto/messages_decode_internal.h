@@ -1,5 +1,7 @@
 // The merges behind the message decoders: one per message, and the field-value merges they
-// are built from, chosen by the type of the slot a field lands in.
+// are built from, chosen by the type of the slot a field lands in. The one walk serves two
+// sinks: a message's members, which it fills, and a Checked<message>, which it only checks,
+// with the same failures in the same order and nothing built (see checked.h).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "common/codec/protobuf_fields.h"
 #include "common/codec/protobuf_wire.h"
 #include "common/proto/catalog_fields.h"
+#include "common/proto/checked.h"
 #include "common/proto/messages.h"
 #include "common/proto/messages_fields.h"
 
@@ -22,8 +25,10 @@ namespace velmoran {
 // Merges the field with `key` into the message; a tag it does not declare is skipped.
 // `budget` is the nesting budget of the message itself. The catalog messages merge by their
 // field lists (catalog_fields.h), the others by theirs (messages_fields.h).
-#define VELMORAN_DECLARE_MERGE(message) \
-  DecodeResult<void> merge_field(message& msg, ProtobufReader& reader, FieldKey key, int budget);
+#define VELMORAN_DECLARE_MERGE(message)                                                           \
+  DecodeResult<void> merge_field(message& msg, ProtobufReader& reader, FieldKey key, int budget); \
+  DecodeResult<void> merge_field(Checked<message>& msg, ProtobufReader& reader, FieldKey key,     \
+                                 int budget);
 VELMORAN_CATALOG_MESSAGES(VELMORAN_DECLARE_MERGE)
 VELMORAN_DECODED_MESSAGES(VELMORAN_DECLARE_MERGE)
 #undef VELMORAN_DECLARE_MERGE
@@ -32,6 +37,8 @@ VELMORAN_DECODED_MESSAGES(VELMORAN_DECLARE_MERGE)
 // tag takes the new bytes merged in; any other case decodes a fresh payload that replaces
 // what was held only once it decoded.
 DecodeResult<void> merge_value_object(Object& object, ProtobufReader& reader, FieldKey key,
+                                      int budget);
+DecodeResult<void> merge_value_object(Checked<Object>& object, ProtobufReader& reader, FieldKey key,
                                       int budget);
 
 template <typename M>
@@ -76,6 +83,42 @@ inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int
   return {};
 }
 
+// What a Checked slot reads: each value as its slot's type reads it, held nowhere.
+template <WireScalar T>
+DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int, Checked<T>&) {
+  T value{};
+  return merge_scalar(reader, type, value);
+}
+
+inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int,
+                                      Checked<std::string>&) {
+  TRY(read_string(reader, type));
+  return {};
+}
+
+inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int,
+                                      Checked<std::vector<std::int32_t>>&) {
+  return read_repeated_int32(reader, type, [](std::int32_t) {});
+}
+
+inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int,
+                                      Checked<std::vector<std::string>>&) {
+  TRY(read_string(reader, type));
+  return {};
+}
+
+inline DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int,
+                                      Checked<DataSetBytes>&) {
+  TRY(read_bytes(reader, type));
+  return {};
+}
+
+inline DecodeResult<void> merge_bytes(ProtobufReader& reader, WireType type,
+                                      Checked<std::string>&) {
+  TRY(read_bytes(reader, type));
+  return {};
+}
+
 template <DecodableMessage M>
 DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget, M& msg) {
   return merge_nested(reader, type, budget, [&reader, &msg](FieldKey key, int inner_budget) {
@@ -102,6 +145,28 @@ DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget
   return merge_value(reader, type, budget, *slot);
 }
 
+// A Checked list, box or optional reads as its element does.
+template <DecodableMessage M>
+DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget,
+                               Checked<Box<M>>&) {
+  Checked<M> element;
+  return merge_value(reader, type, budget, element);
+}
+
+template <DecodableMessage M>
+DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget,
+                               Checked<std::vector<M>>&) {
+  Checked<M> element;
+  return merge_value(reader, type, budget, element);
+}
+
+template <typename T>
+DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget,
+                               Checked<std::optional<T>>&) {
+  Checked<T> value;
+  return merge_value(reader, type, budget, value);
+}
+
 // Adds the field to the failure's path on the way out.
 inline DecodeResult<void> in_field(DecodeResult<void> result, std::string_view message,
                                    std::string_view field) {
@@ -117,9 +182,9 @@ DecodeResult<void> merge_known(std::string_view message, std::string_view field,
 }
 
 // A known field of protobuf type `bytes`.
-inline DecodeResult<void> merge_known_bytes(std::string_view message, std::string_view field,
-                                            ProtobufReader& reader, FieldKey key,
-                                            std::string& slot) {
+template <typename Slot>
+DecodeResult<void> merge_known_bytes(std::string_view message, std::string_view field,
+                                     ProtobufReader& reader, FieldKey key, Slot& slot) {
   return in_field(merge_bytes(reader, key.wire_type, slot), message, field);
 }
 
@@ -130,16 +195,43 @@ inline DecodeResult<void> merge_known_bytes(std::string_view message, std::strin
   return merge_known_bytes(message, field, reader, key, *slot);
 }
 
-// A field of a catalog message merged by its row: the oneof by the variant the tag names,
-// every other field by the type of its member.
-template <CatalogMessage M, typename Field>
-DecodeResult<void> merge_catalog_value(const Field& field, M& msg, ProtobufReader& reader,
+inline DecodeResult<void> merge_known_bytes(std::string_view message, std::string_view field,
+                                            ProtobufReader& reader, FieldKey key,
+                                            Checked<std::optional<std::string>>&) {
+  Checked<std::string> value;
+  return merge_known_bytes(message, field, reader, key, value);
+}
+
+// The slot of a field: its member, or, where the message is only checked, a Checked one.
+template <typename Field, typename M>
+typename Field::Type& slot_of(const Field& field, M& msg) {
+  return field.of(msg);
+}
+
+template <typename T>
+struct CheckedSlot {
+  using Type = Checked<T>;
+};
+template <typename T>
+struct CheckedSlot<Checked<T>> {
+  using Type = Checked<T>;
+};
+
+template <typename Field, typename M>
+typename CheckedSlot<typename Field::Type>::Type slot_of(const Field&, Checked<M>&) {
+  return {};
+}
+
+// A field of a catalog message merged by its row into `slot`: the oneof by the variant the tag
+// names, every other field by the type of its member.
+template <CatalogMessage M, typename Field, typename Slot>
+DecodeResult<void> merge_catalog_value(const Field& field, Slot&& slot, ProtobufReader& reader,
                                        FieldKey key, int budget) {
   if constexpr (std::is_same_v<typename Field::Type, Object>) {
-    return in_field(merge_value_object(field.of(msg), reader, key, budget), CatalogFields<M>::name,
+    return in_field(merge_value_object(slot, reader, key, budget), CatalogFields<M>::name,
                     field.name);
   } else {
-    return merge_known(CatalogFields<M>::name, field.name, reader, key, budget, field.of(msg));
+    return merge_known(CatalogFields<M>::name, field.name, reader, key, budget, slot);
   }
 }
 
@@ -160,30 +252,33 @@ DecodeResult<void> merge_by_row(const Fields& fields, Merge merge, ProtobufReade
   return merged;
 }
 
-template <CatalogMessage M>
-DecodeResult<void> merge_by_field_list(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
+// `Sink` is M or Checked<M>.
+template <CatalogMessage M, typename Sink>
+DecodeResult<void> merge_by_field_list(Sink& msg, ProtobufReader& reader, FieldKey key,
+                                       int budget) {
   const auto merge = [&](const auto& field) {
-    return merge_catalog_value(field, msg, reader, key, budget);
+    return merge_catalog_value<M>(field, slot_of(field, msg), reader, key, budget);
   };
   return merge_by_row(CatalogFields<M>::fields, merge, reader, key, budget);
 }
 
-// A field of a message of messages_fields.h merged by the type of its member, `bytes`
-// unchecked.
-template <ListedMessage M, typename Field>
-DecodeResult<void> merge_listed_value(const Field& field, M& msg, ProtobufReader& reader,
+// A field of a message of messages_fields.h merged into `slot` by the type of its member,
+// `bytes` unchecked.
+template <ListedMessage M, typename Field, typename Slot>
+DecodeResult<void> merge_listed_value(const Field& field, Slot&& slot, ProtobufReader& reader,
                                       FieldKey key, int budget) {
   if constexpr (Field::text_form == TextForm::Bytes) {
-    return merge_known_bytes(MessageFields<M>::name, field.name, reader, key, field.of(msg));
+    return merge_known_bytes(MessageFields<M>::name, field.name, reader, key, slot);
   } else {
-    return merge_known(MessageFields<M>::name, field.name, reader, key, budget, field.of(msg));
+    return merge_known(MessageFields<M>::name, field.name, reader, key, budget, slot);
   }
 }
 
-template <ListedMessage M>
-DecodeResult<void> merge_by_field_list(M& msg, ProtobufReader& reader, FieldKey key, int budget) {
+template <ListedMessage M, typename Sink>
+DecodeResult<void> merge_by_field_list(Sink& msg, ProtobufReader& reader, FieldKey key,
+                                       int budget) {
   const auto merge = [&](const auto& field) {
-    return merge_listed_value(field, msg, reader, key, budget);
+    return merge_listed_value<M>(field, slot_of(field, msg), reader, key, budget);
   };
   return merge_by_row(MessageFields<M>::fields, merge, reader, key, budget);
 }
@@ -203,9 +298,13 @@ DecodeResult<M> decode_message(std::string_view bytes, int budget = kProtobufNes
 
 }  // namespace velmoran
 
-// The merge of `message` by its field list, defined in the file of the message's group, inside
-// namespace velmoran.
+// The merge and the check of `message` by its field list, defined in the file of the message's
+// group, inside namespace velmoran.
 #define VELMORAN_DEFINE_MERGE(message)                                                             \
   DecodeResult<void> merge_field(message& msg, ProtobufReader& reader, FieldKey key, int budget) { \
-    return merge_by_field_list(msg, reader, key, budget);                                          \
+    return merge_by_field_list<message>(msg, reader, key, budget);                                 \
+  }                                                                                                \
+  DecodeResult<void> merge_field(Checked<message>& msg, ProtobufReader& reader, FieldKey key,      \
+                                 int budget) {                                                     \
+    return merge_by_field_list<message>(msg, reader, key, budget);                                 \
   }

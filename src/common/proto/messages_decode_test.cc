@@ -9,12 +9,15 @@
 
 #include "common/codec/protobuf_wire.h"
 #include "common/proto/data_set_table.h"
+#include "common/proto/messages_decode_internal.h"
+#include "support/allocation_cap_test_util.h"
 #include "support/bytes_test_util.h"
 #include "support/table_lines_test_util.h"
 
 namespace velmoran {
 namespace {
 
+using ::velmoran::testing::AllocationPeak;
 using ::velmoran::testing::byte_mutations;
 using ::velmoran::testing::table_lines;
 
@@ -122,7 +125,7 @@ TEST(DecodeClientResponseTest, ReportsEachFailureWithItsPath) {
 // failure, or the same fields and, decoded later, the same data set or the same failure.
 void expect_answer_agrees(std::string_view body) {
   const auto full = decode_client_response(body);
-  const auto answer = decode_client_answer(body);
+  const auto answer = decode_client_answer(std::string(body));
   if (!answer.ok()) {
     ASSERT_FALSE(full.ok());
     EXPECT_EQ(answer.error().text(), full.error().text());
@@ -132,7 +135,10 @@ void expect_answer_agrees(std::string_view body) {
                         answer->stmt_id, answer->meta, answer->client_info};
   if (answer->result) {
     const auto data_set = decode_data_set_bytes(*answer->result);
+    const std::optional<DecodeFailure> checked = kept_data_set_failure(*answer);
+    ASSERT_EQ(checked.has_value(), !data_set.ok());
     if (!data_set.ok()) {
+      EXPECT_EQ(checked->text(), data_set.error().text());
       ASSERT_FALSE(full.ok());
       EXPECT_EQ(data_set.error().text(), full.error().text());
       return;
@@ -168,9 +174,39 @@ TEST(DecodeClientAnswerTest, KeepsTheDataSetAsItsBytes) {
   const auto answer = decode_client_answer(body);
   ASSERT_TRUE(answer.ok());
   ASSERT_TRUE(answer->result.has_value());
-  EXPECT_EQ(answer->result->bytes, body.substr(3));
+  EXPECT_EQ(answer->result->bytes, body);
   EXPECT_EQ(answer->result->single(), hex("0a 01 61"));
   EXPECT_EQ(answer->stmt_id, 9u);
+}
+
+TEST(DecodeClientAnswerTest, KeepsTheLastDataFieldInTheAnswersBuffer) {
+  struct Case {
+    std::string_view body;
+    std::string_view data;
+  };
+  const Case cases[] = {
+      {"08 03 22 02 ab cd 28 09", "ab cd"},
+      {"22 02 ab cd", "ab cd"},
+      {"22 01 01 08 01 22 03 0a 0b 0c 3a 01 ee", "0a 0b 0c"},
+      {"22 00 28 09", ""},
+      {"08 03 28 09", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.body);
+    const auto answer = decode_client_answer(hex(test.body));
+    ASSERT_TRUE(answer.ok());
+    EXPECT_EQ(answer->data, hex(test.data));
+    EXPECT_FALSE(answer->result.has_value());
+  }
+}
+
+TEST(DecodeClientAnswerTest, CopiesTheDataBesideADataSet) {
+  const std::string body = hex("22 02 ab cd 12 03 0a 01 61");
+  const auto answer = decode_client_answer(body);
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(answer->data, hex("ab cd"));
+  ASSERT_TRUE(answer->result.has_value());
+  EXPECT_EQ(answer->result->single(), hex("0a 01 61"));
 }
 
 TEST(DecodeClientAnswerTest, ADataSetInSeveralFieldsIsOnlyDecodedWhole) {
@@ -426,15 +462,13 @@ TEST(DecodeLoginResponseTest, TellsAnAbsentIdFromAPresentZero) {
   EXPECT_EQ(present->graph_name, "");
 }
 
-TEST(DecodeLoginResponseTest, ReadsComputeNodes) {
-  const auto decoded = decode_login_response(hex("2a 06 08 01 12 02 6e 31 2a 04 32 00 38 02"));
+TEST(DecodeLoginResponseTest, ChecksComputeNodesAndKeepsTheFieldsAround) {
+  const auto decoded =
+      decode_login_response(hex("08 01 2a 06 08 01 12 02 6e 31 10 07 2a 04 32 00 38 02 18 02"));
   ASSERT_TRUE(decoded.ok());
-  ASSERT_EQ(decoded->nodes.size(), 2u);
-  EXPECT_EQ(decoded->nodes[0].id, 1u);
-  EXPECT_EQ(decoded->nodes[0].name, "n1");
-  EXPECT_FALSE(decoded->nodes[0].label.has_value());
-  EXPECT_EQ(decoded->nodes[1].label, "");
-  EXPECT_EQ(decoded->nodes[1].node_status, 2);
+  EXPECT_TRUE(decoded->success);
+  EXPECT_EQ(decoded->session_id, 7u);
+  EXPECT_EQ(decoded->graph_id, 2u);
 }
 
 TEST(DecodeLoginResponseTest, ReportsItsOwnMessageNames) {
@@ -454,6 +488,170 @@ TEST(DecodeLogoutResponseTest, ReadsStatusAndMessage) {
   EXPECT_EQ(decode_logout_response(hex("12 01 c0")).error().text(),
             "failed to decode Protobuf message: LogoutResponse.msg: invalid string value: data "
             "is not UTF-8 encoded");
+}
+
+// The tree decode and the walk that builds nothing agree: the same failure, or none.
+template <typename M>
+void expect_walk_agrees(std::string_view body) {
+  const auto tree = decode_message<M>(body);
+  const auto walk = decode_message<Checked<M>>(body);
+  ASSERT_EQ(walk.ok(), tree.ok());
+  if (!tree.ok()) {
+    EXPECT_EQ(walk.error().text(), tree.error().text());
+  }
+}
+
+void expect_response_walk_agrees(std::string_view body) {
+  const auto tree = decode_client_response(body);
+  const auto walk = check_client_response(body);
+  ASSERT_EQ(walk.ok(), tree.ok());
+  if (!tree.ok()) {
+    EXPECT_EQ(walk.error().text(), tree.error().text());
+  }
+}
+
+TEST(CheckClientResponseTest, FailsAsTheTreeDecodeOnEveryFailureCase) {
+  for (const FailureCase& failure : client_response_failures()) {
+    SCOPED_TRACE(failure.body);
+    expect_response_walk_agrees(hex(failure.body));
+  }
+  for (const int depth : {99, 100, 101}) {
+    SCOPED_TRACE(depth);
+    expect_response_walk_agrees(nested_response(depth, ""));
+    expect_response_walk_agrees(nested_response(depth, hex("10 01")));
+  }
+}
+
+// Good answers that between them reach every message and every kind of field, each mutated.
+TEST(CheckClientResponseTest, FailsAsTheTreeDecodeOnEveryMutation) {
+  const std::string answers[] = {
+      // header, rows of I32, unset and texts, count, and every other field of the answer.
+      hex("08 03 12 24 0a 01 61 0a 01 62 12 06 0a 02 28 05 0a 00 12 10 0a 05 12 03 78 0a 79 0a "
+          "07 12 05 23 73 6b 69 70 1a 02 01 02 18 07 22 02 ab cd 28 09 32 00 3a 01 ee"),
+      // An edge schema: nested lists, a default value, optional texts.
+      single_cell(
+          hex("8a 01 16 10 02 42 05 08 01 2a 01 62 3a 09 12 01 70 3a 02 30 05 6a 00 70 00")),
+      // An edge key of vertex keys, a skipped field 4 and a timestamp.
+      single_cell(hex("62 08 0a 02 08 01 20 09 28 05")),
+      // The scalar variants, a text of bytes, and a vertex of a label and a property list.
+      single_cell(hex("08 02 12 02 ff fe 1d 00 00 c0 3f 21 00 00 00 00 00 00 f8 bf 28 7f 30 01 "
+                      "38 02 a0 01 03 52 07 0a 03 12 01 76 12 00")),
+      // An index property of a packed path, in an index schema.
+      single_cell(hex("92 01 0d 2a 0b 08 01 12 01 70 1a 02 01 02 20 01")),
+  };
+  for (const std::string& answer : answers) {
+    ASSERT_EQ(failure_text(answer), "decoded");
+    expect_response_walk_agrees(answer);
+    for (const std::string& body : byte_mutations(answer)) {
+      SCOPED_TRACE(::testing::PrintToString(body));
+      expect_response_walk_agrees(body);
+    }
+  }
+}
+
+TEST(CheckComputeNodeTest, FailsAsTheTreeDecodeOnEveryMutation) {
+  const std::string node = hex("08 01 12 02 6e 31 1a 01 69 22 01 61 2a 01 72 32 00 38 02");
+  ASSERT_TRUE(decode_message<ComputeNode>(node).ok());
+  for (const std::string& body : byte_mutations(node)) {
+    SCOPED_TRACE(::testing::PrintToString(body));
+    expect_walk_agrees<ComputeNode>(body);
+  }
+}
+
+TEST(DecodeLoginResponseTest, ReportsEachFailureOfItsNodes) {
+  const std::string prefix = "failed to decode Protobuf message: ";
+  const FailureCase cases[] = {
+      {"2a 03 1a 01 ff",
+       "ComputeNode.ip: LoginResponse.nodes: invalid string value: data is not UTF-8 encoded"},
+      {"2a 02 08 80", "ComputeNode.id: LoginResponse.nodes: invalid varint"},
+      {"2a 02 38 80", "ComputeNode.node_status: LoginResponse.nodes: invalid varint"},
+      {"2a 02 12 05", "ComputeNode.name: LoginResponse.nodes: buffer underflow"},
+      {"2a 01 30",
+       "ComputeNode.label: LoginResponse.nodes: invalid wire type: Varint (expected "
+       "LengthDelimited)"},
+      {"2a 02 08 01 2a 05", "LoginResponse.nodes: buffer underflow"},
+      {"2a 01 64", "LoginResponse.nodes: unexpected end group tag"},
+      {"2a 02 22 03 61 62 63", "LoginResponse.nodes: delimited length exceeded"},
+      {"28 01", "LoginResponse.nodes: invalid wire type: Varint (expected LengthDelimited)"},
+      {"2a 00 08 02 10", "LoginResponse.session_id: invalid varint"},
+  };
+  for (const FailureCase& failure : cases) {
+    SCOPED_TRACE(failure.body);
+    const auto decoded = decode_login_response(hex(failure.body));
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error().text(), prefix + failure.text);
+  }
+}
+
+// `count` copies of the field `tag` holding `body`.
+std::string repeated_field(std::uint32_t tag, std::string_view body, std::size_t count) {
+  const std::string one = field(tag, body);
+  std::string all;
+  all.reserve(one.size() * count);
+  for (std::size_t i = 0; i < count; ++i) all += one;
+  return all;
+}
+
+// What a walk may hold, however large its input: its own few frames, nothing per element.
+constexpr std::size_t kWalkBytes = 1024;
+
+TEST(CheckClientResponseTest, HoldsNothingThatGrowsWithTheAnswer) {
+  // 8 MB: a million rows of one text value each, then a broken tail.
+  const std::string rows = repeated_field(2, field(1, hex("12 02 61 62")), 1 << 20);
+  const std::string answer = field(2, rows);
+  const std::string broken = answer + hex("0f");
+  AllocationPeak peak;
+  EXPECT_TRUE(check_client_response(answer).ok());
+  EXPECT_FALSE(check_client_response(broken).ok());
+  EXPECT_LT(peak.bytes(), kWalkBytes);
+}
+
+TEST(KeptDataSetFailureTest, HoldsNothingThatGrowsWithTheDataSet) {
+  const std::string rows = repeated_field(2, field(1, hex("12 02 61 62")), 1 << 20);
+  const auto answer = decode_client_answer(field(2, rows + hex("12 01 00")));
+  ASSERT_TRUE(answer.ok());
+  AllocationPeak peak;
+  const std::optional<DecodeFailure> failure = kept_data_set_failure(*answer);
+  const std::size_t held = peak.bytes();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->text(),
+            "failed to decode Protobuf message: DataSetMsg.row: ClientResponse.result: invalid "
+            "tag value: 0");
+  EXPECT_LT(held, kWalkBytes);
+}
+
+TEST(DecodeLoginResponseTest, HoldsNothingForItsNodes) {
+  // 8 MB of nodes.
+  const std::string nodes =
+      repeated_field(5, hex("08 01 12 02 6e 31 1a 01 69 22 01 61 2a 01 72 32 00 38 02"), 400'000);
+  const std::string answer = hex("08 01 10 07 18 02") + nodes;
+  AllocationPeak peak;
+  const auto decoded = decode_login_response(answer);
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded->session_id, 7u);
+  EXPECT_LT(peak.bytes(), nodes.size() / 1000);
+}
+
+TEST(DecodeClientAnswerTest, TakesTheAnswersBytesWithoutACopy) {
+  struct Case {
+    const char* name;
+    std::string answer;
+  };
+  const std::string big(8 << 20, 'x');
+  const Case cases[] = {
+      {"a data set", hex("08 03") + field(2, field(1, big)) + hex("28 09")},
+      {"MessagePack data", hex("08 03") + field(4, big) + hex("28 09")},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::string answer = test.answer;
+    AllocationPeak peak;
+    const auto decoded = decode_client_answer(std::move(answer));
+    const std::size_t held = peak.bytes();
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded->stmt_id, 9u);
+    EXPECT_LT(held, std::size_t{4096});
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/proto/checked.h"
 #include "common/proto/messages_common.h"
 
 namespace velmoran {
@@ -40,7 +41,7 @@ struct LoginResponse {
   std::optional<std::uint64_t> session_id;  // a present 0 differs from an absent id
   std::optional<std::uint32_t> graph_id;
   std::optional<std::string> graph_name;
-  std::vector<ComputeNode> nodes;
+  Checked<std::vector<ComputeNode>> nodes;  // unused: checked, not kept
   friend bool operator==(const LoginResponse&, const LoginResponse&) = default;
 };
 
@@ -68,9 +69,8 @@ struct DataSetBytes {
     friend bool operator==(const Part&, const Part&) = default;
   };
 
-  // The answer from the first part's length on. A value whose length reaches past its part
-  // reads the fields after it in the full decode, and so it does here; the answer's fields
-  // before the data set are not kept.
+  // The whole answer, as it arrived. A value whose length reaches past its part reads the
+  // fields after it in the full decode, and so it does here.
   std::string bytes;
   std::vector<Part> parts;  // the full decode merges them in order
 

@@ -32,18 +32,26 @@ inline constexpr std::size_t kCellTextRoom = kCellTextCap + kTextBetweenLooks;
 // text takes only about what it uses.
 inline constexpr std::size_t kLongCellText = std::size_t{16} << 20;
 
-// A longer text, at a look once less than kTextBetweenLooks is left, is moved once into the
-// room of kCellTextRoom, where it grows to the cap in place: doubling when full, a text near
-// the cap would be copied into a buffer twice its size, the two together costing twice the
-// row. Left untouched until written, the room costs address space only. Where that cannot be
-// had (a cap on the process), the text doubles as a string would once full, or fails to
-// allocate as it would then.
-[[gnu::noinline]] void grow_long_text(std::string& text);
+// The room a longer text takes to hold `size` bytes: the least of kLongCellText grown by half
+// again, step by step, that holds them, and kCellTextRoom at the most. The steps depend on
+// the size alone, so a fill that repeats another takes the same rooms.
+std::size_t long_text_room(std::size_t size);
 
+// Moves a long text into a string of its own reserved to long_text_room(size): a string
+// asked for more room takes at least twice what it had. So a long text holds at most half
+// again what it uses, and the copies of its growths add up to about twice its length. A move
+// holds the old buffer beside the new, at most 2.5 times the text: near the cap a text of
+// some 180 MiB moves once into the room of a row, 264 MiB, where doubling would make 364 MiB
+// of it. Nothing is reserved ahead of what is written, so the budget is charged for what a
+// text holds, not for the room of the longest row.
+[[gnu::noinline]] void grow_long_text(std::string& text, std::size_t size);
+
+// At a look, a long text with less than kTextBetweenLooks left grows by one step, so that a
+// writer writes up to its next look without outgrowing its buffer.
 inline void grow_long_text_at_a_look(std::string& text) {
   if (text.size() > kLongCellText && text.capacity() - text.size() < kTextBetweenLooks &&
       text.capacity() < kCellTextRoom && text.size() <= kCellTextCap) [[unlikely]] {
-    grow_long_text(text);
+    grow_long_text(text, text.size() + kTextBetweenLooks);
   }
 }
 
@@ -56,9 +64,16 @@ inline bool cell_text_full(std::string& text) {
 
 // Appends a text of the answer to a writer's text, cut where it passes kCellTextCap by one
 // byte: the rest would make no difference, the text being refused whole.
+// A text longer than a look leaves room for may outgrow the buffer: it takes its step first.
 inline void append_cell_text(std::string& out, std::string_view text) {
   if (cell_text_full(out)) return;
-  out.append(text.substr(0, kCellTextCap + 1 - out.size()));
+  text = text.substr(0, kCellTextCap + 1 - out.size());
+  if (text.size() > kTextBetweenLooks) [[unlikely]] {
+    if (out.size() + text.size() > std::max(out.capacity(), kLongCellText)) {
+      grow_long_text(out, out.size() + text.size());
+    }
+  }
+  out.append(text);
 }
 
 // A writer of a text that grows as it is written, several bytes for one (a repair, an escape):
@@ -73,8 +88,8 @@ inline constexpr std::size_t kGrowingTextPiece = kTextBetweenLooks / 2;
 
 // Appends `text` by `write` up to kCellTextCap, in pieces with a look at cell_text_full before
 // each. Written at once, a text of the answer that expands near the cap would outgrow its
-// buffer between two looks and double it, costing twice the row, instead of moving it once
-// into the room of a row.
+// buffer between two looks and double it, costing twice the row, instead of growing it by a
+// step (grow_long_text).
 inline void append_growing_cell_text(std::string& out, std::string_view text,
                                      GrowingTextWriter write) {
   while (!text.empty() && !cell_text_full(out)) {

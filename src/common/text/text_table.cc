@@ -424,6 +424,7 @@ bool TextTable::set_last_cell_span(std::size_t span) {
 
 void TextTable::clear() {
   drop_rows();
+  give_back_long_text();
   body_rows_ = 0;
   refused_row_.reset();
   row_text_end_ = std::numeric_limits<std::size_t>::max();
@@ -436,6 +437,12 @@ void TextTable::drop_rows() {
   rows_.clear();
   title_.reset();
   title_open_ = false;
+}
+
+// The second fill of write_filled then repeats the first one's growth, which the budget
+// granted, rather than begin with the longest row's room held.
+void TextTable::give_back_long_text() {
+  if (text_.capacity() > kLongCellText) std::string().swap(text_);
 }
 
 void TextTable::render_to(std::string& out) const { render_whole(out, nullptr); }
@@ -474,6 +481,7 @@ void TextTable::begin_passes(std::size_t budget, std::size_t row_bound) {
 void TextTable::begin_stream(std::string& buffer, const TablePieceWriter& write) {
   TextTableRenderer::fold_widths(*this, widths_);
   drop_rows();
+  give_back_long_text();
   pass_ = Pass::Stream;
   stream_buffer_ = &buffer;
   stream_write_ = &write;

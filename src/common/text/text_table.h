@@ -49,9 +49,9 @@ struct RowTextOverflow {
 
 // A table: an optional title row and a list of rows. The texts of all cells share one
 // buffer, so that a row costs no allocation of its own, and a table cleared and filled
-// again for the next batch reuses the memory of the last one. The buffer grows with the
-// rows; past kLongCellText it is moved, at a cell's end as at a writer's look, into the room
-// of the longest row (grow_long_text, row_text_bound.h).
+// again for the next batch reuses the memory of the last one, up to kLongCellText. The buffer
+// grows with the rows; past kLongCellText by steps, at a cell's end as at a writer's look
+// (grow_long_text, row_text_bound.h).
 class TextTable {
  public:
   // Whole rows at once. The title row may have no cell: it still prints one line.
@@ -72,7 +72,8 @@ class TextTable {
   // Sets the span of the open row's last closed cell; false when the row has no cell yet.
   bool set_last_cell_span(std::size_t span);
 
-  // Empties the table and keeps its memory.
+  // Empties the table. Its text keeps its buffer up to kLongCellText and gives a longer one
+  // back, so that a fill begins as the one before began, whatever row that one grew to.
   void clear();
 
   // Appends the rendered table (every line ends with a line feed) to `out`.
@@ -152,6 +153,7 @@ class TextTable {
   [[gnu::noinline]] void refuse_open_row();
   // Empties the table of its rows and keeps its memory, the row count and the refusal.
   void drop_rows();
+  void give_back_long_text();
 
   void begin_passes(std::size_t budget, std::size_t row_bound);
   void begin_stream(std::string& buffer, const TablePieceWriter& write);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -491,71 +494,152 @@ TEST(TextTableTest, BordersAndPaddingAreWrittenInPieces) {
   EXPECT_EQ(joined.size(), 9 * (4 * (kWide + 3) + 2));
 }
 
+// What a fill held as it began, beyond what was held as the table was written, and the most
+// it held beyond that.
+struct FillCharge {
+  std::int64_t held_at_start = 0;
+  std::size_t peak = 0;
+};
+
 // A row growing by 1 MiB at a time to `size` bytes, closed as cells or looked at by a writer,
-// unless the table refuses it first; the sizes at which its text moved once it was long, the
-// rooms it moved to, and the bytes the table wrote.
+// then a short row, unless the table refuses the long one first; the sizes at which its text
+// moved once it was long, the rooms it moved to, the bytes the table wrote, what each fill
+// held and the most held in all.
 struct LongRow {
   std::optional<RowTextOverflow> refused;
   std::vector<std::size_t> moved_at;
   std::vector<std::size_t> moved_to;
   std::size_t written = 0;
+  std::array<FillCharge, 2> fills;
+  std::size_t peak = 0;
 };
 
-LongRow grow_long_row(bool by_cells, std::size_t size) {
+void fill_long_row(TextTable& table, bool by_cells, std::size_t size, LongRow& row) {
   const std::string mib(std::size_t{1} << 20, 'x');
+  table.clear();
+  table.start_row();
+  std::string& text = table.cell_text();
+  bool full = false;
+  while (!table.refused() && !full && text.size() < size) {
+    const bool long_text = text.size() > kLongCellText;
+    const char* const before = text.data();
+    text.append(mib, 0, std::min(mib.size(), size - text.size()));
+    if (by_cells) {
+      table.end_cell();
+    } else {
+      full = cell_text_full(text);
+    }
+    if (!long_text || text.data() == before || table.refused()) continue;
+    row.moved_at.push_back(text.size());
+    row.moved_to.push_back(text.capacity());
+  }
+  if (!by_cells) table.end_cell();
+  table.add_row(cells_from_texts({"short"}));
+}
+
+LongRow grow_long_row(bool by_cells, std::size_t size) {
   TextTable table;
   std::string buffer;
+  buffer.reserve(kTablePieceSize);
   LongRow row;
+  std::size_t fill = 0;
+  const BatchBudget account({.bytes = std::numeric_limits<std::size_t>::max()});
   const Result<bool, RowTextOverflow> filled = table.write_filled(
       kTableHeldBudget, kRowTextBound, buffer,
       [&](std::string_view piece) { row.written += piece.size(); },
       [&] {
-        table.clear();
-        table.start_row();
-        std::string& text = table.cell_text();
-        bool full = false;
-        while (!table.refused() && !full && text.size() < size) {
-          const bool long_text = text.size() > kLongCellText;
-          const char* const before = text.data();
-          text += mib;
-          if (by_cells) {
-            table.end_cell();
-          } else {
-            full = cell_text_full(text);
-          }
-          if (!long_text || text.data() == before || table.refused()) continue;
-          row.moved_at.push_back(text.size());
-          row.moved_to.push_back(text.capacity());
-        }
-        if (!by_cells) table.end_cell();
+        row.moved_at.clear();
+        row.moved_to.clear();
+        FillCharge& charge = row.fills.at(fill++);
+        charge.held_at_start = account.held();
+        const ::velmoran::testing::AllocationPeak peak;
+        fill_long_row(table, by_cells, size, row);
+        charge.peak = peak.bytes();
         return true;
       });
   if (!filled.ok()) row.refused = filled.error();
+  row.peak = static_cast<std::size_t>(account.peak());
   return row;
 }
 
-// A row growing to the cap by a writer's looks or by its cells' ends is moved once it is long
-// into the room of the longest row, once, from a text of at most twice kLongCellText and the
-// most a writer writes between two looks: never into a buffer twice its size near the cap.
-TEST(TextTableTest, ALongRowIsMovedOnceIntoTheRoomOfTheLongestRow) {
+// A row growing to the cap by a writer's looks or by its cells' ends grows by steps once it is
+// long, from a text of at most twice kLongCellText and the most a writer writes between two
+// looks: each room holds at most half again what the text held and a look's room, up to the
+// room of the longest row, never a buffer twice the text's size near the cap.
+TEST(TextTableTest, ALongRowGrowsBySteps) {
   for (const bool by_cells : {false, true}) {
     SCOPED_TRACE(by_cells ? "cells of 1 MiB" : "a writer's looks every 1 MiB");
     const LongRow row = grow_long_row(by_cells, kCellTextRoom);
     EXPECT_EQ(row.refused, (RowTextOverflow{1, kRowTextBound}));
-    ASSERT_EQ(row.moved_to, std::vector<std::size_t>{kCellTextRoom});
+    ASSERT_GT(row.moved_to.size(), 1u);
     EXPECT_LE(row.moved_at.front(), 2 * (kLongCellText + kTextBetweenLooks));
+    EXPECT_EQ(row.moved_to.back(), kCellTextRoom);
+    for (std::size_t i = 0; i < row.moved_to.size(); ++i) {
+      EXPECT_EQ(row.moved_to[i], long_text_room(row.moved_at[i] + kTextBetweenLooks)) << i;
+      EXPECT_LE(row.moved_to[i], 3 * (row.moved_at[i] + kTextBetweenLooks) / 2) << i;
+    }
   }
 }
 
-// Where the room cannot be had, a long row grows as strings do and is still printed.
-TEST(TextTableTest, ALongRowGrowsByDoublingWhereItsRoomCannotBeHad) {
+TEST(TextTableTest, TheRoomsOfALongTextGrowByHalf) {
+  struct Case {
+    std::size_t size;
+    std::size_t room;
+  };
+  constexpr std::size_t kMib = std::size_t{1} << 20;
+  const Case cases[] = {
+      {0, kLongCellText},
+      {kLongCellText, kLongCellText},
+      {kLongCellText + 1, 24 * kMib},
+      {24 * kMib, 24 * kMib},
+      {24 * kMib + 1, 36 * kMib},
+      {182 * kMib + kMib / 4, 182 * kMib + kMib / 4},
+      {182 * kMib + kMib / 4 + 1, kCellTextRoom},
+      {kCellTextRoom, kCellTextRoom},
+      {kCellTextRoom + 1, kCellTextRoom},
+  };
+  for (const Case& c : cases) EXPECT_EQ(long_text_room(c.size), c.room) << c.size;
+}
+
+// A long row is charged about what it holds, not the room of the longest row; it prints whole.
+TEST(TextTableTest, ALongRowIsChargedAboutWhatItHolds) {
   constexpr std::size_t kRow = std::size_t{40} << 20;
-  const ::velmoran::testing::AllocationCap cap(3 * kRow);
-  const LongRow row = grow_long_row(/*by_cells=*/false, kRow);
-  EXPECT_EQ(row.refused, std::nullopt);
-  EXPECT_EQ(row.written, 3 * (kRow + 5));  // a border, the row and a border
-  ASSERT_EQ(row.moved_to.size(), 1u);
-  EXPECT_LE(row.moved_to.front(), 2 * kRow);
+  for (const bool by_cells : {false, true}) {
+    SCOPED_TRACE(by_cells ? "cells of 1 MiB" : "a writer's looks every 1 MiB");
+    const LongRow row = grow_long_row(by_cells, kRow);
+    EXPECT_EQ(row.refused, std::nullopt);
+    // Borders, the long row, a border, the short row and a border, each as wide as the row.
+    const std::size_t cells = by_cells ? kRow >> 20 : 1;
+    EXPECT_EQ(row.written, 5 * (kRow + 3 * cells + 2));
+    EXPECT_LE(row.peak, 3 * kRow);
+  }
+}
+
+// The second fill begins as the first began, the longest row's room given back, and holds no
+// more than the first at its most.
+TEST(TextTableTest, TheSecondFillOfALongRowHoldsNoMoreThanTheFirst) {
+  constexpr std::size_t kRow = std::size_t{40} << 20;
+  // The column widths and the records of cells and rows, kept between the fills.
+  constexpr std::int64_t kKept = std::int64_t{64} << 10;
+  for (const bool by_cells : {false, true}) {
+    SCOPED_TRACE(by_cells ? "cells of 1 MiB" : "a writer's looks every 1 MiB");
+    const LongRow row = grow_long_row(by_cells, kRow);
+    const FillCharge& first = row.fills[0];
+    const FillCharge& second = row.fills[1];
+    EXPECT_LE(second.held_at_start, first.held_at_start + kKept);
+    EXPECT_LE(second.held_at_start + static_cast<std::int64_t>(second.peak),
+              first.held_at_start + static_cast<std::int64_t>(first.peak) + kKept);
+  }
+}
+
+// A row of as many bytes as a row may hold prints; one more byte is refused with the row.
+TEST(TextTableTest, ARowAtTheProductionBoundPrintsAndOneByteMoreIsRefused) {
+  const LongRow at = grow_long_row(/*by_cells=*/false, kRowTextBound);
+  EXPECT_EQ(at.refused, std::nullopt);
+  EXPECT_EQ(at.written, 5 * (kRowTextBound + 5));
+  const LongRow past = grow_long_row(/*by_cells=*/false, kRowTextBound + 1);
+  EXPECT_EQ(past.refused, (RowTextOverflow{1, kRowTextBound}));
+  EXPECT_EQ(past.written, 0u);
 }
 
 }  // namespace

@@ -103,8 +103,8 @@ class BatchReader {
   // items are read.
   struct ReadOffsets {
     KeptBuffer buffer;
-    // What the data or items need: up to the last offset. Nothing where there is none, in a
-    // column of no rows: an empty column needs no data, whatever its data buffer holds.
+    // What the data or items need: up to the last offset. Nothing in a column of no rows, of
+    // its one offset or none: an empty column needs no data, whatever its data buffer holds.
     std::optional<std::uint64_t> last;
   };
   template <typename Offset>

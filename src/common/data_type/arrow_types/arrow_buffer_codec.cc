@@ -116,7 +116,8 @@ class KeptOutput {
 };
 
 // The decompressors' own memory, from the account: they call back from C, and are told of a
-// refusal by a null, which the account remembers to throw once they return.
+// refusal by a null, which the account remembers to throw once they return, so that the
+// failure they report for it is the batch's memory error, not a fault of the data.
 void* account_allocate(void* account, std::size_t bytes) {
   return static_cast<ArrowMemoryAccount*>(account)->try_allocate(bytes);
 }
@@ -206,10 +207,9 @@ TextResult<BlockVector<std::uint8_t>> decompress(ArrowCodec codec,
   }
   const ZSTD_customMem memory{account_allocate, account_free, &account};
   const std::unique_ptr<ZSTD_DStream, ZstdDeleter> stream(ZSTD_createDStream_advanced(memory));
+  const bool ready = stream && !ZSTD_isError(ZSTD_initDStream(stream.get()));
   account.throw_if_refused();
-  if (!stream || ZSTD_isError(ZSTD_initDStream(stream.get()))) {
-    return TextFailure::failure("zstd: no decompression stream");
-  }
+  if (!ready) return TextFailure::failure("zstd: no decompression stream");
   return run_decompressor([&](auto in, auto out) { return zstd_step(stream.get(), in, out); },
                           input, announced, keep, kept_bytes, account, watch);
 }

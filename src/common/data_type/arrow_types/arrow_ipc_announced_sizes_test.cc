@@ -19,6 +19,7 @@ namespace {
 using testing::arrow_test_file;
 using testing::int32_offsets;
 using testing::int64s;
+using testing::lz4_buffer;
 using testing::prefixed;
 using testing::TestArrowField;
 using testing::TestArrowType;
@@ -27,6 +28,7 @@ using testing::view;
 using testing::zstd_buffer;
 using FieldNode = arrow_ipc::FieldNode;
 
+constexpr std::int8_t kLz4 = 0;
 constexpr std::int8_t kZstd = 1;
 const std::string kNoFrame = "no frame";
 
@@ -191,8 +193,8 @@ TEST(ArrowIpcAnnouncedSizes, OffsetsMayStartPastZeroAndTheirDataNeedsUpToTheLast
   const ArrowArray& list = lists_past_1->columns[0].array;
   ASSERT_EQ(list.items_at(0).end - list.items_at(0).begin, 2u);
   EXPECT_EQ(list.children[0].value_at<std::int64_t>(list.items_at(0).begin), 6);
-  // The data may announce no more than the last offset, padded to 64 bytes.
-  TestRecordBatch past_the_last = texts_past_zero(0, {2}, "");
+  // The data of rows may announce no more than the last offset, padded to 64 bytes.
+  TestRecordBatch past_the_last = texts_past_zero(1, {0, 2}, "");
   past_the_last.buffers[2] = prefixed(65, kNoFrame);
   const auto refused = read(arrow_test_file(texts, {past_the_last}));
   ASSERT_FALSE(refused.ok());
@@ -201,15 +203,34 @@ TEST(ArrowIpcAnnouncedSizes, OffsetsMayStartPastZeroAndTheirDataNeedsUpToTheLast
             "most 64 are needed");
 }
 
-// A column of no rows may hold no offset: it refers to no data, whatever its data buffer
-// holds, as one of a single offset refers to what lies up to it.
-TEST(ArrowIpcAnnouncedSizes, AnEmptyColumnWithoutAnOffsetNeedsNoData) {
+// A column of no rows, of one offset or none, refers to no data, whatever its data buffer
+// holds: compressed with either codec, of a byte, past the padding of 64 or of a thousand.
+// Its one offset stays within that data as any offset does.
+TEST(ArrowIpcAnnouncedSizes, AnEmptyColumnNeedsNoData) {
   const std::vector<TestArrowField> texts{{"x", TestArrowType::Utf8}};
-  for (const std::string data : {"a", "abcde"}) {
-    const auto empty = read(arrow_test_file(texts, {texts_past_zero(0, {}, data)}));
-    ASSERT_TRUE(empty.ok()) << empty.error().text();
-    EXPECT_EQ(empty->columns[0].array.length, 0u);
+  const auto frame_of = [](std::int8_t codec, const std::string& data) {
+    return codec == kZstd ? zstd_buffer(data) : lz4_buffer(data);
+  };
+  for (const std::int8_t codec : {kZstd, kLz4}) {
+    for (const std::size_t size : {1u, 2u, 5u, 64u, 65u, 1000u}) {
+      const std::string data(size, 'd');
+      for (const std::vector<std::uint32_t>& offsets :
+           {std::vector<std::uint32_t>{}, {0}, {static_cast<std::uint32_t>(size)}}) {
+        TestRecordBatch batch =
+            int64_batch(0, {"", frame_of(codec, int32_offsets(offsets)), frame_of(codec, data)});
+        batch.codec = codec;
+        const auto empty = read(arrow_test_file(texts, {batch}));
+        const std::string named = "codec " + std::to_string(codec) + ", " + std::to_string(size) +
+                                  " bytes, " + std::to_string(offsets.size()) + " offsets";
+        ASSERT_TRUE(empty.ok()) << named << ": " << empty.error().text();
+        EXPECT_EQ(empty->columns[0].array.length, 0u) << named;
+      }
+    }
   }
+  const auto past_the_data = read(arrow_test_file(texts, {texts_past_zero(0, {3}, "ab")}));
+  ASSERT_FALSE(past_the_data.ok());
+  EXPECT_EQ(past_the_data.error().text(),
+            "record batch 0: offset 0 of column x is 3, outside 0 to 2");
 }
 
 // A Utf8 column of `rows` rows without nulls, none of its buffers a frame.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "common/memory/batch_budget.h"
 #include "common/memory/freed_memory.h"
@@ -179,14 +181,14 @@ void* ArrowMemoryAccount::try_allocate(std::size_t bytes) noexcept {
   const std::uint64_t held = bytes > limit_ ? std::numeric_limits<std::uint64_t>::max()
                                             : heap_block_bytes(bytes + kSizeHeader);
   if (held > limit_ - held_) {
-    if (!refused_) refused_.emplace(bytes, held_, limit_, step_);
+    if (nothing_refused()) refused_.emplace<ArrowAccountExceeded>(bytes, held_, limit_, step_);
     return nullptr;
   }
-  if (!charge_to_batch(held)) return nullptr;
+  if (!charge_to_batch(held)) return refused_outside();
   auto* block = static_cast<unsigned char*>(std::malloc(bytes + kSizeHeader));
   if (block == nullptr) {
     release_from_batch(held);
-    return nullptr;
+    return refused_outside();
   }
   held_ += held;
   peak_ = std::max(peak_, held_);
@@ -203,11 +205,18 @@ void ArrowMemoryAccount::free_allocated(void* bytes) noexcept {
   give_back_outside(heap_block_bytes(size + kSizeHeader));
 }
 
+void* ArrowMemoryAccount::refused_outside() noexcept {
+  if (nothing_refused()) refused_.emplace<std::bad_alloc>();
+  return nullptr;
+}
+
 void ArrowMemoryAccount::throw_if_refused() {
-  if (!refused_) return;
-  const ArrowAccountExceeded refused = *refused_;
-  refused_.reset();
-  throw refused;
+  const auto refused = std::exchange(refused_, std::monostate{});
+  std::visit(
+      [](const auto& refusal) {
+        if constexpr (!std::is_same_v<decltype(refusal), const std::monostate&>) throw refusal;
+      },
+      refused);
 }
 
 }  // namespace velmoran

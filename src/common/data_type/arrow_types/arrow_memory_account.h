@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory_resource>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace velmoran {
 
@@ -88,7 +88,10 @@ class ArrowMemoryAccount final : public std::pmr::memory_resource {
   void free_block(void* block, std::size_t bytes) noexcept;
 
   // For the decompressors, which call back from C and must see a null instead of an exception:
-  // an allocation past the limit gives null and is remembered, and `throw_if_refused` throws it.
+  // an allocation refused gives null and is remembered, and `throw_if_refused` throws it, so
+  // that the decompressor's failure that follows is not taken for a fault of the data. Past the
+  // limit it is ArrowAccountExceeded; refused by the batch's budget or by malloc, the
+  // std::bad_alloc any other allocation of the batch throws. The first refusal is the one kept.
   void* try_allocate(std::size_t bytes) noexcept;
   void free_allocated(void* block) noexcept;
   void throw_if_refused();
@@ -102,12 +105,15 @@ class ArrowMemoryAccount final : public std::pmr::memory_resource {
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
     return this == &other;
   }
+  bool nothing_refused() const noexcept { return std::holds_alternative<std::monostate>(refused_); }
+  // Remembers a refusal by the batch's budget or by malloc; gives the null the caller sees.
+  void* refused_outside() noexcept;
 
   std::uint64_t limit_;
   std::uint64_t held_ = 0;
   std::uint64_t peak_ = 0;
   ArrowAccountStep step_;
-  std::optional<ArrowAccountExceeded> refused_;
+  std::variant<std::monostate, ArrowAccountExceeded, std::bad_alloc> refused_;
   bool mapped_any_ = false;  // whether a large block was mapped yet
 };
 

@@ -218,8 +218,9 @@ TextResult<BatchReader::ReadOffsets> BatchReader::read_offsets(std::string_view 
                                                                std::size_t through_last_valid,
                                                                std::optional<std::uint64_t> limit) {
   const std::uint64_t needed = (node.length + 1) * sizeof(Offset);
-  // Offsets need not start at 0, and a node of no rows may hold its one offset or none: the
-  // data or items need what lies up to the last offset there is.
+  // Offsets need not start at 0, and a node of no rows may hold its one offset or none, which
+  // stays within the data or items as every offset does. Those of rows need what lies up to the
+  // last offset; a node of no rows needs none of them.
   const bool holds_one = cursor_.next_buffer_size().value_or(0) >= sizeof(Offset);
   const std::size_t count = node.length > 0 ? node.length + 1 : (holds_one ? 1 : 0);
   OffsetsWatch<Offset> watch(count, limit.value_or(UINT64_MAX));
@@ -232,7 +233,7 @@ TextResult<BatchReader::ReadOffsets> BatchReader::read_offsets(std::string_view 
     return too_short(column, "offset", buffer.size, needed);
   }
   TRY(watch.result(column));
-  if (count == 0) return ReadOffsets{std::move(buffer), std::nullopt};
+  if (node.length == 0) return ReadOffsets{std::move(buffer), std::nullopt};
   return ReadOffsets{std::move(buffer), watch.last()};
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/big_integer/big_integer_text.h"
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/arrow_types/pl_dataset.h"
 #include "common/data_type/value_cell.h"
+#include "common/text/row_text_bound.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/pl_dataset_values_test_util.h"
 
@@ -136,6 +139,43 @@ TEST(CellWeigh, SaturatesRatherThanWrapping) {
   const std::uint64_t most = ~std::uint64_t{0};
   const ArrowArray list = lists(array_of(Id::Null, 0), {0, most / 2});
   EXPECT_EQ(least_cell_text(list, 0, ValueType()).bytes, most);
+}
+
+// One BigDecimal struct of `bytes` unscaled, scale 0.
+ArrowArray decimal(const std::string& bytes) {
+  ArrowArray unscaled = array_of(Id::Binary, 1);
+  unscaled.offsets = BlockVector<std::uint64_t>(std::span<const std::uint64_t>(
+      std::vector<std::uint64_t>{0, static_cast<std::uint64_t>(bytes.size())}));
+  unscaled.data = BlockVector<std::uint8_t>(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ArrowArray structure = array_of(Id::Struct, 1);
+  structure.type = type_of(Id::Struct, {ArrowField{"unscaled", *unscaled.type},
+                                        ArrowField{"scale", type_of(Id::Int64)}});
+  structure.children.push_back(std::move(unscaled));
+  structure.children.push_back(int64s(1));
+  return structure;
+}
+
+// A decimal weighs the digits of its bit length and cannot fail while those fit a row; one bit
+// more and the conversion refuses it, which the weigh says rather than let the row be refused.
+// The most zero bytes after 0x01 that a row holds the digits of, from both sides.
+TEST(CellWeigh, ADecimalMayFailFromTheDigitsNoRowHolds) {
+  // 8 bits a byte, 1 / log10(2) = 3.3219... bits a digit: from a little below.
+  std::size_t zeros = kRowTextBound / 1000 * 415;
+  while (least_integer_digits(1 + 8 * (zeros + 1)) <= kRowTextBound) ++zeros;
+  ASSERT_LE(least_integer_digits(1 + 8 * zeros), kRowTextBound);
+  for (const std::size_t count : {zeros, zeros + 1}) {
+    const ArrowArray column = decimal("\x01" + std::string(count, '\0'));
+    const LeastCellText least = least_cell_text(column, 0, ValueType(K::BigDecimal));
+    EXPECT_EQ(least.bytes, least_integer_digits(1 + 8 * count)) << count;
+    EXPECT_EQ(least.may_fail, count > zeros) << count;
+    Result<SeriesValues> series = SeriesValues::of(column, ValueType(K::BigDecimal));
+    ASSERT_TRUE(series.ok());
+    EXPECT_EQ(series->at(0).ok(), count <= zeros) << count << ": the conversion refuses it";
+  }
+  const LeastCellText small = least_cell_text(decimal("\x30\x39"), 0, ValueType(K::BigDecimal));
+  EXPECT_EQ(small.bytes, 4u) << "12345, of 14 bits: at least the 4 digits of 2^13";
+  EXPECT_FALSE(small.may_fail);
 }
 
 // The weigh is a lower bound of the text of every cell the fixtures hold that converts, under

@@ -74,9 +74,7 @@ TEST(ElementConversion, BytesAndTextsFollowTheHint) {
             "00010203-0405-0607-0809-0a0b0c0d0e0f");
   EXPECT_EQ(binary_to_value(sixteen.substr(1), ValueType(K::Uuid)).error().kind(),
             ErrorKind::ValueTransformError);
-  EXPECT_EQ(json_compact_text(
-                binary_to_value("[1,2]", ValueType(K::Json))->get<ValueKind::Json>().document),
-            "[1,2]");
+  EXPECT_EQ(binary_to_value("[1,2]", ValueType(K::Json))->get<ValueKind::Json>().text, "[1,2]");
   const std::string point =
       hex_bytes("01 01000000 000000000000f03f 0000000000000040");  // POINT(1 2)
   EXPECT_TRUE(binary_to_value(point, ValueType(K::Geometry))->is<ValueKind::Geometry>());
@@ -105,9 +103,9 @@ TEST(ElementConversion, BinaryJsonIsReadAsBytes) {
   for (const auto& [bytes, expected] : cases) {
     for (const K hint : {K::Json, K::Empty}) {
       const Result<Value> value = binary_to_value(bytes, ValueType(hint));
-      EXPECT_EQ(value.ok() ? json_compact_text(value->get<ValueKind::Json>().document)
-                           : error_code_to_string(value.error()),
-                expected)
+      EXPECT_EQ(
+          value.ok() ? value->get<ValueKind::Json>().text : error_code_to_string(value.error()),
+          expected)
           << bytes;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "common/data_type/arrow_types/column_conversion.h"
 #include "common/data_type/value_cell.h"
+#include "common/text/row_text_bound.h"
 #include "support/arrow_file_builder_test_util.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
@@ -562,6 +563,91 @@ TEST(PlDataset, ReportsTheFirstFailureOfTheFrameBeforeARefusedRow) {
     EXPECT_THAT(written, ::testing::StartsWith(c.expected)) << c.name;
     EXPECT_EQ(written, written_by_values_within(data, 5999)) << c.name;
   }
+}
+
+// One row of a BigDecimal column, its unscaled bytes 0x01 and `zeros` zero bytes (zstd blocks
+// of a few bytes each), and of a text column under `text_hint`, the decimal first or last.
+PlDataset decimal_and_text(std::size_t zeros, const std::string& text, const ValueType& text_hint,
+                           bool decimal_first) {
+  using velmoran::testing::raw;
+  const std::vector<arrow_ipc::FieldNode> decimal_nodes(3, arrow_ipc::FieldNode(1, 0));
+  const std::vector<std::string> decimal_buffers = {
+      "",
+      "",
+      raw(int32_offsets({0, static_cast<std::uint32_t>(zeros + 1)})),
+      velmoran::testing::zstd_zeros_buffer(zeros, "\x01"),
+      "",
+      raw(velmoran::testing::int64s(1, 0))};
+  const std::vector<std::string> text_buffers = {
+      "", raw(int32_offsets({0, static_cast<std::uint32_t>(text.size())})), raw(text)};
+  TestRecordBatch batch;
+  batch.length = 1;
+  batch.codec = 1;
+  const auto add = [&](const auto& nodes, const std::vector<std::string>& buffers) {
+    batch.nodes.insert(batch.nodes.end(), nodes.begin(), nodes.end());
+    batch.buffers.insert(batch.buffers.end(), buffers.begin(), buffers.end());
+  };
+  const std::vector<arrow_ipc::FieldNode> text_node = {arrow_ipc::FieldNode(1, 0)};
+  std::vector<velmoran::testing::TestArrowField> fields;
+  if (decimal_first) {
+    add(decimal_nodes, decimal_buffers);
+    fields.emplace_back("d", TestArrowType::Decimal);
+  }
+  add(text_node, text_buffers);
+  fields.emplace_back("t", TestArrowType::Utf8);
+  if (!decimal_first) {
+    add(decimal_nodes, decimal_buffers);
+    fields.emplace_back("d", TestArrowType::Decimal);
+  }
+  Result<PlDataset> read = read_pl_dataset(arrow_test_file(fields, {batch}), "");
+  if (!read.ok()) throw std::runtime_error(read.error().message());
+  const ValueType decimal_hint(K::BigDecimal);
+  read->column_types =
+      decimal_first ? std::vector{decimal_hint, text_hint} : std::vector{text_hint, decimal_hint};
+  return std::move(read).value();
+}
+
+// A decimal whose digits no row holds is refused by its conversion, a failure of its column in
+// its turn: printed as gathered, it comes before a later column's failure, and after an earlier
+// one's. Its least text passes every row, so that a weigh that took it for a cell that cannot
+// fail would refuse the row and report the later column instead.
+TEST(PlDataset, ADecimalNoRowHoldsFailsInItsColumnsTurn) {
+  // 0x01 then this many zero bytes has more digits, at the least, than a row may hold.
+  constexpr std::size_t kZeros = 111'500'000;
+  const ValueType json_list(K::Vector);
+  struct DecimalOrderCase {
+    const char* name;
+    const char* text;
+    ValueType text_hint;
+    bool decimal_first;
+    const char* expected;
+  };
+  const DecimalOrderCase cases[] = {
+      {"the decimal's failure before the later column's", "[", json_list, true,
+       "error: a decimal of 111500001 bytes would need at least"},
+      {"the earlier column's failure before the decimal's", "[", json_list, false,
+       "error: EOF while parsing a list at line 1 column 1"},
+      {"the decimal's failure after a column that converts", "[]", json_list, false,
+       "error: a decimal of 111500001 bytes would need at least"},
+  };
+  for (const DecimalOrderCase& c : cases) {
+    const PlDataset data = decimal_and_text(kZeros, c.text, c.text_hint, c.decimal_first);
+    EXPECT_THAT(written_within(data, kRowTextBound), ::testing::StartsWith(c.expected)) << c.name;
+    EXPECT_THAT(written_by_values_within(data, kRowTextBound), ::testing::StartsWith(c.expected))
+        << c.name;
+  }
+}
+
+// A decimal that converts prints where its row holds the texts of its cells, 65536 and [], and is
+// refused a byte short of them; short of its own least digits, before it converts.
+TEST(PlDataset, ADecimalPrintsWithinItsRowAndIsRefusedOneByteShort) {
+  // 0x01 0x00 0x00: 65536, at least 5 digits by its 17 bits.
+  const PlDataset data = decimal_and_text(2, "[]", ValueType(K::Vector), true);
+  const std::size_t row_bytes = 5 + 2;
+  EXPECT_EQ(written_within(data, row_bytes), "+-------+----+\n| 65536 | [] |\n+-------+----+\n");
+  EXPECT_EQ(written_within(data, row_bytes), written_by_values_within(data, row_bytes));
+  EXPECT_EQ(written_within(data, row_bytes - 1), "row 1 refused");
+  EXPECT_EQ(written_within(data, 4), "row 1 refused");
 }
 
 // Every fixture under every hint, and under hints that differ column by column, at row bounds

@@ -197,7 +197,10 @@ LeastCellText least_struct_cell_text(const ArrowArray& array, std::size_t row,
   if (hint.kind() != K::BigDecimal) return {};
   const Result<DecimalParts> parts = decimal_parts(array, row, hint);
   if (!parts.ok()) return {};
-  return {least_twos_complement_digits(parts->bytes), false};
+  // Bytes the conversion refuses fail where they convert, so that the column's failure comes in
+  // its turn, before a later column's, rather than as the row's refusal.
+  return {least_twos_complement_digits(parts->bytes),
+          twos_complement_refusal(parts->bytes).has_value()};
 }
 
 Result<std::vector<std::optional<EdgeKey>>> edge_keys_from_series(const ArrowArray& items,

@@ -25,8 +25,9 @@ Result<Value> extract_struct_column(const ArrowArray& array, std::size_t row,
 
 // What extract_struct_column(array, row, hint) shows at the least for `row` (not null): under
 // BigDecimal, a struct whose fields hold a decimal prints the digits its bytes' bit length
-// gives at the least, and cannot fail (one too long for a row is the row's refusal). Any other
-// weighs nothing and may fail.
+// gives at the least, and cannot fail unless the conversion refuses those bytes for digits that
+// no row holds (twos_complement_refusal), which is its failure. Any other weighs nothing and may
+// fail.
 LeastCellText least_struct_cell_text(const ArrowArray& array, std::size_t row,
                                      const ValueType& hint);
 

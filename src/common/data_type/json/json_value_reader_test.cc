@@ -342,7 +342,7 @@ TEST(JsonValueReader, JsonPayloadIsOneWholeDocument) {
   const JsonResult<Value> json =
       decode_json_text<Value>(R"({"Json": " {\"b\": [1], \"a\": null} "})", JsonForm::Text);
   ASSERT_TRUE(json.ok()) << json_error_written(json.error());
-  EXPECT_EQ(json_compact_text(json->get<ValueKind::Json>().document), R"({"b":[1],"a":null})");
+  EXPECT_EQ(json->get<ValueKind::Json>().text, R"({"b":[1],"a":null})");
   const Case cases[] = {
       {R"({"Json": "{"})",
        R"(Error("EOF while parsing an object at line 1 column 1", line: 1, column: 12))"},

@@ -109,7 +109,7 @@ TEST(MsgpackValue, JsonPayloadIsOneWholeDocument) {
   MsgpackInput input(object);
   const MpResult<Value> value = deserialize_value_mp(input);
   ASSERT_TRUE(value.ok()) << message_pack_error_text(value.error());
-  EXPECT_EQ(json_compact_text(value->get<ValueKind::Json>().document), "{\"b\":1,\"a\":2}");
+  EXPECT_EQ(value->get<ValueKind::Json>().text, "{\"b\":1,\"a\":2}");
 
   for (const char* hex : {"81 a4 4a 73 6f 6e a1 7b", "81 a4 4a 73 6f 6e a3 31 20 32"}) {
     const std::string bytes = hex_bytes(hex);

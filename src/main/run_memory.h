@@ -1,0 +1,28 @@
+// The run's own steps (the options, the login, the shell's entries, the logout) allocate too,
+// outside any batch: one that finds no memory left ends the run, or in the shell the statement,
+// with a memory error as a batch does, never the process.
+#pragma once
+
+#include <string_view>
+
+#include "common/error/error_code.h"
+#include "common/memory/allocation_failure.h"
+#include "common/text/result.h"
+
+namespace velmoran {
+
+inline ErrorCode run_memory_error() {
+  return ErrorCode::MemoryQuotaExceeded("not enough memory for the client's own steps");
+}
+
+// The final report when even its own text cannot be made: fixed, so that it needs no memory.
+inline constexpr std::string_view kUnformattedMemoryReport =
+    "Error: MemoryQuotaExceeded(\"not enough memory to tell the run's error\")\n";
+
+// Runs `step` (→ Result<T>); an allocation that fails inside it gives `error()` instead.
+template <typename Step, typename MakeError>
+auto within_run_memory(Step&& step, MakeError&& error) -> decltype(step()) {
+  return on_allocation_failure(step, [&error]() -> decltype(step()) { return fail(error()); });
+}
+
+}  // namespace velmoran
