@@ -23,9 +23,12 @@
 #include "support/allocation_sweep_test_util.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
+#include "support/elapsed_times_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::masked_times;
 
 using ::velmoran::testing::arrow_fixture;
 using ::velmoran::testing::failure_points;
@@ -84,22 +87,6 @@ struct Ran {
   std::uint64_t allocations = 0;
   std::uint64_t refused = 0;
 };
-
-// Elapsed times vary from run to run: every "spends: {digits}ms" becomes "spends: Nms".
-std::string masked_times(const std::string& text) {
-  constexpr std::string_view kMarker = "spends: ";
-  std::string masked;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find(kMarker, from)) != std::string::npos;) {
-    const std::size_t digits = at + kMarker.size();
-    const std::size_t end = text.find_first_not_of("0123456789", digits);
-    masked.append(text, from, digits - from);
-    masked.append(end == digits ? "" : "N");
-    from = end == std::string::npos ? text.size() : end;
-  }
-  masked.append(text, from);
-  return masked;
-}
 
 // The client's run of `command_line` against `server`, which plays `scenario` from its start,
 // under the outer budget `limits`.

@@ -10,9 +10,12 @@
 #include "e2e/harness.h"
 #include "fake_server/fake_server.h"
 #include "support/arrow_fixture_test_util.h"
+#include "support/bytes_test_util.h"
 
 namespace velmoran::e2e {
 namespace {
+
+using ::velmoran::testing::protobuf_bytes_field;
 
 using fake::bytes_from_hex;
 using ::testing::ContainsRegex;
@@ -20,27 +23,14 @@ using ::testing::HasSubstr;
 using velmoran::testing::arrow_fixture;
 using velmoran::testing::arrow_regression_input;
 
-// A length-delimited protobuf field.
-std::string bytes_field(int number, const std::string& value) {
-  std::string field(1, static_cast<char>(number << 3 | 2));
-  for (std::size_t length = value.size();; length >>= 7) {
-    if (length < 0x80) {
-      field.push_back(static_cast<char>(length));
-      break;
-    }
-    field.push_back(static_cast<char>(0x80 | (length & 0x7f)));
-  }
-  return field + value;
-}
-
 // An answer in `state` whose data is the Arrow file `fixture`, with its column types and its
 // schema list.
 fake::Answer arrow_answer(int state, const std::string& fixture, const std::string& meta_hex,
                           const std::string& client_info_hex) {
   std::string answer = bytes_from_hex("08") + static_cast<char>(state);
-  answer += bytes_field(4, arrow_fixture(fixture));
-  answer += bytes_field(6, bytes_from_hex(meta_hex));
-  if (!client_info_hex.empty()) answer += bytes_field(7, bytes_from_hex(client_info_hex));
+  answer += protobuf_bytes_field(4, arrow_fixture(fixture));
+  answer += protobuf_bytes_field(6, bytes_from_hex(meta_hex));
+  if (!client_info_hex.empty()) answer += protobuf_bytes_field(7, bytes_from_hex(client_info_hex));
   return fake::reply(answer);
 }
 
@@ -113,8 +103,8 @@ TEST_F(ArrowResults, ABatchBeyondTheTablesBudgetPrintsItsWholeTable) {
 TEST_F(ArrowResults, AnUnreadableFileEndsTheRunWithItsError) {
   std::string file = arrow_fixture("two_batches.arrow");
   file[0] = 'X';
-  fake::Answer answer =
-      fake::reply(bytes_from_hex("08 03") + bytes_field(4, file) + bytes_field(6, ""));
+  fake::Answer answer = fake::reply(bytes_from_hex("08 03") + protobuf_bytes_field(4, file) +
+                                    protobuf_bytes_field(6, ""));
   std::vector<fake::Answer> answers;
   answers.push_back(std::move(answer));
   const ClientResult result = run_statement(std::move(answers));
@@ -129,8 +119,8 @@ TEST_F(ArrowResults, AnUnreadableFileEndsTheRunWithItsError) {
 TEST_F(ArrowResults, ACellThatMustPrintMoreThanARowMayHoldIsRefusedBeforeItConverts) {
   const std::string file = arrow_regression_input("null_items_240_mi_in_one_list");
   std::vector<fake::Answer> answers;
-  answers.push_back(
-      fake::reply(bytes_from_hex("08 03") + bytes_field(4, file) + bytes_field(6, "")));
+  answers.push_back(fake::reply(bytes_from_hex("08 03") + protobuf_bytes_field(4, file) +
+                                protobuf_bytes_field(6, "")));
   const ClientResult result = run_statement(std::move(answers));
   EXPECT_EQ(result.exit_code, 1) << describe(result);
   EXPECT_THAT(result.err, HasSubstr("row 1 of the batch prints more than 268435456 bytes, the "

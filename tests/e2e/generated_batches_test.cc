@@ -9,20 +9,12 @@
 #include "e2e/harness.h"
 #include "fake_server/fake_server.h"
 #include "fake_server/scenario_file.h"
+#include "support/elapsed_times_test_util.h"
 
 namespace velmoran::e2e {
 namespace {
 
-// "spends: 12ms" as "spends: Nms", so that the tables compare whole.
-std::string without_timings(std::string text) {
-  constexpr std::string_view kSpends = "spends: ";
-  for (std::size_t at = text.find(kSpends); at != std::string::npos;
-       at = text.find(kSpends, at + 1)) {
-    const std::size_t digits = at + kSpends.size();
-    text.replace(digits, text.find("ms", digits) - digits, 1, 'N');
-  }
-  return text;
-}
+using ::velmoran::testing::masked_times;
 
 // The client's standard output for two batches of two rows, the timings blanked.
 std::string printed_batches(const std::string& encoding) {
@@ -46,7 +38,7 @@ std::string printed_batches(const std::string& encoding) {
   ClientResult result = run_client(run);
   EXPECT_EQ(result.exit_code, 0) << describe(result);
   const std::size_t table = result.out.find("+--");
-  return table == std::string::npos ? result.out : without_timings(result.out.substr(table));
+  return table == std::string::npos ? result.out : masked_times(result.out.substr(table));
 }
 
 TEST(GeneratedBatchesTest, ProtobufBatchesPrintTheirFourColumns) {

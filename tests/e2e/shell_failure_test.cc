@@ -15,9 +15,14 @@
 #include "fake_server/fake_server.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
+#include "support/elapsed_times_test_util.h"
 
 namespace velmoran::e2e {
 namespace {
+
+using ::velmoran::testing::protobuf_bytes_field;
+
+using ::velmoran::testing::masked_times;
 
 using ::testing::AllOf;
 using ::testing::ElementsAre;
@@ -36,40 +41,15 @@ const std::string kArrowMagicFailure =
 const std::string kOneRowPrinted =
     "+---+\n| n |\n+===+\n| 1 |\n+---+\ntotal rows 1 spends: Nms\n\n";
 
-// A length-delimited protobuf field.
-std::string bytes_field(int number, const std::string& value) {
-  std::string field(1, static_cast<char>(number << 3 | 2));
-  for (std::size_t length = value.size();; length >>= 7) {
-    if (length < 0x80) {
-      field.push_back(static_cast<char>(length));
-      break;
-    }
-    field.push_back(static_cast<char>(0x80 | (length & 0x7f)));
-  }
-  return field + value;
-}
-
 // The last batch of a statement, its data the Arrow IPC file `file`, without column hints.
 std::string arrow_answer(const std::string& file) {
-  return hex_bytes("08 03") + bytes_field(4, file) + bytes_field(6, "");
+  return hex_bytes("08 03") + protobuf_bytes_field(4, file) + protobuf_bytes_field(6, "");
 }
 
 std::string file_without_its_magic() {
   std::string file = arrow_fixture("two_batches.arrow");
   file[0] = 'X';
   return file;
-}
-
-// Elapsed times vary from run to run: "spends: {digits}ms" becomes "spends: Nms".
-std::string masked_times(std::string text) {
-  constexpr std::string_view kMarker = "spends: ";
-  for (std::size_t at = text.find(kMarker); at != std::string::npos;
-       at = text.find(kMarker, at + 1)) {
-    const std::size_t digits = at + kMarker.size();
-    const std::size_t end = text.find_first_not_of("0123456789", digits);
-    text.replace(digits, end - digits, "N");
-  }
-  return text;
 }
 
 // What was printed after the `n`-th shell prompt (from 1) up to the next one.

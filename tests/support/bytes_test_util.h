@@ -63,6 +63,19 @@ inline std::string hex_bytes(std::string_view annotated) {
   return bytes;
 }
 
+// A protobuf field of field number `number` and wire type 2 (length-delimited), holding `value`.
+inline std::string protobuf_bytes_field(int number, std::string_view value) {
+  std::string field(1, static_cast<char>(number << 3 | 2));
+  for (std::size_t length = value.size();; length >>= 7) {
+    if (length < 0x80) {
+      field.push_back(static_cast<char>(length));
+      break;
+    }
+    field.push_back(static_cast<char>(0x80 | (length & 0x7f)));
+  }
+  return field.append(value);
+}
+
 // The input with the byte at `at` xor-ed with `mask`.
 inline std::string flip_byte(std::string_view good, std::size_t at, std::uint8_t mask = 0xff) {
   if (at >= good.size()) throw std::out_of_range("flip_byte: offset past the input");

@@ -3,12 +3,8 @@
 // not the process.
 #pragma once
 
-#include <new>
-#include <optional>
-#include <stdexcept>
-#include <utility>
-
 #include "common/error/error_code.h"
+#include "common/memory/allocation_failure.h"
 #include "common/memory/batch_budget.h"
 #include "common/text/result.h"
 
@@ -28,15 +24,12 @@ inline ErrorCode batch_memory_error() {
 // has ended, before the error is made.
 template <typename Step>
 auto within_batch_memory(Step&& step, BatchBudgetLimits limits = {}) -> decltype(step()) {
-  std::optional<decltype(step())> done;
-  try {
-    const BatchBudget budget(limits);
-    done.emplace(step());
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  if (!done) return fail(batch_memory_error());
-  return std::move(*done);
+  return on_allocation_failure(
+      [&]() -> decltype(step()) {
+        const BatchBudget budget(limits);
+        return step();
+      },
+      []() -> decltype(step()) { return fail(batch_memory_error()); });
 }
 
 }  // namespace velmoran

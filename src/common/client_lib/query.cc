@@ -110,49 +110,51 @@ Result<BatchDone> run_batch(QueryServiceClient& client, std::string_view stateme
   return done;
 }
 
+// Every batch of the statement, each under its budget, with its timing lines.
+Result<QueryRows> run_statement(QueryServiceClient& client, std::string_view statement,
+                                const QueryOptions& options) {
+  const bool collect = options.collect;
+  const OutputSink& out = options.out;
+  BatchContext context;
+  context.collect = collect;
+  context.out = out;
+  const ElapsedTimer statement_timer = timer_new();
+  std::uint32_t batch_number = 0;
+  std::uint64_t total_rows = 0;
+  std::optional<std::uint64_t> previous_stmt_id;
+  FreedMemoryMark freed = freed_memory_mark();
+
+  for (;;) {
+    const ElapsedTimer batch_timer = timer_new();
+    Result<BatchDone> ran = within_batch_memory(
+        [&] { return run_batch(client, statement, options, previous_stmt_id, context, freed); });
+    // The batch's answer and decoded cells are freed by now; what the client holds while it
+    // waits for the next batch, or the next statement, is to be what it keeps.
+    give_back_freed_memory(freed);
+    TRY_ASSIGN(const BatchDone batch, std::move(ran));
+    // The rest of a result that cannot be shown is not asked for.
+    TRY(out.status());
+    total_rows += batch.rows;
+    if (!state_asks_for_more(batch.state)) break;
+    if (!collect) {
+      TRY(out.write(batch_line(batch_number, batch.rows, timer_elapsed_ms(batch_timer))));
+    }
+    ++batch_number;
+    previous_stmt_id = batch.stmt_id;
+  }
+  if (!collect) TRY(out.write(total_lines(total_rows, timer_elapsed_ms(statement_timer))));
+  return std::move(context.rows);
+}
+
 }  // namespace
 
+// What the statement allocates beside its batches (the timing and total lines, the rows
+// gathered) may fail as well: that ends the statement as a batch's failure does, with what the
+// statement held released, not the process.
 Result<QueryRows> client_query(QueryServiceClient& client, std::string_view statement,
                                const QueryOptions& options) {
-  // What the statement allocates beside its batches (the timing and total lines, the rows
-  // gathered) may fail as well: that ends the statement as a batch's failure does, with what
-  // the statement held released, not the process.
-  return on_allocation_failure(
-      [&]() -> Result<QueryRows> {
-        const bool collect = options.collect;
-        const OutputSink& out = options.out;
-        BatchContext context;
-        context.collect = collect;
-        context.out = out;
-        const ElapsedTimer statement_timer = timer_new();
-        std::uint32_t batch_number = 0;
-        std::uint64_t total_rows = 0;
-        std::optional<std::uint64_t> previous_stmt_id;
-        FreedMemoryMark freed = freed_memory_mark();
-
-        for (;;) {
-          const ElapsedTimer batch_timer = timer_new();
-          Result<BatchDone> ran = within_batch_memory([&] {
-            return run_batch(client, statement, options, previous_stmt_id, context, freed);
-          });
-          // The batch's answer and decoded cells are freed by now; what the client holds while
-          // it waits for the next batch, or the next statement, is to be what it keeps.
-          give_back_freed_memory(freed);
-          TRY_ASSIGN(const BatchDone batch, std::move(ran));
-          // The rest of a result that cannot be shown is not asked for.
-          TRY(out.status());
-          total_rows += batch.rows;
-          if (!state_asks_for_more(batch.state)) break;
-          if (!collect) {
-            TRY(out.write(batch_line(batch_number, batch.rows, timer_elapsed_ms(batch_timer))));
-          }
-          ++batch_number;
-          previous_stmt_id = batch.stmt_id;
-        }
-        if (!collect) TRY(out.write(total_lines(total_rows, timer_elapsed_ms(statement_timer))));
-        return std::move(context.rows);
-      },
-      []() -> Result<QueryRows> { return fail(batch_memory_error()); });
+  return on_allocation_failure([&] { return run_statement(client, statement, options); },
+                               []() -> Result<QueryRows> { return fail(batch_memory_error()); });
 }
 
 }  // namespace velmoran

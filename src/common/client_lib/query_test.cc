@@ -12,10 +12,13 @@
 #include "support/allocation_cap_test_util.h"
 #include "support/arrow_fixture_test_util.h"
 #include "support/bytes_test_util.h"
+#include "support/elapsed_times_test_util.h"
 #include "support/fake_connection_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::masked_times;
 
 using fake::hex_from_bytes;
 using fake::kQueryMethod;
@@ -37,22 +40,6 @@ std::string table_of(const std::string& answer_hex) {
   DecodeResult<ClientResponse> response = decode_client_response(hex_bytes(answer_hex));
   EXPECT_TRUE(response.ok());
   return render_data_set(*response->result, /*with_header=*/true);
-}
-
-// Elapsed times vary from run to run: every "spends: {digits}ms" becomes "spends: Nms".
-std::string mask_times(const std::string& text) {
-  constexpr std::string_view kMarker = "spends: ";
-  std::string masked;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find(kMarker, from)) != std::string::npos;) {
-    const std::size_t digits = at + kMarker.size();
-    const std::size_t end = text.find_first_not_of("0123456789", digits);
-    masked.append(text, from, digits - from);
-    masked.append(end == digits ? "" : "N");
-    from = end == std::string::npos ? text.size() : end;
-  }
-  masked.append(text, from);
-  return masked;
 }
 
 std::vector<std::string> query_bodies(const FakeConnection& connected) {
@@ -87,7 +74,7 @@ TEST(Query, OneBatchPrintsTableAndTotal) {
   Result<QueryRows> rows = run(connected, out);
   ASSERT_TRUE(rows.ok()) << error_code_debug(rows.error());
   EXPECT_EQ(*rows, QueryRows{});
-  EXPECT_EQ(mask_times(out), table_of(answer) + "total rows 1 spends: Nms\n\n");
+  EXPECT_EQ(masked_times(out), table_of(answer) + "total rows 1 spends: Nms\n\n");
   EXPECT_EQ(query_bodies(connected), std::vector<std::string>{kRequest});
 }
 
@@ -100,14 +87,14 @@ TEST(Query, BatchesFollowTheStateAndSendTheStatementId) {
                   reply(hex_bytes(first)), reply(hex_bytes(last))});
   std::string out;
   ASSERT_TRUE(run(connected, out).ok());
-  EXPECT_EQ(mask_times(out), table_of(first) + "batch@0 rows:1 spends: Nms\n" + table_of(second) +
-                                 "batch@1 rows:1 spends: Nms\n" + table_of(last) +
-                                 "total rows 3 spends: Nms\n\n");
+  EXPECT_EQ(masked_times(out), table_of(first) + "batch@0 rows:1 spends: Nms\n" + table_of(second) +
+                                   "batch@1 rows:1 spends: Nms\n" + table_of(last) +
+                                   "total rows 3 spends: Nms\n\n");
   // The next statement starts afresh: no statement id, batch number 0, a total of its own.
   std::string next_out;
   ASSERT_TRUE(run(connected, next_out).ok());
-  EXPECT_EQ(mask_times(next_out), table_of(first) + "batch@0 rows:1 spends: Nms\n" +
-                                      table_of(last) + "total rows 2 spends: Nms\n\n");
+  EXPECT_EQ(masked_times(next_out), table_of(first) + "batch@0 rows:1 spends: Nms\n" +
+                                        table_of(last) + "total rows 2 spends: Nms\n\n");
   const std::string with_id = std::string(kRequest) + " 38 ";
   EXPECT_EQ(query_bodies(connected),
             (std::vector<std::string>{kRequest, with_id + "0b", with_id + "0c", kRequest,
@@ -137,7 +124,8 @@ TEST(Query, ErrorAndUnknownStatesEndTheStatement) {
       Result<QueryRows> rows = run(connected, out, collect);
       EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.warning);
       ASSERT_TRUE(rows.ok());
-      EXPECT_EQ(mask_times(out), collect ? "" : table_of(answer) + "total rows 1 spends: Nms\n\n");
+      EXPECT_EQ(masked_times(out),
+                collect ? "" : table_of(answer) + "total rows 1 spends: Nms\n\n");
       EXPECT_EQ(query_bodies(connected).size(), 1u);
     }
   }
@@ -227,7 +215,7 @@ TEST(Query, FailureInALaterBatchKeepsWhatWasPrinted) {
   ASSERT_FALSE(rows.ok());
   EXPECT_EQ(error_code_debug(rows.error()),
             error_code_debug(ErrorCode::GrpcStatusError("Code = 14, message = gone")));
-  EXPECT_EQ(mask_times(out), table_of(first) + "batch@0 rows:1 spends: Nms\nerror: gone\n");
+  EXPECT_EQ(masked_times(out), table_of(first) + "batch@0 rows:1 spends: Nms\nerror: gone\n");
 }
 
 TEST(Query, PathFollowsResultAndMeta) {
@@ -248,7 +236,7 @@ TEST(Query, PathFollowsResultAndMeta) {
     Result<QueryRows> rows = run(connected, out);
     if (answer == with_meta) {
       ASSERT_TRUE(rows.ok());
-      EXPECT_EQ(mask_times(out), table_of(with_meta) + "total rows 1 spends: Nms\n\n");
+      EXPECT_EQ(masked_times(out), table_of(with_meta) + "total rows 1 spends: Nms\n\n");
     } else {
       ASSERT_FALSE(rows.ok());
       EXPECT_EQ(out, "");
@@ -378,7 +366,7 @@ TEST(Query, ASmallResultPrintsUnderACapOnOneAllocation) {
     const ::velmoran::testing::AllocationCap cap(::velmoran::testing::kAllocationCapBytes);
     const Result<QueryRows> rows = run(second, capped);
     ASSERT_TRUE(rows.ok()) << error_code_debug(rows.error());
-    EXPECT_EQ(mask_times(capped), mask_times(uncapped));
+    EXPECT_EQ(masked_times(capped), masked_times(uncapped));
   }
 }
 

@@ -25,10 +25,13 @@
 #include "support/allocation_sweep_test_util.h"
 #include "support/arrow_file_builder_test_util.h"
 #include "support/arrow_fixture_test_util.h"
+#include "support/elapsed_times_test_util.h"
 #include "support/fake_connection_test_util.h"
 
 namespace velmoran {
 namespace {
+
+using ::velmoran::testing::masked_times;
 
 using fake::BatchEncoding;
 using fake::BatchSource;
@@ -120,22 +123,6 @@ std::vector<SweptStatement> statements() {
   };
 }
 
-// Elapsed times vary from run to run: every "spends: {digits}ms" becomes "spends: Nms".
-std::string mask_times(const std::string& text) {
-  constexpr std::string_view kMarker = "spends: ";
-  std::string masked;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find(kMarker, from)) != std::string::npos;) {
-    const std::size_t digits = at + kMarker.size();
-    const std::size_t end = text.find_first_not_of("0123456789", digits);
-    masked.append(text, from, digits - from);
-    masked.append("N");
-    from = end == std::string::npos ? text.size() : end;
-  }
-  masked.append(text, from);
-  return masked;
-}
-
 struct Ran {
   Result<QueryRows> rows;
   std::string out;
@@ -161,7 +148,7 @@ Ran run(FakeConnection& connected, bool collect, BatchBudgetLimits limits,
     ran.asked = counted.allocations() + counted.refused();
     ran.refused = counted.refused();
   }
-  ran.out = mask_times(ran.out);
+  ran.out = masked_times(ran.out);
   return ran;
 }
 

@@ -427,6 +427,15 @@ TEST(JsonCompactTextTest, AgreesWithTheTreeOnGeneratedDocumentsAndTheirMutations
 
 constexpr std::size_t kText = std::size_t{64} << 10;
 
+// `text` between double quotes. Appended in place: GCC 12 warns (-Wrestrict) of the copy that
+// "\"" + a long temporary inlines, where none overlaps.
+std::string json_string_of(std::string_view text) {
+  std::string document = "\"";
+  document.append(text);
+  document.push_back('"');
+  return document;
+}
+
 std::string array_of(std::string_view element, std::size_t count) {
   std::string text = "[";
   for (std::size_t i = 0; i < count; ++i) {
@@ -537,7 +546,7 @@ TEST(JsonCompactTextTest, MovesALongTextIntoItsRoom) {
   constexpr std::size_t kLong = std::size_t{4} << 20;
   const testing::GrowCase<std::string> cases[] = {
       {"a string of 2 MiB of 01, six bytes each escaped",
-       "\"" + testing::repeated("\\u0001", kLong / 2) + "\""},
+       json_string_of(testing::repeated("\\u0001", kLong / 2))},
       {"an array of 4 Mi zeros", array_of("0", kLong)},
   };
   testing::expect_long_text_moved_into_its_room<std::string>(

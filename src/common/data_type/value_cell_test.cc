@@ -26,9 +26,20 @@ std::string repeated(std::size_t count, std::string_view unit) {
 }
 
 // A JSON string of `count` characters, each written as `unit`: a document's compact text.
-std::string quoted(std::size_t count, std::string_view unit) {
-  return "\"" + repeated(count, unit) + "\"";
+// `text` between `open` and `close`, appended in place: GCC 12 warns (-Wrestrict) of the copy
+// that "[" + a long temporary inlines, where none overlaps.
+std::string enclosed(char open, std::string_view text, char close) {
+  std::string enclosed(1, open);
+  enclosed.append(text);
+  enclosed.push_back(close);
+  return enclosed;
 }
+
+std::string quoted(std::size_t count, std::string_view unit) {
+  return enclosed('"', repeated(count, unit), '"');
+}
+
+std::string bracketed(std::string_view items) { return enclosed('[', items, ']'); }
 
 constexpr std::uint64_t kPersonKey = 10827779404105527353u;  // type 300, partition 17
 constexpr std::int64_t kKnowsTs = 2309783658887643259;       // type 7, time stamp 123
@@ -214,7 +225,7 @@ TEST(ValueCellTest, WritersStopWithinAPiecePastTheCellTextCap) {
       {"a JSON string of 64 KiB of 01, six bytes each escaped",
        Value::make<ValueKind::Json>(JsonValue{quoted(kText, "\\u0001")}), kText / 2, 7},
       {"a JSON array of 32 Ki zeros",
-       Value::make<ValueKind::Json>(JsonValue{"[" + repeated(kText / 2 - 1, "0,") + "0]"}),
+       Value::make<ValueKind::Json>(JsonValue{bracketed(repeated(kText / 2 - 1, "0,") + "0")}),
        kText / 2, 3},
       {"a multipoint of 8 Ki points",
        Value::make<ValueKind::Geometry>(

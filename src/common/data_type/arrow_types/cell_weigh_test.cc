@@ -165,7 +165,11 @@ TEST(CellWeigh, ADecimalMayFailFromTheDigitsNoRowHolds) {
   while (least_integer_digits(1 + 8 * (zeros + 1)) <= kRowTextBound) ++zeros;
   ASSERT_LE(least_integer_digits(1 + 8 * zeros), kRowTextBound);
   for (const std::size_t count : {zeros, zeros + 1}) {
-    const ArrowArray column = decimal("\x01" + std::string(count, '\0'));
+    // Made in place: GCC 12 warns (-Wrestrict) of the copy that "\x01" + a long temporary
+    // inlines, where none overlaps.
+    std::string bytes(count + 1, '\0');
+    bytes[0] = '\x01';
+    const ArrowArray column = decimal(bytes);
     const LeastCellText least = least_cell_text(column, 0, ValueType(K::BigDecimal));
     EXPECT_EQ(least.bytes, least_integer_digits(1 + 8 * count)) << count;
     EXPECT_EQ(least.may_fail, count > zeros) << count;
