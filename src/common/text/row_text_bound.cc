@@ -15,4 +15,14 @@ void grow_long_text(std::string& text, std::size_t size) {
   text.swap(moved);
 }
 
+void append_long_cell_text(std::string& out, std::string_view text) {
+  if (cell_text_full(out)) return;
+  text = text.substr(0, kCellTextCap + 1 - out.size());
+  if (text.size() > kTextBetweenLooks &&
+      out.size() + text.size() > std::max(out.capacity(), kLongCellText)) {
+    grow_long_text(out, out.size() + text.size());
+  }
+  out.append(text);
+}
+
 }  // namespace velmoran

@@ -62,16 +62,17 @@ inline bool cell_text_full(std::string& text) {
   return text.size() > kCellTextCap;
 }
 
+// append_cell_text where the writer's text or the text appended is long: cut where the
+// writer's text passes kCellTextCap by one byte, and a text longer than a look leaves room for
+// takes its step first, so that it never outgrows its buffer by doubling.
+[[gnu::noinline]] void append_long_cell_text(std::string& out, std::string_view text);
+
 // Appends a text of the answer to a writer's text, cut where it passes kCellTextCap by one
-// byte: the rest would make no difference, the text being refused whole.
-// A text longer than a look leaves room for may outgrow the buffer: it takes its step first.
+// byte: the rest would make no difference, the text being refused whole. Both shorter than
+// kLongCellText, neither a cut nor a step can be needed.
 inline void append_cell_text(std::string& out, std::string_view text) {
-  if (cell_text_full(out)) return;
-  text = text.substr(0, kCellTextCap + 1 - out.size());
-  if (text.size() > kTextBetweenLooks) [[unlikely]] {
-    if (out.size() + text.size() > std::max(out.capacity(), kLongCellText)) {
-      grow_long_text(out, out.size() + text.size());
-    }
+  if (out.size() >= kLongCellText || text.size() >= kLongCellText) [[unlikely]] {
+    return append_long_cell_text(out, text);
   }
   out.append(text);
 }
