@@ -4,8 +4,8 @@ namespace velmoran {
 
 std::size_t long_text_room(std::size_t size) {
   std::size_t room = kLongCellText;
-  while (room < size && room < kCellTextRoom) room += room / 2;
-  return std::min(room, kCellTextRoom);
+  while (room < size) room += room / 2;
+  return room > kCellTextRoom / 2 ? kCellTextRoom : room;
 }
 
 void grow_long_text(std::string& text, std::size_t size) {

@@ -33,17 +33,19 @@ inline constexpr std::size_t kCellTextRoom = kCellTextCap + kTextBetweenLooks;
 inline constexpr std::size_t kLongCellText = std::size_t{16} << 20;
 
 // The room a longer text takes to hold `size` bytes: the least of kLongCellText grown by half
-// again, step by step, that holds them, and kCellTextRoom at the most. The steps depend on
-// the size alone, so a fill that repeats another takes the same rooms.
+// again, step by step, that holds them; past half of kCellTextRoom, kCellTextRoom itself. The
+// steps depend on the size alone, so a fill that repeats another takes the same rooms.
 std::size_t long_text_room(std::size_t size);
 
 // Moves a long text into a string of its own reserved to long_text_room(size): a string
-// asked for more room takes at least twice what it had. So a long text holds at most half
-// again what it uses, and the copies of its growths add up to about twice its length. A move
-// holds the old buffer beside the new, at most 2.5 times the text: near the cap a text of
-// some 180 MiB moves once into the room of a row, 264 MiB, where doubling would make 364 MiB
-// of it. Nothing is reserved ahead of what is written, so the budget is charged for what a
-// text holds, not for the room of the longest row.
+// asked for more room takes at least twice what it had. So a long text of up to half a row's
+// room holds at most half again what it uses, and the copies of its growths add up to about
+// twice its length. A move holds the old buffer beside the copy of the text: the last move,
+// of at most 121.5 MiB into the room of a row, 264 MiB, copies no more than that, where
+// doubling near the cap would copy a text of 180 MiB or more and make 364 MiB of it; untouched
+// until written, the rest of the room is only charged, not resident. Nothing is reserved ahead
+// of what is written below half a row's room, so the budget is charged for what a text holds,
+// not for the room of the longest row.
 [[gnu::noinline]] void grow_long_text(std::string& text, std::size_t size);
 
 // At a look, a long text with less than kTextBetweenLooks left grows by one step, so that a

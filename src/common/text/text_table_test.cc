@@ -564,8 +564,9 @@ LongRow grow_long_row(bool by_cells, std::size_t size) {
 
 // A row growing to the cap by a writer's looks or by its cells' ends grows by steps once it is
 // long, from a text of at most twice kLongCellText and the most a writer writes between two
-// looks: each room holds at most half again what the text held and a look's room, up to the
-// room of the longest row, never a buffer twice the text's size near the cap.
+// looks: each room holds at most half again what the text held and a look's room, until the
+// text passes a third of the room of the longest row, which it then moves into, never a
+// buffer twice the text's size near the cap.
 TEST(TextTableTest, ALongRowGrowsBySteps) {
   for (const bool by_cells : {false, true}) {
     SCOPED_TRACE(by_cells ? "cells of 1 MiB" : "a writer's looks every 1 MiB");
@@ -576,7 +577,11 @@ TEST(TextTableTest, ALongRowGrowsBySteps) {
     EXPECT_EQ(row.moved_to.back(), kCellTextRoom);
     for (std::size_t i = 0; i < row.moved_to.size(); ++i) {
       EXPECT_EQ(row.moved_to[i], long_text_room(row.moved_at[i] + kTextBetweenLooks)) << i;
-      EXPECT_LE(row.moved_to[i], 3 * (row.moved_at[i] + kTextBetweenLooks) / 2) << i;
+      if (row.moved_to[i] < kCellTextRoom) {
+        EXPECT_LE(row.moved_to[i], 3 * (row.moved_at[i] + kTextBetweenLooks) / 2) << i;
+      } else {
+        EXPECT_GT(row.moved_at[i], kCellTextRoom / 3) << i;
+      }
     }
   }
 }
@@ -593,8 +598,8 @@ TEST(TextTableTest, TheRoomsOfALongTextGrowByHalf) {
       {kLongCellText + 1, 24 * kMib},
       {24 * kMib, 24 * kMib},
       {24 * kMib + 1, 36 * kMib},
-      {182 * kMib + kMib / 4, 182 * kMib + kMib / 4},
-      {182 * kMib + kMib / 4 + 1, kCellTextRoom},
+      {121 * kMib + kMib / 2, 121 * kMib + kMib / 2},
+      {121 * kMib + kMib / 2 + 1, kCellTextRoom},
       {kCellTextRoom, kCellTextRoom},
       {kCellTextRoom + 1, kCellTextRoom},
   };
