@@ -9,6 +9,7 @@
 #include <future>
 #include <limits>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "common/client_lib/grpc_channel_internal.h"
@@ -353,7 +354,8 @@ TEST(GrpcChannelTest, AConnectTimeoutAboveGrpcsOwnRaisesTheAttemptDeadlineAndBac
       {200, 200000, 200000}, {4294967295u, kMost, kMost},
   };
   for (const auto& c : cases) {
-    const grpc::ChannelArguments arguments = channel_arguments(c.timeout_seconds);
+    std::optional<grpc::ResourceQuota> quota;
+    const grpc::ChannelArguments arguments = channel_arguments(c.timeout_seconds, quota);
     EXPECT_EQ(channel_setting(arguments, GRPC_ARG_MIN_RECONNECT_BACKOFF_MS), c.attempt_ms)
         << c.timeout_seconds;
     EXPECT_EQ(channel_setting(arguments, GRPC_ARG_MAX_RECONNECT_BACKOFF_MS), c.back_off_ms)
@@ -409,7 +411,8 @@ TEST(GrpcChannelTest, TheReceiveBoundFollowsTheBatchBudgetAndTheAddressSpaceLeft
   for (const auto& c : cases) {
     EXPECT_EQ(receive_bound(c.left), c.bound) << c.left.value_or(0);
   }
-  EXPECT_EQ(channel_setting(channel_arguments(0), GRPC_ARG_MAX_RECEIVE_MESSAGE_LENGTH),
+  std::optional<grpc::ResourceQuota> quota;
+  EXPECT_EQ(channel_setting(channel_arguments(0, quota), GRPC_ARG_MAX_RECEIVE_MESSAGE_LENGTH),
             receive_bound(address_space_left()));
 }
 

@@ -100,7 +100,8 @@ int receive_bound(std::optional<std::size_t> address_space_left) {
   return static_cast<int>(bound);
 }
 
-grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds) {
+grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds,
+                                         std::optional<grpc::ResourceQuota>& quota) {
   grpc::ChannelArguments args;
   // A channel of its own: a later login never shares a connection with an earlier one.
   args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
@@ -112,16 +113,13 @@ grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds) 
   // not hold, or the process not map, must end as a failed call (an error line), not end the run
   // as gRPC fails to allocate it. gRPC checks the bound only once the whole message is buffered,
   // so the quota is what stops it before: past it, gRPC cancels the call ("Buffers full").
-  // The quota only where an address-space limit leaves room for an answer: gRPC's quota waits
-  // on a thread of its own, and where none can start (no room at all, or a thread start that
-  // fails) the login would wait for ever instead of failing.
-  const std::optional<std::size_t> left = address_space_left();
-  const int bound = receive_bound(left);
+  // Where an address-space limit leaves no room for an answer, there is no quota to set.
+  const int bound = receive_bound(address_space_left());
   args.SetMaxReceiveMessageSize(bound);
-  if (left && bound > 0) {
+  if (bound > 0) {
     const LibraryAllocations library;
-    args.SetResourceQuota(grpc::ResourceQuota("answers").Resize(static_cast<std::size_t>(bound) +
-                                                                kReceiveQuotaSlack));
+    quota.emplace("answers");
+    args.SetResourceQuota(quota->Resize(static_cast<std::size_t>(bound) + kReceiveQuotaSlack));
   }
   // Requests go uncompressed, and only identity is offered for answers.
   args.SetCompressionAlgorithm(GRPC_COMPRESS_NONE);
@@ -142,7 +140,7 @@ GrpcChannel GrpcChannel::open(std::string_view host, std::uint16_t port,
   auto impl = std::make_unique<Impl>();
   // An explicit scheme, so that a host such as "unix" is never read as another one.
   impl->target = "dns:///" + std::string(host) + ":" + std::to_string(port);
-  grpc::ChannelArguments arguments = channel_arguments(connect_timeout_seconds);
+  grpc::ChannelArguments arguments = channel_arguments(connect_timeout_seconds, impl->quota);
   {
     // gRPC's channel, half made when an allocation fails inside it, would be lost.
     const LibraryAllocations library;

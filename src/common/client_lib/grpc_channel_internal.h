@@ -2,6 +2,7 @@
 #pragma once
 
 #include <grpcpp/channel.h>
+#include <grpcpp/resource_quota.h>
 #include <grpcpp/support/channel_arguments.h>
 
 #include <cstddef>
@@ -38,10 +39,16 @@ inline constexpr std::size_t kReceiveQuotaSlack = std::size_t{64} << 20;
 // after the channel is opened, would not hold what such an answer maps.
 int receive_bound(std::optional<std::size_t> address_space_left);
 
-// The settings of every channel, for a connection attempt of `connect_timeout_seconds`.
-grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds);
+// The settings of every channel, for a connection attempt of `connect_timeout_seconds`. A
+// memory quota they name is made into `quota`, which is to outlive the channel.
+grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds,
+                                         std::optional<grpc::ResourceQuota>& quota);
 
 struct GrpcChannel::Impl {
+  // Ended after the channel, with it: the end of gRPC's last object of the process shuts gRPC
+  // down, which waits for gRPC's threads, and a lost one would hold the login for ever; the
+  // channel's drop waits on a thread of its own, for at most its bound.
+  std::optional<grpc::ResourceQuota> quota;
   std::string target;
   std::shared_ptr<grpc::Channel> channel;
 };
