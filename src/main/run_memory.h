@@ -6,8 +6,6 @@
 #include <string_view>
 
 #include "common/error/error_code.h"
-#include "common/memory/allocation_failure.h"
-#include "common/text/result.h"
 
 namespace velmoran {
 
@@ -18,11 +16,5 @@ inline ErrorCode run_memory_error() {
 // The final report when even its own text cannot be made: fixed, so that it needs no memory.
 inline constexpr std::string_view kUnformattedMemoryReport =
     "Error: MemoryQuotaExceeded(\"not enough memory to tell the run's error\")\n";
-
-// Runs `step` (→ Result<T>); an allocation that fails inside it gives `error()` instead.
-template <typename Step, typename MakeError>
-auto within_run_memory(Step&& step, MakeError&& error) -> decltype(step()) {
-  return on_allocation_failure(step, [&error]() -> decltype(step()) { return fail(error()); });
-}
 
 }  // namespace velmoran

@@ -9,7 +9,6 @@
 #include "main/history_file.h"
 #include "main/home_dir.h"
 #include "main/line_editor/line_editor.h"
-#include "main/run_memory.h"
 #include "main/session_logout.h"
 #include "main/shell_entry.h"
 
@@ -51,7 +50,7 @@ Result<void> log_in_again(LoginSession& session, const OutputSink& out) {
 // a failure there is the statement's, and the shell goes on.
 Result<QueryRows> run_statement(LoginSession& session, std::string_view statement,
                                 const OutputSink& out) {
-  return within_run_memory(
+  return on_memory_failure(
       [&] { return client_query(session.client, statement, session_query_options(session, out)); },
       batch_memory_error);
 }

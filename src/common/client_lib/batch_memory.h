@@ -18,18 +18,26 @@ inline ErrorCode batch_memory_error() {
   return ErrorCode::MemoryQuotaExceeded("not enough memory for the result batch");
 }
 
+// Runs `step` (→ Result<T>); an allocation that fails inside it, or a size beyond what a
+// container can hold, gives `make_error()` instead, made once the step's memory is back.
+template <typename Step, typename MakeError>
+auto on_memory_failure(Step&& step, MakeError&& make_error) -> decltype(step()) {
+  return on_allocation_failure(step,
+                               [&make_error]() -> decltype(step()) { return fail(make_error()); });
+}
+
 // Runs `step` (→ Result<T>) under a budget of `limits` (BatchBudget); an allocation that
 // passes it or fails otherwise, or a size beyond what a container can hold, gives
 // batch_memory_error(). The memory of the step is released by the unwinding, and the budget
 // has ended, before the error is made.
 template <typename Step>
 auto within_batch_memory(Step&& step, BatchBudgetLimits limits = {}) -> decltype(step()) {
-  return on_allocation_failure(
+  return on_memory_failure(
       [&]() -> decltype(step()) {
         const BatchBudget budget(limits);
         return step();
       },
-      []() -> decltype(step()) { return fail(batch_memory_error()); });
+      batch_memory_error);
 }
 
 }  // namespace velmoran

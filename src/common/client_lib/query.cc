@@ -12,7 +12,6 @@
 #include "common/client_lib/msgpack_batch.h"
 #include "common/client_lib/protobuf_batch.h"
 #include "common/error/error_into.h"
-#include "common/memory/allocation_failure.h"
 #include "common/memory/freed_memory.h"
 #include "common/proto/messages_query.h"
 #include "common/proto/state.h"
@@ -153,8 +152,8 @@ Result<QueryRows> run_statement(QueryServiceClient& client, std::string_view sta
 // statement held released, not the process.
 Result<QueryRows> client_query(QueryServiceClient& client, std::string_view statement,
                                const QueryOptions& options) {
-  return on_allocation_failure([&] { return run_statement(client, statement, options); },
-                               []() -> Result<QueryRows> { return fail(batch_memory_error()); });
+  return on_memory_failure([&] { return run_statement(client, statement, options); },
+                           batch_memory_error);
 }
 
 }  // namespace velmoran
