@@ -54,41 +54,6 @@ measure_written_arrow_file() {
   rm -f "$scratch/$1" "$scratch/$1.meta"
 }
 
-# Prints the case NAME with $line and whether its peak is below MIB MiB and, when given, its
-# wall time below MS milliseconds and its processor time below CPU_MS; EXIT is the client's
-# expected exit status. A case outside its bound also shows the start of the last line the
-# client wrote on its error stream.
-#   report NAME MIB EXIT [MS [CPU_MS]]
-report() {
-  name=$1 mib=$2 exit_expected=$3 ms=${4:-} cpu_bound=${5:-}
-  rss=$(field "$line" peak_rss_kib)
-  wall=$(field "$line" elapsed_ms)
-  within=yes
-  [ "$rss" -lt $((mib * 1024)) ] || within=no
-  [ -z "$ms" ] || [ "$wall" -lt "$ms" ] || within=no
-  [ -z "$cpu_bound" ] || [ "$(field "$line" cpu_ms)" -lt "$cpu_bound" ] || within=no
-  [ "$(field "$line" exit)" = "$exit_expected" ] || within=no
-  bound="below $mib MiB${ms:+ and $ms ms}${cpu_bound:+ and $cpu_bound ms of cpu}, exit $exit_expected"
-  echo "$name: cpu_ms=$(field "$line" cpu_ms) wall_ms=$wall peak_rss_kib=$rss" \
-    "exit=$(field "$line" exit); within its bound ($bound): $within"
-  if [ "$within" = no ]; then
-    within_all=no
-    sed -n '$s/^/  the client said: /p' "$scratch/stderr" | cut -c 1-300
-  fi
-}
-
-# The same for a case that the client may either read below MIB MiB (exit 0) or refuse
-# (exit 1) below REFUSED_MIB MiB and, when given, REFUSED_MS milliseconds; a read is held to
-# READ_MS milliseconds when that is given.
-#   report_read_or_refused NAME MIB REFUSED_MIB [REFUSED_MS [READ_MS]]
-report_read_or_refused() {
-  if [ "$(field "$line" exit)" = 1 ]; then
-    report "$1" "$3" 1 "${4:-}"
-  else
-    report "$1" "$2" 0 "${5:-}"
-  fi
-}
-
 measure_arrow_file "$regressions/zstd_gib_for_64_rows"
 report "1 GiB of zstd zeros for a 64-row column (33 KB)" 96 1
 measure_arrow_file "$regressions/null_rows_in_16_batches"
@@ -334,48 +299,5 @@ report "a polygon of 67 M (2^26) empty rings, 201 MB in print (8.6 KB)" "$batch_
 measure_written_arrow_file polygon_of_empty_rings_at_the_row_bound
 report "a polygon of 89,478,474 empty rings, 268,435,456 bytes in print, a row's most (11 KB)" \
   "$batch_budget_mib" 0
-
-# How the client receives an answer, apart from its table (make_receive_answers.py): later
-# messages of a call are checked by a walk that builds nothing, and so is the data set of a call
-# that fails after it, or of a message broken after it; each within 400 MiB. A valid answer of
-# 1.26 GB is held once beside gRPC's buffer of it, and printed within twice its size and
-# 200 MiB. Under an address-space limit that cannot hold an answer of 472 MB twice, gRPC refuses
-# it (the channel's receive bound): an error line and exit 1, not a signal.
-measure_receive_case() {
-  python3 "$source_dir/bench/make_receive_answers.py" "$scratch/$1" "$1"
-  line=$(measure_scenario "$scratch/$1" 2>"$scratch/stderr")
-  rm -f "$scratch/$1"
-}
-measure_receive_case later_message_of_9_m_values
-report "a one-row answer, then a later message of 9 M small values (45 MB)" 400 0
-measure_receive_case later_message_of_4_mi_empty_properties
-report "a one-row answer, then a later message of 4 Mi + 1 empty properties (8.4 MB)" 400 0
-measure_receive_case data_set_then_status_13
-report "a data set of 4 Mi + 1 empty properties, then status 13 (8.4 MB)" 400 1
-measure_receive_case data_set_then_a_broken_tail
-report "the same data set, then a byte of wire type 7 in its message (8.4 MB)" 400 1
-measure_receive_case rows_of_1_mib_1200
-report "1,200 rows of a 1 MiB text (protobuf, 1.26 GB)" $((2 * 1201 + 200)) 0
-python3 "$source_dir/bench/make_receive_answers.py" "$scratch/rows_of_1_mib_450" \
-  rows_of_1_mib_450
-# Run under the limit twice: measured, and with its output kept to see the error line.
-run_under_600000() {
-  serve_scenario "$scratch/rows_of_1_mib_450"
-  (ulimit -v 600000 && cd "$scratch" && exec "$@" "$client" -u bench -p bench \
-    -e "127.0.0.1:$port" --config-path none.toml -q "match (n) return n")
-  status=$?
-  stop_server
-  return $status
-}
-line=$(run_under_600000 "$measure" 2>"$scratch/stderr")
-report "450 rows of a 1 MiB text (472 MB) under ulimit -v 600000, refused" 600 1
-run_under_600000 env >"$scratch/output" 2>&1 || true
-rm -f "$scratch/rows_of_1_mib_450"
-if grep -q '^error: ' "$scratch/output"; then
-  sed -n '/^error: /{s/^/  its error line: /p;q}' "$scratch/output" | cut -c 1-200
-else
-  echo "  no error line in the client's output"
-  within_all=no
-fi
 
 [ "$within_all" = yes ]

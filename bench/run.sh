@@ -5,7 +5,9 @@
 # the number of batches: 1,000 batches may take at most 1.2 times the memory of 10.
 # Then single answers far larger in print than in bytes (here and in memory_cases.sh), each
 # within its bound of peak memory; what the client holds while it waits for a batch after a
-# large one; the shell on many empty lines; the wall time of many small results
+# large one; the shell on many empty lines; answers whose cost is in how they are received,
+# in whole frames and in frames of one byte (receive_cases.sh); answers under every
+# address-space limit of a grid (address_space_grid.sh); the wall time of many small results
 # (many_small_results.sh); and the Google Benchmark programs.
 #   bench/run.sh BUILD_DIR     (a Release build with -DVELMORAN_BENCH=ON)
 set -eu
@@ -88,6 +90,8 @@ if [ "$(field "$line" exit)" != 0 ] || [ "$(field "$line" elapsed_ms)" -ge 1000 
 fi
 
 "$source_dir/bench/memory_cases.sh" "$build" || flat=no
+"$source_dir/bench/receive_cases.sh" "$build" || flat=no
+"$source_dir/bench/address_space_grid.sh" "$build" || flat=no
 "$source_dir/bench/many_small_results.sh" "$build" || flat=no
 
 for program in "$build"/bench/velmoran_*_benchmark; do

@@ -15,8 +15,10 @@ smoke_max_len=4096
 # (the million decimal digits) took a whole second per run and starved its target.
 long_max_len=65536
 # A smoke run is a check that `make test` makes, not a search: no target may take much longer
-# than the slowest of the rest, whatever the machine. Its seeds and regressions are replayed
-# in full before the runs start, and every run keeps every check.
+# than the slowest of the rest, whatever the machine. Its seeds and regressions start its runs,
+# and every run keeps every check. libFuzzer cuts every input it loads from a folder to the
+# -max_len given, kept inputs too: whole, they are replayed by ctest (fuzz_replay.*) and by a
+# long run, up to its own max_len.
 smoke_max_seconds=60
 
 # Fewer runs for the targets whose every input costs far more than the rest, so that each

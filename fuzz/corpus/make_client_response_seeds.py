@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of client_response_fuzzer: small query answers covering every
 value variant, the catalog records, the usual batch and "#skip" markers, packed and unpacked counts, unknown fields and groups,
+lists interleaved with other fields and cut short, `data` beside a data set,
 deep nesting, and a few broken encodings. Run from any directory; it rewrites the seeds."""
 
 import os
@@ -148,6 +149,26 @@ def markers():
                                                   row(vint(5, 1), b"", skip, skip)]))
 
 
+def lists():
+    # Lists whose elements other fields interleave, and a packed count run of long varints.
+    values = delimited(1, vint(5, 1)) + vint(23, 1) + delimited(1, vint(5, 2))
+    vertex = delimited(2, vint(5, 1)) + delimited(1, vid(1, "a")) + delimited(2, b"")
+    rows = [row(delimited(8, values), delimited(10, vertex))]
+    body = delimited(1, b"a") + delimited(2, rows[0]) + delimited(1, b"b")
+    counts = delimited(3, varint(1 << 40) + varint(1)) + vint(3, 2)
+    return response(3, body + counts)
+
+
+def list_cut_short():
+    # The second element of the array reaches past the array's end.
+    values = delimited(1, vint(5, 1)) + key(1, 2) + varint(4) + vint(5, 2)
+    return response(3, data_set(["a"], [row(delimited(8, values) + vint(5, 3))]))
+
+
+def data_beside_a_data_set():
+    return response(3, data_set(["a"], [row(vint(5, 1))]), delimited(4, b"\x93\x01\x02\x03"))
+
+
 def nested(depth):
     body = b""
     for level in range(depth, 0, -1):
@@ -167,6 +188,9 @@ SEEDS = {
     "unknown_fields": unknown_fields(),
     "merges": merges(),
     "batch_rows": batch_rows(),
+    "lists": lists(),
+    "list_cut_short": list_cut_short(),
+    "data_beside_a_data_set": data_beside_a_data_set(),
     "markers": markers(),
     "nested_100": nested(100),
     "nested_101": nested(101),

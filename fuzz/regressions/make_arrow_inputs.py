@@ -31,8 +31,10 @@ memory and time:
 - single cells whose least text passes what a row may hold, refused before they convert:
   null_items_100_mi_in_one_list, null_items_240_mi_in_one_list, big_decimal_of_120_mib;
 - single cells of about 10 KB whose values take gigabytes, which the batch's memory budget
-  bounds: json_value_of_50_m_zeros_in_a_text, vertex_of_a_json_property_of_50_m_zeros,
-  polygon_of_67_m_empty_rings, polygon_of_empty_rings_at_the_row_bound.
+  bounds: polygon_of_67_m_empty_rings, polygon_of_empty_rings_at_the_row_bound;
+- JSON documents of 100,000 zeros inside a text, a Value's Json payload and a Vertex's
+  property: json_value_of_100_k_zeros_in_a_text, vertex_of_a_json_property_of_100_k_zeros
+  (their 50 M twins are bench answers; see below why these are kept smaller).
 
 Given a file name and the name of one of BENCH_ANSWERS, it writes that answer there instead,
 for `make bench`. These are too large to keep, or too slow to replay under the sanitizers:
@@ -53,8 +55,10 @@ for `make bench`. These are too large to keep, or too slow to replay under the s
 - single cells, some under hints written beside them in FILE.meta (BENCH_HINTS): the lists
   of Null items above, geometry_collection_of_20_m_empty_members, big_decimal_of_16_mib,
   json_of_25_m_numbers and its invalid twin, uuid_of_160_mib, and those that the memory
-  budget bounds (MEMORY_CELL_ANSWERS): the four kept above, json_value_of_400_m_zeros_in_a_text,
-  vertex_of_a_string_property_of_900_mib, edge_keys_40_m."""
+  budget bounds (MEMORY_CELL_ANSWERS): the two polygons kept above,
+  json_value_of_50_m_zeros_in_a_text, json_value_of_400_m_zeros_in_a_text,
+  vertex_of_a_json_property_of_50_m_zeros, vertex_of_a_string_property_of_900_mib,
+  edge_keys_40_m."""
 
 import array
 import json
@@ -847,11 +851,28 @@ BENCH_HINTS.update({
     "polygon_of_67_m_empty_rings": hints(("geometry", b"\x00")),
     "polygon_of_empty_rings_at_the_row_bound": hints(("geometry", b"\x00")),
 })
-# The answers of about 10 KB are kept as regression inputs too; the Arrow target tries each
+# The polygons of about 10 KB are kept as regression inputs too; the Arrow target tries each
 # hint on them.
 INPUTS.update({name: MEMORY_CELL_ANSWERS[name]() for name in (
-    "json_value_of_50_m_zeros_in_a_text", "vertex_of_a_json_property_of_50_m_zeros",
     "polygon_of_67_m_empty_rings", "polygon_of_empty_rings_at_the_row_bound")})
+
+# The JSON documents are kept at 100,000 zeros, not 50 M. The 50 M were kept for a document
+# that took gigabytes as a tree of its items, which only the batch's budget bounded. Since a
+# document is written as its compact text straight from its bytes, it costs its text: 100 MB
+# for 50 M zeros, within the Arrow target's budget of 256 MiB: they no longer reach it, and a
+# document of fewer bytes does not either. What they still reach, a smaller document reaches
+# through the same code: the Json payload of a Value read from a text (the Schema hint), a Vertex's
+# property (the Vertex hint), the compact writer item by item, and the Edge, Path and
+# PathWithProperty readers that read the whole document before they fail; and it is compared
+# across the target's two routes, which the budget kept the 50 M from. Only the compact
+# writer's growth of a text past 16 MiB needs the size, and json_compact_text_test holds it
+# (MovesALongTextIntoItsRoom). What the 50 M added was time, every hint reading the whole
+# document: 46 s and 128 s a replay in the fuzz build (264 s under load, past libFuzzer's
+# timeout of 30 s), 18 s and 43 s in the sanitized build.
+INPUTS.update({
+    "json_value_of_100_k_zeros_in_a_text": json_value_of_zeros(100 * 1000),
+    "vertex_of_a_json_property_of_100_k_zeros": vertex_of_a_json_property(100 * 1000),
+})
 
 
 def main():

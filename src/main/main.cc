@@ -11,7 +11,10 @@
 #include "common/client_lib/thread_stack.h"
 #include "common/error/immediate_stop.h"
 #include "common/memory/allocator_arena.h"
+#include "common/memory/batch_budget.h"
 #include "common/memory/freed_memory.h"
+#include "common/memory/memory_reserve.h"
+#include "main/fatal_end.h"
 #include "main/line_editor/standard_streams.h"
 #include "main/password_argument.h"
 #include "main/program_entry.h"
@@ -40,6 +43,7 @@ int run_client(int argc, char** argv, const velmoran::MissingStandardStreams& mi
 
 int main(int argc, char** argv) {
   const velmoran::MissingStandardStreams missing = velmoran::reopen_missing_standard_streams();
+  velmoran::give_fatal_ends_their_line();
   // A closed output pipe must fail a write, not kill the process before its exit status.
   std::signal(SIGPIPE, SIG_IGN);
   // Before gRPC starts its threads, so that none of them reserves an arena of its own, nor a
@@ -50,6 +54,10 @@ int main(int argc, char** argv) {
   // arrives: fixed limits keep up to 64 MiB of freed memory for reuse, and the batch loop
   // gives back what a batch freed beyond that.
   velmoran::keep_freed_memory_for_the_next_batch();
+  // Room for gRPC to end what it has begun where memory runs out inside it.
+  velmoran::put_memory_reserve_aside();
+  // This thread's steps are the client's, under the guards of the run and the one below.
+  const velmoran::AllocationFailuresCaught caught;
   try {
     return run_client(argc, argv, missing);
   } catch (const velmoran::ImmediateStop& stop) {

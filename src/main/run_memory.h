@@ -6,10 +6,15 @@
 #include <string_view>
 
 #include "common/error/error_code.h"
+#include "common/memory/batch_budget.h"
 
 namespace velmoran {
 
+// Made in a few bytes that the budgets charge but do not refuse, as the batch's error is
+// (batch_memory.h): a count that refuses from a point on must not keep the failure from being
+// told.
 inline ErrorCode run_memory_error() {
+  const UnrefusedAllocations telling;
   return ErrorCode::MemoryQuotaExceeded("not enough memory for the client's own steps");
 }
 

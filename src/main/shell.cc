@@ -5,6 +5,7 @@
 #include "common/client_lib/batch_memory.h"
 #include "common/client_lib/output_sink.h"
 #include "common/client_lib/query.h"
+#include "common/client_lib/statement_failure.h"
 #include "common/error/immediate_stop.h"
 #include "main/history_file.h"
 #include "main/home_dir.h"
@@ -48,10 +49,12 @@ Result<void> log_in_again(LoginSession& session, const OutputSink& out) {
 
 // What the statement allocates outside its batches (its options, its request) is its own too:
 // a failure there is the statement's, and the shell goes on.
-Result<QueryRows> run_statement(LoginSession& session, std::string_view statement,
-                                const OutputSink& out) {
+Result<QueryRows, StatementFailure> run_statement(LoginSession& session, std::string_view statement,
+                                                  const OutputSink& out) {
   return on_memory_failure(
-      [&] { return client_query(session.client, statement, session_query_options(session, out)); },
+      [&] {
+        return query_statement(session.client, statement, session_query_options(session, out));
+      },
       batch_memory_error);
 }
 
@@ -59,29 +62,31 @@ Result<QueryRows> run_statement(LoginSession& session, std::string_view statemen
 // own. A statement that fails inside the client (its budget, the row bound, a file or a cell that
 // does not read) tells nothing, and a prompt after nothing would look like a statement without
 // a result: the shell tells it as the run's final report would.
-Result<void> show_failure(const ErrorCode& error, const OutputSink& out) {
-  const std::string text = statement_failure_text(error);
+Result<void> show_failure(const StatementFailure& failure, const OutputSink& out) {
+  const std::string text = statement_failure_text(failure);
   if (text.empty()) return {};
   return out.write(text);
 }
 
 // Once only: a session lost again must not make the shell loop on the server.
 Result<void> run_once_more(LoginSession& session, std::string_view piece, const OutputSink& out) {
-  Result<QueryRows> ran = run_statement(session, piece, out);
+  Result<QueryRows, StatementFailure> ran = run_statement(session, piece, out);
   TRY(out.status());
   if (ran.ok()) return {};
   return show_failure(ran.error(), out);
 }
 
-// Fails only when the output fails or a new login after a lost or killed session fails.
+// Fails only when the output fails or a new login after a lost or killed session fails. The
+// failure is told before the reconnection: its words may be the client's own, quoting the server.
 Result<void> run_piece(LoginSession& session, std::string_view piece, const OutputSink& out) {
-  Result<QueryRows> ran = run_statement(session, piece, out);
+  Result<QueryRows, StatementFailure> ran = run_statement(session, piece, out);
   if (ran.ok()) return {};
   // An output that failed ends the shell, whatever else the statement met.
   TRY(out.status());
-  switch (reconnection_for(ran.error())) {
+  TRY(show_failure(ran.error(), out));
+  switch (reconnection_for(ran.error().code)) {
     case Reconnection::None:
-      return show_failure(ran.error(), out);
+      return {};
     case Reconnection::RetryOnce:
       TRY(out.write("try again...\n"));
       TRY(log_in_again(session, out));

@@ -54,20 +54,9 @@ std::vector<std::string_view> split_entry(std::string_view entry) {
   return pieces;
 }
 
-bool shown_by_the_query(const ErrorCode& error) {
-  switch (error.kind()) {
-    case ErrorKind::Ok:
-    case ErrorKind::SchemaNotFound:
-    case ErrorKind::GrpcStatusError:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string statement_failure_text(const ErrorCode& error) {
-  if (shown_by_the_query(error)) return {};
-  return "Error: " + error_code_debug(error) + "\n";
+std::string statement_failure_text(const StatementFailure& failure) {
+  if (failure.told) return {};
+  return "Error: " + error_code_debug(failure.code) + "\n";
 }
 
 Reconnection reconnection_for(const ErrorCode& error) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/client_lib/statement_failure.h"
 #include "common/error/error_code.h"
 #include "main/line_editor/line_editor.h"
 
@@ -45,15 +46,10 @@ enum class Reconnection {
   LoginOnly,  // the session was killed: log in again, the statement is not run again
 };
 
-// Whether the query has shown `error` already: a failed call writes its status message as an
-// "error:" line, and its code is that status's conversion, of a kind only a status makes (Ok,
-// SchemaNotFound, GrpcStatusError). A failure met inside the client (the budget, the row bound,
-// an Arrow file that does not read, a cell that does not convert) has shown nothing.
-bool shown_by_the_query(const ErrorCode& error);
-
-// What the shell writes after a failed statement: nothing when the query has shown the failure,
-// else "Error: ", the code's debug form and a line feed, as the final report tells a run's error.
-std::string statement_failure_text(const ErrorCode& error);
+// What the shell writes after a failed statement: nothing when the query has told the failure
+// (a failed call's "error:" line), else "Error: ", the code's debug form and a line feed, as the
+// final report tells a run's error.
+std::string statement_failure_text(const StatementFailure& failure);
 
 // Decided on the display text of a statement's error, whatever its kind: the server tells a
 // lost or killed session only in the words of its message.

@@ -164,22 +164,13 @@ TEST(ShellEntry, ReconnectionOnTheDisplayText) {
   }
 }
 
-// The query writes the "error:" line of every failed call, and a call's failure is the conversion
-// of its status, whatever the status says.
-TEST(ShellEntry, EveryStatusFailureIsShownByTheQueryAndTheShellAddsNothing) {
-  for (int code = 0; code <= 16; ++code) {
-    for (const char* message : {"", "no such graph", "SCHEMA_NOT_FOUND: graph g1"}) {
-      const ErrorCode error = error_code_from_status(GrpcStatus{code, message});
-      EXPECT_TRUE(shown_by_the_query(error)) << code << " " << message;
-      EXPECT_EQ(statement_failure_text(error), "") << code << " " << message;
-    }
-  }
-}
-
-TEST(ShellEntry, AFailureInsideTheClientIsToldAsTheFinalReportTellsIt) {
+// Whether the query told a failure is the query's word, whatever the kind of the code: a told
+// failure gets no line of the shell's, and one not told gets its line even where its kind is
+// one a status makes.
+TEST(ShellEntry, TheShellTellsAFailureOnlyWhenTheQueryHasNot) {
   struct Case {
     ErrorCode error;
-    std::string text;
+    std::string text;  // when the query has not told it
   };
   const Case cases[] = {
       {batch_memory_error(),
@@ -188,10 +179,14 @@ TEST(ShellEntry, AFailureInsideTheClientIsToldAsTheFinalReportTellsIt) {
        "Error: DastrinError(\"the data does not start with the Arrow file magic\")\n"},
       {ErrorCode::ComputeError("cell \"x\""), "Error: ComputeError(\"cell \\\"x\\\"\")\n"},
       {ErrorCode::UnknownError(), "Error: UnknownError(\"\")\n"},
+      {error_code_from_status(GrpcStatus{13, "boom"}),
+       "Error: GrpcStatusError(\"Code = 13, message = boom\")\n"},
+      {error_code_from_status(GrpcStatus{2, "SCHEMA_NOT_FOUND: graph g1"}),
+       "Error: SchemaNotFound(\"graph g1\")\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(shown_by_the_query(c.error)) << c.text;
-    EXPECT_EQ(statement_failure_text(c.error), c.text);
+    EXPECT_EQ(statement_failure_text(StatementFailure(c.error)), c.text);
+    EXPECT_EQ(statement_failure_text(StatementFailure(c.error, /*was_told=*/true)), "") << c.text;
   }
 }
 

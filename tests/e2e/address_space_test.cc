@@ -2,7 +2,9 @@
 // ends the run in time with an error, and a moderate one still prints what needs little memory.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -178,15 +180,16 @@ fake::Answer rows_of_one_mib(std::size_t rows) {
 }
 
 // gRPC receives no answer that the address space left could not hold (the channel's receive
-// bound, about a third of it): under 600,000 KiB, 130 MiB print, and 450 MiB end as a failed
-// call, with an error line, never a signal as gRPC fails to allocate.
+// bound, a third of what the limit leaves once the channel's threads run): under 600,000 KiB,
+// 120 MiB print, and 450 MiB end as a failed call, with an error line, never a signal as gRPC
+// fails to allocate.
 TEST_F(AddressSpace, AnAnswerPastWhatTheAddressSpaceHoldsIsAFailedCall) {
   const struct {
     std::size_t rows;
     int exit_code;
     std::string_view out;
   } cases[] = {
-      {130, 0, "total rows 130 spends: "},
+      {120, 0, "total rows 120 spends: "},
       {450, 1, "\nerror: "},
   };
   for (const auto& c : cases) {
@@ -197,6 +200,68 @@ TEST_F(AddressSpace, AnAnswerPastWhatTheAddressSpaceHoldsIsAFailedCall) {
     EXPECT_EQ(results[0].exit_code, c.exit_code) << describe(results[0]);
     EXPECT_THAT(results[0].out, HasSubstr(std::string(c.out)));
     server_.reset();
+  }
+}
+
+// Low limits, from where a login works with the threads of 8 cores. gRPC starts a thread of
+// 8 MiB of stack for each core (up to 32): on more cores, each is raised by those stacks.
+constexpr std::uint64_t kLowLimits[] = {200'000, 260'000, 400'000};
+
+std::vector<std::uint64_t> low_limits() {
+  const long cores = std::clamp(sysconf(_SC_NPROCESSORS_CONF), 8L, 32L);
+  const auto more_stacks = static_cast<std::uint64_t>(cores - 8) * 8 * 1024;
+  std::vector<std::uint64_t> limits;
+  for (const std::uint64_t limit : kLowLimits) limits.push_back(limit + more_stacks);
+  return limits;
+}
+
+// A login's or a logout's answer of 32 MiB, past the 16 MiB that either may take.
+fake::Answer login_of_32_mib() {
+  return fake::reply("\x08\x01\x10\x05\x18\x02" +
+                     delimited('\x22', std::string(std::size_t{32} << 20, 'g')));
+}
+fake::Answer logout_of_32_mib() {
+  return fake::reply(delimited('\x12', std::string(std::size_t{32} << 20, 'm')));
+}
+
+// Under each low limit a small result prints, and a logout's answer past its bound is a failed
+// logout, which leaves the run's outcome as it was; an answer past what the limit leaves (100
+// MiB, past a third of what 400,000 KiB leave), of a query or of the login, ends the run with
+// status 1 and its error line, never a signal: gRPC's quota stops such an answer as it
+// arrives, before gRPC's own allocations fail.
+TEST_F(AddressSpace, UnderALowLimitASmallResultPrintsAndAnAnswerPastTheRoomIsAFailedCall) {
+  const std::vector<std::uint64_t> limits = low_limits();
+  const std::vector<std::string> statement = {"-q", "match (p) return p;"};
+  fake::Scenario small;
+  for (std::size_t run = 0; run < limits.size(); ++run) {
+    small.add(fake::kLoginMethod, fake::login_reply())
+        .add(fake::kQueryMethod, three_row_reply())
+        .add(fake::kLogoutMethod, logout_of_32_mib());
+  }
+  start(std::move(small));
+  const std::vector<ClientResult> printed = run_under(limits, statement);
+  server_.reset();
+  start_serving(limits.size(), 1, rows_of_one_mib(100));
+  const std::vector<ClientResult> large = run_under(limits, statement);
+  server_.reset();
+  fake::Scenario logins;
+  for (std::size_t run = 0; run < limits.size(); ++run) {
+    logins.add(fake::kLoginMethod, login_of_32_mib());
+  }
+  start(std::move(logins));
+  const std::vector<ClientResult> login = run_under(limits, statement);
+  for (std::size_t i = 0; i < limits.size(); ++i) {
+    SCOPED_TRACE(limits[i]);
+    EXPECT_EQ(printed[i].exit_code, 0) << describe(printed[i]);
+    EXPECT_THAT(printed[i].out, HasSubstr(std::string(kThreeRowTable)));
+    EXPECT_EQ(printed[i].err, "");
+    for (const ClientResult* failed : {&large[i], &login[i]}) {
+      EXPECT_FALSE(failed->timed_out);
+      EXPECT_EQ(failed->signal, 0) << describe(*failed);
+      EXPECT_EQ(failed->exit_code, 1) << describe(*failed);
+      EXPECT_THAT(failed->err, HasSubstr("Error: GrpcStatusError(\"Code = 8, message = "));
+    }
+    EXPECT_THAT(large[i].out, HasSubstr("\nerror: "));
   }
 }
 

@@ -23,7 +23,9 @@ struct ClientRun {
   std::map<std::string, std::string> env;
   std::string stdin_bytes;            // written to the client's stdin, which is then closed
   std::filesystem::path working_dir;  // empty: the temporary directory
-  std::chrono::milliseconds time_limit{30000};
+  // Only a hang is to reach it: a sanitized client on a machine loaded by a parallel ctest
+  // takes several times its usual time, and a verdict must not depend on that.
+  std::chrono::milliseconds time_limit{180000};
   // The client's address-space limit (RLIMIT_AS, as `ulimit -v` sets it) in KiB; 0: none.
   std::uint64_t address_space_kib = 0;
   // The client's stack limit (RLIMIT_STACK, as `ulimit -s` sets it) in KiB; 0: the test's

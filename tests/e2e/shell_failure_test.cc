@@ -103,6 +103,54 @@ TEST_F(ShellFailure, AFailureInsideTheClientIsToldAndTheNextStatementPrintsInFul
   }
 }
 
+// The last batch of a statement, its data a MessagePack data set whose one value names as its
+// kind the words `words`: the client's own failure, which quotes them.
+fake::Answer msgpack_value_kind(const std::string& words) {
+  const std::string data = hex_bytes(R"(92 91 a1 "v" 91 92 91 81 d9)") +
+                           std::string(1, static_cast<char>(words.size())) + words +
+                           hex_bytes(R"(a4 "boom" 00)");
+  return fake::reply(hex_bytes("08 03") + protobuf_bytes_field(4, data));
+}
+
+// The server tells a lost or killed session only in words, and the client's own failure may
+// quote them: it reconnects, as the words ask, and is told first, as any failure of its own is.
+TEST_F(ShellFailure, AFailureOfTheClientsOwnInTheReconnectionWordsIsToldBeforeItReconnects) {
+  struct Case {
+    std::string words;
+    std::string reconnecting;  // the shell's line
+    bool run_again;            // the statement is run once more, and fails as before
+  };
+  const std::vector<Case> cases = {
+      {"The current session has been killed.", "Attempting to reconnect...\n", false},
+      {"Session not found.", "try again...\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    fake::Scenario scenario;
+    scenario.add(fake::kLoginMethod, fake::login_reply());
+    scenario.add(fake::kQueryMethod, msgpack_value_kind(c.words));
+    scenario.add(fake::kLoginMethod, fake::login_reply(6, 2));
+    if (c.run_again) scenario.add(fake::kQueryMethod, msgpack_value_kind(c.words));
+    scenario.add(fake::kQueryMethod, fake::one_row_reply());
+    scenario.add(fake::kLogoutMethod, fake::logout_reply());
+    start(std::move(scenario));
+    const ClientResult result = run_at_home(connect_args(), "a;\nb;\nquit\n");
+    EXPECT_EQ(result.exit_code, 0) << describe(result);
+    EXPECT_EQ(result.err, "");
+    const std::string out = masked_times(result.out);
+    const std::string first = after_prompt(out, 1);
+    const std::string told = first.substr(0, first.find('\n') + 1);
+    EXPECT_THAT(told, StartsWith("Error: DastrinError(\"Failed to deserialize DataSet, because "
+                                 "unknown variant `" +
+                                 c.words + "`, expected one of `None`, "));
+    EXPECT_EQ(first, told + c.reconnecting + login_lines() + (c.run_again ? told : ""));
+    EXPECT_EQ(after_prompt(out, 2), kOneRowPrinted);
+    EXPECT_EQ(queried_statements(server_->requests()),
+              (c.run_again ? std::vector<std::string>{"a;", "a;", "b;"}
+                           : std::vector<std::string>{"a;", "b;"}));
+  }
+}
+
 class TerminalShellFailure : public TerminalClientFixture {
  protected:
   // Waits for the `count`-th line the editor starts, then types `keys`.

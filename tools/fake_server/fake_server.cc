@@ -1,5 +1,6 @@
 #include "fake_server/fake_server.h"
 
+#include <fcntl.h>
 #include <grpc/compression.h>
 #include <grpc/support/log.h>
 #include <grpcpp/generic/async_generic_service.h>
@@ -7,6 +8,9 @@
 #include <grpcpp/server.h>
 #include <grpcpp/server_builder.h>
 #include <grpcpp/support/byte_buffer.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -29,6 +33,25 @@ std::string to_string(const grpc::ByteBuffer& buffer) {
 
 grpc::ByteBuffer to_byte_buffer(const std::string& bytes) {
   grpc::Slice slice(bytes);
+  return grpc::ByteBuffer(&slice, 1);
+}
+
+// The bytes of the file at `path` as one message over its mapping, which gRPC unmaps when it
+// is done with it; nothing when the file cannot be mapped.
+std::optional<grpc::ByteBuffer> mapped_file(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return std::nullopt;
+  struct stat status {};
+  const bool sized = fstat(file, &status) == 0;
+  const auto size = static_cast<std::size_t>(status.st_size);
+  void* mapping = sized && size > 0
+                      ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file, 0)
+                      : MAP_FAILED;
+  close(file);
+  if (!sized) return std::nullopt;
+  if (size == 0) return to_byte_buffer(std::string());
+  if (mapping == MAP_FAILED) return std::nullopt;
+  grpc::Slice slice(mapping, size, [](void* bytes, std::size_t length) { munmap(bytes, length); });
   return grpc::ByteBuffer(&slice, 1);
 }
 
@@ -150,8 +173,18 @@ class CallReactor : public grpc::ServerGenericBidiReactor {
   }
 
   void write_next() {
-    if (next_message_ == answer_.messages.size()) return Finish(to_grpc_status(answer_));
-    outgoing_ = to_byte_buffer(answer_.messages[next_message_++]);
+    if (next_message_ < answer_.messages.size()) {
+      outgoing_ = to_byte_buffer(answer_.messages[next_message_++]);
+    } else if (next_file_ < answer_.message_files.size()) {
+      const std::string& path = answer_.message_files[next_file_++];
+      std::optional<grpc::ByteBuffer> file = mapped_file(path);
+      if (!file) {
+        return Finish(grpc::Status(grpc::StatusCode::INTERNAL, "fake server: cannot read " + path));
+      }
+      outgoing_ = *file;
+    } else {
+      return Finish(to_grpc_status(answer_));
+    }
     StartWrite(&outgoing_);
   }
 
@@ -161,6 +194,7 @@ class CallReactor : public grpc::ServerGenericBidiReactor {
   grpc::ByteBuffer outgoing_;
   Answer answer_;
   std::size_t next_message_ = 0;
+  std::size_t next_file_ = 0;
 };
 
 grpc::ServerGenericBidiReactor* FakeServer::Impl::CreateReactor(

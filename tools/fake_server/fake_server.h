@@ -24,6 +24,10 @@ inline constexpr const char* kLogoutMethod = "/query.QueryService/Logout";
 struct Answer {
   // Raw message bodies (protobuf bytes, not framed), sent in order; they need not decode.
   std::vector<std::string> messages;
+  // Files whose bytes are sent after `messages`, one message each. Each is mapped as it is
+  // sent, not held by the scenario: an answer of gigabytes costs the server nothing before
+  // then, and one file serves every repeat of its answer.
+  std::vector<std::string> message_files;
   // Status sent in the trailers (0 = OK).
   int status_code = 0;
   std::string status_message;

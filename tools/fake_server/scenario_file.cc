@@ -61,12 +61,18 @@ class Parser {
  private:
   std::string directive(const std::string& word, const std::string& rest) {
     long long number = 0;
+    if ((word == "message" || word == "text") && !answer_.message_files.empty())
+      return "a message-file is the last message of its answer: " + word + " after it";
     if (word == "message") {
       try {
         answer_.messages.push_back(bytes_from_hex(rest));
       } catch (const std::invalid_argument&) {
         return "bad hex bytes";
       }
+    } else if (word == "message-file") {
+      if (rest.empty() || !std::ifstream(rest, std::ios::binary).is_open())
+        return "cannot read " + rest;
+      answer_.message_files.push_back(rest);
     } else if (word == "text") {
       TextMessage message = message_from_text(method_, rest);
       if (!message.error.empty()) return message.error;

@@ -5,6 +5,9 @@
 //
 //   login | query | logout     start an answer to that rpc (or a full path "/pkg.Svc/Method")
 //     message HEX              one raw message ("08 01 10 05" or "08011005"); repeatable
+//     message-file FILE        one raw message, the bytes of FILE, read as it is sent (for
+//                              answers too large to hold or to write in hex); repeatable,
+//                              after the answer's other messages
 //     text TEXT                one message in protobuf text format, of the rpc's answer
 //                              type («state: 3 result { header: "n" }»); repeatable
 //     status CODE [MESSAGE]    the status in the trailers (default 0)

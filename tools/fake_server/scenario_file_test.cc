@@ -84,8 +84,30 @@ TEST(ScenarioFileTest, RejectsBadLinesWithTheirNumber) {
       {"arrow-batches 2",
        "line 1: arrow-batches needs a count (1 to 1000000), a file and, if any, a metadata file"},
       {"arrow-batches 2 /nonexistent/rows.arrow", "line 1: cannot read /nonexistent/rows.arrow"},
+      {"query\n  message-file /nonexistent/answer", "line 2: cannot read /nonexistent/answer"},
+      {"query\n  message-file", "line 2: cannot read "},
+      {"query\n  message-file /dev/null\n  message 08",
+       "line 3: a message-file is the last message of its answer: message after it"},
+      {"query\n  message-file /dev/null\n  text state: 1",
+       "line 3: a message-file is the last message of its answer: text after it"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_scenario(c.text).error, c.error) << c.text;
+}
+
+TEST(ScenarioFileTest, MessageFilesFollowTheAnswersMessagesAndAreReadAsTheyAreSent) {
+  testing::TempDir dir;
+  const std::string path = dir.file("answer").string();
+  std::ofstream(path) << "later";
+  ScenarioParse parse = parse_scenario("query\n  message 08 01\n  message-file " + path +
+                                       "\n  message-file " + path + "\n  status 4\n  repeat 2\n");
+  ASSERT_EQ(parse.error, "");
+  const std::vector<Answer>& queries = parse.scenario.answers.at(kQueryMethod);
+  ASSERT_EQ(queries.size(), 2u);
+  for (const Answer& query : queries) {
+    EXPECT_EQ(query.messages, (std::vector<std::string>{bytes_from_hex("08 01")}));
+    EXPECT_EQ(query.message_files, (std::vector<std::string>{path, path}));
+    EXPECT_EQ(query.status_code, 4);
+  }
 }
 
 TEST(ScenarioFileTest, BatchesGiveManyQueryAnswersEndingWithTheLastState) {

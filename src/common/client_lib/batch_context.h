@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,13 +58,23 @@ struct BatchContext {
   // once table.refused()). Gives the result of the fill, or row_text_overflow_error when a
   // row passes `row_text_bound`; nothing is written when the fill fails or is refused. A
   // failed write is kept by `out`, whose later pieces write nothing; the batch loop ends on it.
+  // A table goes out as it is written, so a memory error met once pieces are out (a row of
+  // several lines as it is written, the allocator failing in a second fill) ends the batch with
+  // the start of its table printed: a line feed ends the row it cut, so that the line that
+  // tells the failure begins a line of its own.
   template <typename Fill>
   auto show_table(Fill&& fill) -> Result<decltype(fill(table))> {
-    auto written = table.write_filled(
-        table_budget, row_text_bound, output,
-        [this](std::string_view piece) { (void)out.write(piece); }, [&] { return fill(table); });
-    if (!written.ok()) return fail(row_text_overflow_error(written.error()));
-    return std::move(written).value();
+    const std::uint64_t written_before = out.written();
+    try {
+      auto written = table.write_filled(
+          table_budget, row_text_bound, output,
+          [this](std::string_view piece) { (void)out.write(piece); }, [&] { return fill(table); });
+      if (!written.ok()) return fail(row_text_overflow_error(written.error()));
+      return std::move(written).value();
+    } catch (...) {
+      (void)out.end_line_open_since(written_before);
+      throw;
+    }
   }
 };
 

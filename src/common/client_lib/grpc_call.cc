@@ -4,13 +4,14 @@
 #include <grpcpp/completion_queue.h>
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/support/byte_buffer.h>
+#include <grpcpp/support/proto_buffer_reader.h>
 #include <grpcpp/support/slice.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "common/client_lib/grpc_channel_internal.h"
 #include "common/error/transport_error.h"
@@ -30,14 +31,23 @@ class CallSteps {
     // The request's headers leave with its body, in one write instead of two.
     context_.set_initial_metadata_corked(true);
   }
+  // A call left half done, as when a step of ours on a message ran out of memory, is ended the
+  // way gRPC allows before its queue is shut down: cancelled, the tags of its operations taken,
+  // and finished. A queue shut down under a call still running fails inside gRPC.
   ~CallSteps() {
     const LibraryAllocations library;
+    if (stream_ && !finished_) {
+      context_.TryCancel();
+      (void)finish();
+    }
     queue_.Shutdown();
     void* tag;
     bool ok;
     while (queue_.Next(&tag, &ok)) {
     }
   }
+  CallSteps(const CallSteps&) = delete;
+  CallSteps& operator=(const CallSteps&) = delete;
 
   bool start(std::string_view path) {
     const LibraryAllocations library;
@@ -48,53 +58,72 @@ class CallSteps {
     return true;
   }
   // The request is sent while the first answer is already asked for: one wait less per call.
-  bool write_last_and_read(std::string_view body, grpc::ByteBuffer& message) {
+  bool write_last_and_read(std::string_view body) {
     const LibraryAllocations library;
     grpc::Slice slice(body.data(), body.size());
     const grpc::ByteBuffer request(&slice, 1);
     stream_->WriteLast(request, grpc::WriteOptions(), &write_tag_);
-    stream_->Read(&message, &read_tag_);
+    ++pending_;
+    stream_->Read(&message_, &read_tag_);
+    ++pending_;
     bool written = false;
     bool read = false;
     for (int step = 0; step < 2; ++step) {
       void* tag = nullptr;
       bool ok = false;
-      if (!queue_.Next(&tag, &ok)) return false;
+      if (!next(tag, ok)) return false;
       (tag == &write_tag_ ? written : read) = ok;
     }
     return written && read;
   }
-  bool read(grpc::ByteBuffer& message) {
+  bool read() {
     const LibraryAllocations library;
-    stream_->Read(&message, this);
+    stream_->Read(&message_, this);
+    ++pending_;
     return wait();
   }
+  // Once no operation is pending: every step waits for its own, and a cancelled call gives
+  // theirs back at once.
   grpc::Status finish() {
     const LibraryAllocations library;
     grpc::Status status;
     if (!stream_) return grpc::Status(grpc::StatusCode::INTERNAL, "call could not be created");
+    while (pending_ > 0) (void)wait();
     stream_->Finish(&status, this);
+    ++pending_;
     wait();
+    finished_ = true;
     return status;
   }
   void cancel() {
     const LibraryAllocations library;
     context_.TryCancel();
   }
+  // The message the last read received, until the next read.
+  grpc::ByteBuffer& message() { return message_; }
 
  private:
+  bool next(void*& tag, bool& ok) {
+    if (!queue_.Next(&tag, &ok)) return false;
+    --pending_;
+    return true;
+  }
   bool wait() {
-    void* tag;
+    void* tag = nullptr;
     bool ok = false;
-    return queue_.Next(&tag, &ok) && ok;
+    return next(tag, ok) && ok;
   }
 
   char write_tag_ = 0;
   char read_tag_ = 0;
+  // The operations started whose tags the queue has not given back.
+  int pending_ = 0;
+  bool finished_ = false;
   grpc::CompletionQueue queue_;
   grpc::ClientContext context_;
   grpc::GenericStub stub_;
   std::unique_ptr<grpc::GenericClientAsyncReaderWriter> stream_;
+  grpc::ByteBuffer message_;
 };
 
 // The call's gRPC objects, made and dropped as the library's steps.
@@ -118,49 +147,43 @@ class LibraryCall {
   std::unique_ptr<CallSteps> steps_;
 };
 
-// A message's slices, referred to apart from its buffer, and let go with it.
-struct MessageSlices {
-  explicit MessageSlices(grpc::ByteBuffer& message) : buffer(message) {
-    const LibraryAllocations library;
-    if (!buffer.Dump(&slices).ok()) slices.clear();
-  }
-  ~MessageSlices() {
-    const LibraryAllocations library;
-    slices.clear();
-    buffer.Clear();
-  }
-  MessageSlices(const MessageSlices&) = delete;
-  MessageSlices& operator=(const MessageSlices&) = delete;
+std::size_t message_length(grpc::ByteBuffer& message) {
+  const LibraryAllocations library;
+  return message.Length();
+}
 
-  grpc::ByteBuffer& buffer;
-  std::vector<grpc::Slice> slices;
-};
+// Adds the message's slices to `bytes` as gRPC's reader hands them over. The reader is
+// gRPC's; the appends stay within the room `bytes` was given for the whole message.
+void append_slices(grpc::ByteBuffer& message, std::string& bytes) {
+  const LibraryAllocations library;
+  grpc::ProtoBufferReader reader(&message);
+  const void* data = nullptr;
+  int size = 0;
+  while (reader.Next(&data, &size)) {
+    bytes.append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  }
+}
 
-// The bytes of a message, joined (or copied from its one slice) into a string of ours, which
-// the batch's budget may refuse; gRPC's buffer of it is let go at once, so that the answer is
-// held once while it is decoded.
-std::string taken_message(grpc::ByteBuffer& buffer) {
-  const MessageSlices message(buffer);
-  std::size_t size = 0;
-  for (const grpc::Slice& slice : message.slices) size += slice.size();
+void let_go(grpc::ByteBuffer& message) {
+  const LibraryAllocations library;
+  message.Clear();
+}
+
+// The bytes of a message in a string of ours, sized once from the message's length, which the
+// batch's budget may refuse; gRPC's buffer of it is let go at once, so that the answer is held
+// once while it is decoded.
+std::string taken_message(grpc::ByteBuffer& message) {
   std::string bytes;
-  bytes.reserve(size);
-  for (const grpc::Slice& slice : message.slices)
-    bytes.append(reinterpret_cast<const char*>(slice.begin()), slice.size());
+  bytes.reserve(message_length(message));
+  append_slices(message, bytes);
+  let_go(message);
   return bytes;
 }
 
-// A message handed to the sink. Where our steps run out of memory, the call is cancelled and
-// finished before the failure goes on to the batch's guard: no operation of it stays pending.
-std::optional<std::string> handed_over(grpc::ByteBuffer& message, const GrpcMessageSink& sink,
-                                       CallSteps& call) {
-  try {
-    return sink(taken_message(message));
-  } catch (...) {
-    call.cancel();
-    (void)call.finish();
-    throw;
-  }
+// Before the call starts, the channel's quota is made what its answer may take.
+void size_quota_for(GrpcChannel::Impl& channel, std::string_view path) {
+  const LibraryAllocations library;
+  channel.quota->Resize(call_quota(channel.bounds, path));
 }
 
 // The server's status text may hold any bytes; from here on it is text.
@@ -176,20 +199,22 @@ Result<void, GrpcStatus> grpc_call(GrpcChannel& channel, std::string_view path,
     return fail(GrpcStatus{kGrpcStatusUnknown,
                            "Service was not ready: " +
                                std::string(transport_error_text(TransportErrorKind::Transport))});
+  size_quota_for(channel.impl(), path);
+  // Where a step of ours runs out of memory (std::bad_alloc), the call is ended as it is
+  // dropped, before the failure goes on to the batch's guard.
   LibraryCall call(channel.impl().channel);
   bool any_message = false;
   std::optional<std::string> decode_failure;
   // A failed step is explained by the status that finish() collects.
-  grpc::ByteBuffer message;
-  if (call->start(path) && call->write_last_and_read(body, message)) {
+  if (call->start(path) && call->write_last_and_read(body)) {
     do {
       any_message = true;
-      decode_failure = handed_over(message, sink, *call);
+      decode_failure = sink(taken_message(call->message()));
       if (decode_failure) {
         call->cancel();
         break;
       }
-    } while (call->read(message));
+    } while (call->read());
   }
   grpc::Status status = call->finish();
   if (decode_failure) return fail(GrpcStatus{kGrpcStatusInternal, std::move(*decode_failure)});

@@ -24,9 +24,9 @@ using GrpcMessageSink = std::function<std::optional<std::string>(std::string mes
 
 // One call on `channel`: sends `body` as the one request message of `path` with no
 // metadata and no deadline, hands every answer message to `sink` and reads the answer to
-// its end. Only gRPC's own steps are kept from the batch's refusals (LibraryAllocations);
-// joining a message and what the sink does are charged and refused as any step of ours. Fails
-// with:
+// its end. The channel's quota is first made what the answer of `path` may take. Only gRPC's
+// own steps are kept from the batch's refusals (LibraryAllocations); copying a message and
+// what the sink does are charged and refused as any step of ours. Fails with:
 //  - Unknown when the channel has failed, before sending;
 //  - the status of the server or of the transport when it is not OK, even after a message;
 //  - Internal with the sink's text when a message does not decode;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <iostream>
 #include <limits>
 #include <new>
 #include <optional>
@@ -355,7 +356,8 @@ TEST(GrpcChannelTest, AConnectTimeoutAboveGrpcsOwnRaisesTheAttemptDeadlineAndBac
   };
   for (const auto& c : cases) {
     std::optional<grpc::ResourceQuota> quota;
-    const grpc::ChannelArguments arguments = channel_arguments(c.timeout_seconds, quota);
+    const grpc::ChannelArguments arguments =
+        channel_arguments(c.timeout_seconds, receive_bounds(std::nullopt), quota);
     EXPECT_EQ(channel_setting(arguments, GRPC_ARG_MIN_RECONNECT_BACKOFF_MS), c.attempt_ms)
         << c.timeout_seconds;
     EXPECT_EQ(channel_setting(arguments, GRPC_ARG_MAX_RECONNECT_BACKOFF_MS), c.back_off_ms)
@@ -393,27 +395,75 @@ TEST_F(GrpcCallTest, AnAllocationFailureOfOursEndsTheCallAndTheChannelGoesOn) {
   EXPECT_EQ(answer->data.size(), std::size_t{4} << 20);
 }
 
-TEST(GrpcChannelTest, TheReceiveBoundFollowsTheBatchBudgetAndTheAddressSpaceLeft) {
-  constexpr int kMost = std::numeric_limits<int>::max();
-  constexpr std::size_t kMiB = std::size_t{1} << 20;
-  const struct {
-    std::optional<std::size_t> left;
-    int bound;
-  } cases[] = {
-      {std::nullopt, kMost},
-      {std::size_t{64} << 30, kMost},
-      {kAddressSpaceReserve + 3 * (std::size_t{1} << 30), kMost / 2 + 1},
-      {kAddressSpaceReserve + 3 * 300 * kMiB, 300 * kMiB},
-      {kAddressSpaceReserve + 3 * 300 * kMiB - 1, 300 * kMiB - 1},
-      {kAddressSpaceReserve, 0},
-      {0, 0},
+// A step of ours that fails at a later message, the call's reading still under way, ends the
+// call too, as it would end at the first.
+TEST_F(GrpcCallTest, AnAllocationFailureAtALaterMessageEndsTheCallAndTheChannelGoesOn) {
+  server_ = fake::FakeServer::start(
+      fake::Scenario()
+          .add(fake::kQueryMethod, with_messages({"08 03", "08 01", "08 02"}))
+          .add(fake::kQueryMethod, with_messages({"08 03 22 01 78", "08 01"})));
+  ASSERT_NE(server_, nullptr);
+  QueryServiceClient client(
+      GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server_->port())));
+  int messages = 0;
+  const GrpcMessageSink failing_at_the_second = [&](std::string) -> std::optional<std::string> {
+    if (++messages == 2) throw std::bad_alloc();
+    return std::nullopt;
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(receive_bound(c.left), c.bound) << c.left.value_or(0);
+  EXPECT_THROW((void)grpc_call(client.channel(), kQueryPath, "", failing_at_the_second),
+               std::bad_alloc);
+  EXPECT_EQ(messages, 2);
+  Result<ClientAnswer, GrpcStatus> answer = client.query(statement_request());
+  ASSERT_TRUE(answer.ok()) << answer.error().message;
+  EXPECT_EQ(answer->data, "x");
+}
+
+// Each allocation of a call refused in turn, by each way a count refuses: where it falls on a
+// step of ours (the request, the copy of a message, its decode, the check of the later one)
+// the call ends with std::bad_alloc, having ended as gRPC allows; where it falls on gRPC's, it
+// is not refused. Either way the channel serves the next call (LeakSanitizer checks the rest).
+// Where the k-th allocation falls varies from run to run with gRPC's own: the verdict does not.
+TEST_F(GrpcCallTest, EachRefusedAllocationOfACallEndsItAndTheChannelGoesOn) {
+  // Past what a string holds in place, so that their copies and the data kept allocate.
+  const std::string data(32, 'd');
+  const fake::Answer answer =
+      with_messages({"08 03 22 20 " + hex_from_bytes(data), "08 01 22 20 " + hex_from_bytes(data)});
+  for (const CountRefusal refusal : {CountRefusal::FromLimitOn, CountRefusal::AtLimitOnly}) {
+    std::uint64_t asked = 0;
+    {
+      QueryServiceClient& client = connect_with_query_answer(answer);
+      const BatchBudget counted({.bytes = std::numeric_limits<std::size_t>::max()});
+      ASSERT_TRUE(client.query(statement_request()).ok());
+      asked = counted.allocations() + counted.refused();
+    }
+    fake::Scenario scenario;
+    for (std::uint64_t k = 0; k <= 2 * asked + 2; ++k) scenario.add(fake::kQueryMethod, answer);
+    server_ = fake::FakeServer::start(std::move(scenario));
+    ASSERT_NE(server_, nullptr);
+    QueryServiceClient client(
+        GrpcChannel::open("127.0.0.1", static_cast<std::uint16_t>(server_->port())));
+    std::uint64_t ended_by_a_refusal = 0;
+    for (std::uint64_t k = 0; k < asked; ++k) {
+      SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(asked));
+      try {
+        const BatchBudget budget({.bytes = std::numeric_limits<std::size_t>::max(),
+                                  .allocations = k,
+                                  .count_refusal = refusal});
+        const Result<ClientAnswer, GrpcStatus> cut = client.query(statement_request());
+        ASSERT_TRUE(cut.ok()) << cut.error().message;
+        EXPECT_EQ(cut->data, data);
+      } catch (const std::bad_alloc&) {
+        ++ended_by_a_refusal;
+      }
+      const Result<ClientAnswer, GrpcStatus> next = client.query(statement_request());
+      ASSERT_TRUE(next.ok()) << next.error().message;
+      EXPECT_EQ(next->data, data);
+    }
+    EXPECT_GT(ended_by_a_refusal, 0u);
+    std::cout << "allocation-failure sweep of a call, "
+              << (refusal == CountRefusal::FromLimitOn ? "from the k-th on" : "the k-th alone")
+              << ": " << asked << " allocations, " << ended_by_a_refusal << " ended by a refusal\n";
   }
-  std::optional<grpc::ResourceQuota> quota;
-  EXPECT_EQ(channel_setting(channel_arguments(0, quota), GRPC_ARG_MAX_RECEIVE_MESSAGE_LENGTH),
-            receive_bound(address_space_left()));
 }
 
 }  // namespace

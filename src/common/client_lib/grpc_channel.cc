@@ -21,8 +21,10 @@
 #include <string_view>
 #include <utility>
 
+#include "common/client_lib/grpc_call.h"
 #include "common/client_lib/grpc_channel_internal.h"
 #include "common/client_lib/own_thread.h"
+#include "common/client_lib/thread_stack.h"
 #include "common/error/error_into.h"
 #include "common/memory/batch_budget.h"
 
@@ -90,37 +92,82 @@ std::optional<std::size_t> address_space_left() {
   return limit.rlim_cur > mapped ? static_cast<std::size_t>(limit.rlim_cur - mapped) : 0;
 }
 
-int receive_bound(std::optional<std::size_t> address_space_left) {
-  std::size_t bound = std::min<std::size_t>(kBatchBudgetBytes, std::numeric_limits<int>::max());
-  if (address_space_left) {
-    const std::size_t room =
-        *address_space_left > kAddressSpaceReserve ? *address_space_left - kAddressSpaceReserve : 0;
-    bound = std::min(bound, room / kAddressSpacePerAnswerByte);
+std::size_t address_space_reserve(std::size_t cores) {
+  const std::size_t threads = std::clamp<std::size_t>(cores, 2, 32) + kThreadsBesideTheCores;
+  return threads * kThreadStackBytes + kReserveBesideStacks;
+}
+
+std::optional<std::size_t> room_for_answers(std::optional<std::size_t> address_space_left,
+                                            std::size_t reserve) {
+  if (!address_space_left) return std::nullopt;
+  return *address_space_left > reserve ? *address_space_left - reserve : 0;
+}
+
+ReceiveBounds receive_bounds(std::optional<std::size_t> room) {
+  ReceiveBounds bounds;
+  std::size_t query = std::min<std::size_t>(kBatchBudgetBytes, std::numeric_limits<int>::max());
+  if (room) {
+    bounds.quota_slack = std::min(kReceiveQuotaSlack, *room / kRoomPerSlackByte);
+    query = std::min(query, (*room - bounds.quota_slack) / kAddressSpacePerAnswerByte);
   }
-  return static_cast<int>(bound);
+  bounds.query = static_cast<int>(query);
+  bounds.reply = std::min(kReplyAnswerBytes, bounds.query);
+  return bounds;
+}
+
+ReceiveBounds receive_bounds_now() {
+  // gRPC counts the cores it starts threads for as they are configured, not as they are
+  // online or as this process may use them.
+  const long cores = sysconf(_SC_NPROCESSORS_CONF);
+  const std::size_t reserve =
+      address_space_reserve(cores > 0 ? static_cast<std::size_t>(cores) : 1);
+  return receive_bounds(room_for_answers(address_space_left(), reserve));
+}
+
+int answer_bound(const ReceiveBounds& bounds, std::string_view path) {
+  return path == kQueryPath ? bounds.query : bounds.reply;
+}
+
+std::size_t call_quota(const ReceiveBounds& bounds, std::string_view path) {
+  const auto bound = static_cast<std::size_t>(answer_bound(bounds, path));
+  return std::max(kConnectionQuota, bound + bounds.quota_slack);
+}
+
+std::string bounds_service_config(const ReceiveBounds& bounds) {
+  std::string names;
+  for (const std::string_view path : {kLoginPath, kLogoutPath}) {
+    // A path is "/service/method".
+    const std::size_t slash = path.rfind('/');
+    if (!names.empty()) names += ',';
+    names += R"({"service":")" + std::string(path.substr(1, slash - 1)) + R"(","method":")" +
+             std::string(path.substr(slash + 1)) + R"("})";
+  }
+  return R"({"methodConfig":[{"name":[)" + names + R"(],"maxResponseMessageBytes":)" +
+         std::to_string(bounds.reply) + "}]}";
 }
 
 grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds,
+                                         const ReceiveBounds& bounds,
                                          std::optional<grpc::ResourceQuota>& quota) {
+  const std::string service_config = bounds_service_config(bounds);
+  // The settings are gRPC's objects: their allocations are the library's.
+  const LibraryAllocations library;
   grpc::ChannelArguments args;
   // A channel of its own: a later login never shares a connection with an earlier one.
   args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
   args.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
   args.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
+  // No service configuration is looked up; the one given holds the bounds of the calls.
   args.SetInt(GRPC_ARG_SERVICE_CONFIG_DISABLE_RESOLUTION, 1);
+  args.SetServiceConfigJSON(service_config);
   // gRPC's defaults (a 4 MiB bound on a received message, no quota on what a connection
   // buffers) are departed from: this client's answers may be far larger, but one the batch could
   // not hold, or the process not map, must end as a failed call (an error line), not end the run
   // as gRPC fails to allocate it. gRPC checks the bound only once the whole message is buffered,
   // so the quota is what stops it before: past it, gRPC cancels the call ("Buffers full").
-  // Where an address-space limit leaves no room for an answer, there is no quota to set.
-  const int bound = receive_bound(address_space_left());
-  args.SetMaxReceiveMessageSize(bound);
-  if (bound > 0) {
-    const LibraryAllocations library;
-    quota.emplace("answers");
-    args.SetResourceQuota(quota->Resize(static_cast<std::size_t>(bound) + kReceiveQuotaSlack));
-  }
+  args.SetMaxReceiveMessageSize(bounds.query);
+  quota.emplace("answers");
+  args.SetResourceQuota(quota->Resize(call_quota(bounds, kQueryPath)));
   // Requests go uncompressed, and only identity is offered for answers.
   args.SetCompressionAlgorithm(GRPC_COMPRESS_NONE);
   args.SetInt(GRPC_COMPRESSION_CHANNEL_ENABLED_ALGORITHMS_BITSET, 1 << GRPC_COMPRESS_NONE);
@@ -134,20 +181,26 @@ grpc::ChannelArguments channel_arguments(std::uint32_t connect_timeout_seconds,
   return args;
 }
 
-GrpcChannel GrpcChannel::open(std::string_view host, std::uint16_t port,
-                              std::uint32_t connect_timeout_seconds) {
+std::unique_ptr<GrpcChannel::Impl> open_channel(std::string_view host, std::uint16_t port,
+                                                std::uint32_t connect_timeout_seconds,
+                                                const ReceiveBounds& bounds) {
   gpr_set_log_function(discard_grpc_log);
-  auto impl = std::make_unique<Impl>();
+  auto impl = std::make_unique<GrpcChannel::Impl>();
+  impl->bounds = bounds;
   // An explicit scheme, so that a host such as "unix" is never read as another one.
   impl->target = "dns:///" + std::string(host) + ":" + std::to_string(port);
-  grpc::ChannelArguments arguments = channel_arguments(connect_timeout_seconds, impl->quota);
-  {
-    // gRPC's channel, half made when an allocation fails inside it, would be lost.
-    const LibraryAllocations library;
-    impl->channel =
-        grpc::CreateCustomChannel(impl->target, grpc::InsecureChannelCredentials(), arguments);
-  }
-  return GrpcChannel(std::move(impl));
+  const grpc::ChannelArguments arguments =
+      channel_arguments(connect_timeout_seconds, bounds, impl->quota);
+  // gRPC's channel, half made when an allocation fails inside it, would be lost.
+  const LibraryAllocations library;
+  impl->channel =
+      grpc::CreateCustomChannel(impl->target, grpc::InsecureChannelCredentials(), arguments);
+  return impl;
+}
+
+GrpcChannel GrpcChannel::open(std::string_view host, std::uint16_t port,
+                              std::uint32_t connect_timeout_seconds) {
+  return GrpcChannel(open_channel(host, port, connect_timeout_seconds, receive_bounds_now()));
 }
 
 GrpcChannel::GrpcChannel(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -31,12 +31,19 @@ class GrpcChannel {
  public:
   // Creates the channel to `host` and `port` without connecting. `host` is written as in
   // the authority of a URI (an IPv6 literal keeps its brackets). The channel has no proxy,
-  // no retries, no service-config lookup and identity encoding only; it receives no message
-  // larger than a batch may hold or the address space left holds twice (receive_bound);
-  // gRPC's own logging is silenced. A connection attempt may last as long as
-  // `connect_timeout_seconds`, also beyond gRPC's own 20 s.
+  // no retries, no service-config lookup and identity encoding only; gRPC's own logging is
+  // silenced. A connection attempt may last as long as `connect_timeout_seconds`, also beyond
+  // gRPC's own 20 s. It receives no Query answer larger than a batch may hold, nor, under an
+  // address-space limit, than a third of what the limit leaves past a reserve for the threads
+  // the connection starts (gRPC's buffer of it, its copy and its batch share that room), and
+  // no Login or Logout answer larger than 16 MiB (receive_bounds); the bounds are found as it
+  // opens.
   static GrpcChannel open(std::string_view host, std::uint16_t port,
                           std::uint32_t connect_timeout_seconds = 0);
+
+  struct Impl;
+  // For the channel's own files, which make an Impl (GrpcChannel::open).
+  explicit GrpcChannel(std::unique_ptr<Impl> impl);
 
   GrpcChannel(GrpcChannel&&) noexcept;
   // Drops the channel held before, as the destructor does.
@@ -58,11 +65,9 @@ class GrpcChannel {
   // The target handed to gRPC, e.g. "dns:///127.0.0.1:80".
   const std::string& target() const;
 
-  struct Impl;
   Impl& impl() { return *impl_; }  // for the call routine only
 
  private:
-  explicit GrpcChannel(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -14,7 +14,8 @@ namespace velmoran {
 // reply; further messages are checked as their full decode would check them, and dropped (a
 // Query's by the walk that builds nothing). A Query reply keeps its protobuf data set as bytes
 // (decode_client_answer); when the call fails after it, a data set that does not decode gives
-// the status it would have given had it been decoded at once, found by that walk too.
+// the status it would have given had it been decoded at once, found by that walk too. A Login's
+// and a Logout's answer are bounded apart from a Query's, by what they keep (receive_bounds).
 class QueryServiceClient {
  public:
   explicit QueryServiceClient(GrpcChannel channel);

@@ -13,7 +13,7 @@ ErrorCode OutputFailure::code() const {
                             std::strerror(error_number));
 }
 
-OutputSink::OutputSink() : failure_(std::make_shared<std::optional<OutputFailure>>()) {}
+OutputSink::OutputSink() : record_(std::make_shared<Record>()) {}
 
 Result<void> OutputSink::write(std::string_view text) const {
   if (buffer_ != nullptr) {
@@ -23,14 +23,32 @@ Result<void> OutputSink::write(std::string_view text) const {
   TRY(status());
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (std::fflush(stdout) == 0 && written) return {};
+  if (std::fflush(stdout) == 0 && written) {
+    record_->written += text.size();
+    if (!text.empty()) record_->line_open = text.back() != '\n';
+    return {};
+  }
   // Without a reason from the system the stream still failed: call it an I/O error.
-  *failure_ = OutputFailure{errno != 0 ? errno : EIO};
+  record_->failure = OutputFailure{errno != 0 ? errno : EIO};
   return status();
 }
 
+std::uint64_t OutputSink::written() const {
+  return buffer_ != nullptr ? buffer_->size() : record_->written;
+}
+
+bool OutputSink::line_open() const {
+  if (buffer_ != nullptr) return !buffer_->empty() && buffer_->back() != '\n';
+  return record_->line_open;
+}
+
+Result<void> OutputSink::end_line_open_since(std::uint64_t written_before) const {
+  if (written() == written_before || !line_open()) return {};
+  return write("\n");
+}
+
 std::optional<OutputFailure> OutputSink::failure() const {
-  return failure_ ? *failure_ : std::nullopt;
+  return record_ ? record_->failure : std::nullopt;
 }
 
 Result<void> OutputSink::status() const {

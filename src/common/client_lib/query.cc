@@ -45,27 +45,34 @@ QueryOptions session_query_options(const LoginSession& session, const OutputSink
 namespace {
 
 // A failed call: its status message as an error line, unless the texts are gathered, and the
-// conversion of its status. The call's failure is the statement's even when that line cannot
-// be written.
-ErrorCode call_failed(const GrpcStatus& status, bool collect, const OutputSink& out) {
-  if (!collect) (void)out.write(error_line(status.message));
-  return error_code_from_status(status);
+// conversion of its status. The code is made first: a line followed by the memory error of
+// making it would tell a failure that is not the statement's. The call's failure is the
+// statement's even when that line cannot be written.
+StatementFailure call_failed(const GrpcStatus& status, bool collect, const OutputSink& out) {
+  StatementFailure failed(error_code_from_status(status));
+  if (!collect) failed.told = out.write(error_line(status.message)).ok();
+  return failed;
 }
 
-}  // namespace
-
-Result<std::uint64_t> show_batch(ClientAnswer answer, BatchContext& context) {
+// show_batch, whose failure tells whether its line is out.
+Result<std::uint64_t, StatementFailure> show_answer(ClientAnswer answer, BatchContext& context) {
   if (answer.result) {
     DecodeResult<Result<std::uint64_t>> rows = show_protobuf_batch(*answer.result, context);
     if (!rows.ok()) {
       return fail(
           call_failed(undecodable_answer_status(rows.error()), context.collect, context.out));
     }
-    return std::move(rows).value();
+    return untold(std::move(rows).value());
   }
-  if (!answer.meta) return show_msgpack_batch(std::move(answer.data), context);
-  return show_arrow_batch(std::move(answer.data), std::move(*answer.meta), answer.client_info,
-                          context);
+  if (!answer.meta) return untold(show_msgpack_batch(std::move(answer.data), context));
+  return untold(show_arrow_batch(std::move(answer.data), std::move(*answer.meta),
+                                 answer.client_info, context));
+}
+
+}  // namespace
+
+Result<std::uint64_t> show_batch(ClientAnswer answer, BatchContext& context) {
+  return with_code_alone(show_answer(std::move(answer), context));
 }
 
 namespace {
@@ -96,22 +103,24 @@ Result<ClientAnswer, GrpcStatus> receive_answer(QueryServiceClient& client,
 }
 
 // One batch: its call and its rows shown.
-Result<BatchDone> run_batch(QueryServiceClient& client, std::string_view statement,
-                            const QueryOptions& options,
-                            std::optional<std::uint64_t> previous_stmt_id, BatchContext& context,
-                            FreedMemoryMark& freed) {
+Result<BatchDone, StatementFailure> run_batch(QueryServiceClient& client,
+                                              std::string_view statement,
+                                              const QueryOptions& options,
+                                              std::optional<std::uint64_t> previous_stmt_id,
+                                              BatchContext& context, FreedMemoryMark& freed) {
   Result<ClientAnswer, GrpcStatus> answer =
       receive_answer(client, statement, options, previous_stmt_id);
   if (!answer.ok()) return fail(call_failed(answer.error(), options.collect, options.out));
   give_back_what_the_answer_came_in(*answer, freed);
   BatchDone done{state_from_i32(answer->state), answer->stmt_id, 0};
-  TRY_ASSIGN(done.rows, show_batch(std::move(answer).value(), context));
+  TRY_ASSIGN(done.rows, show_answer(std::move(answer).value(), context));
   return done;
 }
 
 // Every batch of the statement, each under its budget, with its timing lines.
-Result<QueryRows> run_statement(QueryServiceClient& client, std::string_view statement,
-                                const QueryOptions& options) {
+Result<QueryRows, StatementFailure> run_statement(QueryServiceClient& client,
+                                                  std::string_view statement,
+                                                  const QueryOptions& options) {
   const bool collect = options.collect;
   const OutputSink& out = options.out;
   BatchContext context;
@@ -125,7 +134,7 @@ Result<QueryRows> run_statement(QueryServiceClient& client, std::string_view sta
 
   for (;;) {
     const ElapsedTimer batch_timer = timer_new();
-    Result<BatchDone> ran = within_batch_memory(
+    Result<BatchDone, StatementFailure> ran = within_batch_memory(
         [&] { return run_batch(client, statement, options, previous_stmt_id, context, freed); });
     // The batch's answer and decoded cells are freed by now; what the client holds while it
     // waits for the next batch, or the next statement, is to be what it keeps.
@@ -150,10 +159,16 @@ Result<QueryRows> run_statement(QueryServiceClient& client, std::string_view sta
 // What the statement allocates beside its batches (the timing and total lines, the rows
 // gathered) may fail as well: that ends the statement as a batch's failure does, with what the
 // statement held released, not the process.
-Result<QueryRows> client_query(QueryServiceClient& client, std::string_view statement,
-                               const QueryOptions& options) {
+Result<QueryRows, StatementFailure> query_statement(QueryServiceClient& client,
+                                                    std::string_view statement,
+                                                    const QueryOptions& options) {
   return on_memory_failure([&] { return run_statement(client, statement, options); },
                            batch_memory_error);
+}
+
+Result<QueryRows> client_query(QueryServiceClient& client, std::string_view statement,
+                               const QueryOptions& options) {
+  return with_code_alone(query_statement(client, statement, options));
 }
 
 }  // namespace velmoran

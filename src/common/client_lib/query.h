@@ -8,6 +8,7 @@
 #include "common/client_lib/grpc_query_service_client.h"
 #include "common/client_lib/login.h"
 #include "common/client_lib/output_sink.h"
+#include "common/client_lib/statement_failure.h"
 #include "common/error/error_code.h"
 #include "common/proto/messages_query.h"
 #include "common/text/result.h"
@@ -38,6 +39,12 @@ QueryOptions session_query_options(const LoginSession& session, const OutputSink
 // otherwise the QueryRows are empty.
 Result<QueryRows> client_query(QueryServiceClient& client, std::string_view statement,
                                const QueryOptions& options);
+
+// client_query, whose failure also tells whether its error line is out: for the shell, which
+// tells a failure the query has not.
+Result<QueryRows, StatementFailure> query_statement(QueryServiceClient& client,
+                                                    std::string_view statement,
+                                                    const QueryOptions& options);
 
 // One answer of a statement, shown as a table or gathered as texts. The path is chosen by the
 // answer's fields: a `result` is a protobuf data set; without one, an absent `meta` makes

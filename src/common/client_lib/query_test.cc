@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "common/client_lib/batch_memory.h"
 #include "common/proto/data_set_table.h"
 #include "common/proto/messages_decode.h"
 #include "fake_server/batch_generator.h"
@@ -57,14 +59,24 @@ FakeConnection connect_to(const std::vector<fake::Answer>& answers) {
   return connect_to_fake(std::move(scenario));
 }
 
-Result<QueryRows> run(FakeConnection& connected, std::string& out, bool collect = false) {
+QueryOptions options_on(std::string& out, bool collect) {
   QueryOptions options;
   options.graph_id = 2;
   options.session_id = 5;
   options.batch_size = 32;
   options.collect = collect;
   options.out = OutputSink(out);
-  return client_query(connected.client, "RETURN 1", options);
+  return options;
+}
+
+Result<QueryRows> run(FakeConnection& connected, std::string& out, bool collect = false) {
+  return client_query(connected.client, "RETURN 1", options_on(out, collect));
+}
+
+// The statement as the shell runs it, its failure telling whether the query wrote its line.
+Result<QueryRows, StatementFailure> run_told(FakeConnection& connected, std::string& out,
+                                             bool collect = false) {
+  return query_statement(connected.client, "RETURN 1", options_on(out, collect));
 }
 
 TEST(Query, OneBatchPrintsTableAndTotal) {
@@ -199,12 +211,40 @@ TEST(Query, FailedCallPrintsStatusMessageAndGivesItsCode) {
     for (const bool collect : {false, true}) {
       FakeConnection connected = connect_to({c.answer});
       std::string out;
-      Result<QueryRows> rows = run(connected, out, collect);
+      Result<QueryRows, StatementFailure> rows = run_told(connected, out, collect);
       ASSERT_FALSE(rows.ok());
-      EXPECT_EQ(error_code_debug(rows.error()), error_code_debug(c.error));
+      EXPECT_EQ(error_code_debug(rows.error().code), error_code_debug(c.error));
       EXPECT_EQ(out, collect ? "" : "error: " + c.message + "\n");
+      // The shell adds a line of its own exactly where the query wrote none.
+      EXPECT_EQ(rows.error().told, !collect);
     }
   }
+}
+
+// A failed call's line tells the statement's failure: where making its code meets the memory
+// error, no line is out, since it would name a failure that is not the statement's.
+TEST(Query, AFailedCallWhoseCodeCannotBeMadeWritesNoLine) {
+  const std::string line = "error: " + decode_failure_text(kUndecodableDataSet) + "\n";
+  std::uint64_t memory_errors = 0;
+  for (std::uint64_t k = 0;; ++k) {
+    SCOPED_TRACE("allocation " + std::to_string(k));
+    DecodeResult<ClientAnswer> decoded = decode_client_answer(hex_bytes(kUndecodableDataSet));
+    ASSERT_TRUE(decoded.ok());
+    std::string out;
+    BatchContext context;
+    context.out = OutputSink(out);
+    const Result<std::uint64_t> shown =
+        within_batch_memory([&] { return show_batch(std::move(decoded).value(), context); },
+                            {.allocations = k, .count_refusal = CountRefusal::AtLimitOnly});
+    ASSERT_FALSE(shown.ok());
+    if (shown.error() != batch_memory_error()) {
+      EXPECT_EQ(out, line);
+      break;
+    }
+    ++memory_errors;
+    EXPECT_EQ(out, "");
+  }
+  EXPECT_GT(memory_errors, 0u);
 }
 
 TEST(Query, FailureInALaterBatchKeepsWhatWasPrinted) {
@@ -233,17 +273,19 @@ TEST(Query, PathFollowsResultAndMeta) {
     SCOPED_TRACE(answer);
     FakeConnection connected = connect_to({reply(hex_bytes(answer))});
     std::string out;
-    Result<QueryRows> rows = run(connected, out);
+    Result<QueryRows, StatementFailure> rows = run_told(connected, out);
     if (answer == with_meta) {
       ASSERT_TRUE(rows.ok());
       EXPECT_EQ(masked_times(out), table_of(with_meta) + "total rows 1 spends: Nms\n\n");
     } else {
       ASSERT_FALSE(rows.ok());
       EXPECT_EQ(out, "");
+      // Nothing is out: the failure is for the shell to tell.
+      EXPECT_FALSE(rows.error().told);
       if (answer == "08 03 32 00") {
-        EXPECT_EQ(error_code_debug(rows.error()), arrow_error);
+        EXPECT_EQ(error_code_debug(rows.error().code), arrow_error);
       } else {
-        EXPECT_NE(error_code_debug(rows.error()), arrow_error);
+        EXPECT_NE(error_code_debug(rows.error().code), arrow_error);
       }
     }
   }
@@ -350,6 +392,66 @@ TEST(Query, EveryResultPathRefusesTheFirstRowPastTheBound) {
     }
   }
   EXPECT_TRUE(a_later_row_refused) << "no row but the first was refused";
+}
+
+// What show_batch gave for `answer` under `limits`: its outcome, what it printed and how many
+// allocations it asked for.
+struct Shown {
+  Result<std::uint64_t> rows;
+  std::string out;
+  std::uint64_t allocations = 0;
+};
+
+Shown show_counted(const std::string& answer, BatchBudgetLimits limits = {}) {
+  Shown shown{0, {}, 0};
+  // The standard output it stands for takes no memory of the batch's.
+  shown.out.reserve(std::size_t{32} << 20);
+  BatchContext context;
+  context.out = OutputSink(shown.out);
+  DecodeResult<ClientAnswer> decoded = decode_client_answer(answer);
+  EXPECT_TRUE(decoded.ok());
+  const BatchBudget counted({.bytes = std::numeric_limits<std::size_t>::max()});
+  shown.rows =
+      within_batch_memory([&] { return show_batch(std::move(decoded).value(), context); }, limits);
+  shown.allocations = counted.allocations() + counted.refused();
+  return shown;
+}
+
+// A protobuf batch of one column whose rows are `texts`.
+std::string one_column_of(const std::vector<std::string>& texts) {
+  std::string rows;
+  for (const std::string& text : texts) rows += R"(row { value { value_str: ")" + text + R"(" } })";
+  return fake::message_from_text(fake::kQueryMethod,
+                                 R"(state: 3 result { header: "c" )" + rows + "}")
+      .bytes;
+}
+
+// A table goes out in pieces as it is written, and a row of several lines takes memory as it
+// is written: a memory error there ends the batch after its first pieces are out. The start of
+// the table stays, and a line feed ends the row it cut, so that the failure's own line begins
+// a line of its own. Here a row of 1 MiB makes every line of the table as wide, so that some
+// 12 MiB are out before the row of two lines.
+TEST(Query, ATableCutShortEndsTheRowItCut) {
+  const std::string answer =
+      one_column_of({std::string(std::size_t{1} << 20, 'a'), "b", "b", "b", "b", "x\\ny"});
+  const Shown whole = show_counted(answer);
+  ASSERT_TRUE(whole.rows.ok()) << error_code_debug(whole.rows.error());
+  std::uint64_t rows_cut = 0;
+  // The last allocations of the batch are its table's.
+  for (std::uint64_t back = 1; back <= 16 && rows_cut == 0; ++back) {
+    SCOPED_TRACE("allocation " + std::to_string(whole.allocations - back));
+    const Shown cut = show_counted(answer, {.allocations = whole.allocations - back,
+                                            .count_refusal = CountRefusal::AtLimitOnly});
+    ASSERT_FALSE(cut.rows.ok());
+    EXPECT_EQ(cut.rows.error(), batch_memory_error());
+    if (cut.out.empty() || (whole.out.starts_with(cut.out) && cut.out.ends_with('\n'))) continue;
+    ++rows_cut;
+    ASSERT_TRUE(cut.out.ends_with('\n')) << "the row cut is left open";
+    const std::string_view written = std::string_view(cut.out).substr(0, cut.out.size() - 1);
+    EXPECT_TRUE(whole.out.starts_with(written));
+    EXPECT_FALSE(written.ends_with('\n'));
+  }
+  EXPECT_GT(rows_cut, 0u) << "no table was cut inside a row";
 }
 
 // A small result takes only what it uses: under a cap on one allocation far below what a row

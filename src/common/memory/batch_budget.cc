@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "common/memory/memory_reserve.h"
+
 namespace velmoran {
 namespace {
 
@@ -12,6 +14,8 @@ namespace {
 // pointers and flags, so that the allocation functions read them with no initialisation check.
 thread_local BatchBudget* innermost = nullptr;
 thread_local Refusals refusals = Refusals::All;
+// Whether a guard of ours stands on this thread to catch an allocation that fails for real.
+thread_local bool failures_caught = false;
 
 // Whether `held` and `bytes` more stay within `limit`; `held` may be below zero.
 bool within(std::int64_t held, std::size_t bytes, std::size_t limit) {
@@ -37,13 +41,25 @@ void* raw_allocate(std::size_t size, std::size_t alignment) noexcept {
   return rounded < size ? nullptr : std::aligned_alloc(alignment, rounded);
 }
 
+void* charged(BatchBudget* budget, void* block) noexcept {
+  if (budget != nullptr && block != nullptr) budget->charge(malloc_usable_size(block));
+  return block;
+}
+
+// For the nothrow forms: a caller that asked for them is ready for nullptr, wherever it is.
 void* allocate(std::size_t size, std::size_t alignment) noexcept {
   BatchBudget* budget = innermost;
-  if (budget == nullptr) return raw_allocate(size, alignment);
-  if (refuses(*budget, size)) return nullptr;
-  void* block = raw_allocate(size, alignment);
-  if (block != nullptr) budget->charge(malloc_usable_size(block));
-  return block;
+  if (budget != nullptr && refuses(*budget, size)) return nullptr;
+  return charged(budget, raw_allocate(size, alignment));
+}
+
+// The allocator had no memory for a throwing form: the failure of the step that asked, where a
+// guard of ours can catch it; elsewhere the reserve given back, one more try, or the end.
+void* allocate_after_failure(std::size_t size, std::size_t alignment) {
+  if (failures_caught && refusals != Refusals::None) throw std::bad_alloc();
+  give_back_memory_reserve();
+  if (void* block = raw_allocate(size, alignment)) return block;
+  end_for_want_of_library_memory();
 }
 
 void release(void* block) noexcept {
@@ -53,8 +69,11 @@ void release(void* block) noexcept {
 }
 
 void* allocate_or_throw(std::size_t size, std::size_t alignment) {
-  if (void* block = allocate(size, alignment)) return block;
-  throw std::bad_alloc();
+  BatchBudget* budget = innermost;
+  if (budget != nullptr && refuses(*budget, size)) throw std::bad_alloc();
+  void* block = raw_allocate(size, alignment);
+  if (block == nullptr) block = allocate_after_failure(size, alignment);
+  return charged(budget, block);
 }
 
 }  // namespace
@@ -128,6 +147,12 @@ UnrefusedAllocations::~UnrefusedAllocations() { refusals = was_; }
 LibraryAllocations::LibraryAllocations() : was_(refusals) { refusals = Refusals::None; }
 
 LibraryAllocations::~LibraryAllocations() { refusals = was_; }
+
+AllocationFailuresCaught::AllocationFailuresCaught() : was_(failures_caught) {
+  failures_caught = true;
+}
+
+AllocationFailuresCaught::~AllocationFailuresCaught() { failures_caught = was_; }
 
 }  // namespace velmoran
 

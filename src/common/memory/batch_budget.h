@@ -119,4 +119,24 @@ class LibraryAllocations {
   Refusals was_;
 };
 
+// Within it, this thread runs a step of the client's own under a guard that catches a failed
+// allocation (on_allocation_failure, the process entry's): an allocation that fails for real,
+// the allocator having no memory, throws std::bad_alloc there as a refusal does. Everywhere else
+// no throw can be caught without passing frames that cannot unwind: gRPC's threads run no step
+// of ours, and neither do the threads that only wait on gRPC for us; within LibraryAllocations
+// gRPC's frames lie between the failure and the guard. There the allocation functions give back
+// the reserve and try once more (memory_reserve.h), and past that end the process with a line.
+// Where the guard stands is what decides, not which thread: only there does a throw reach a catch.
+// The budgets' refusals throw wherever they are in force (LibraryAllocations aside).
+class AllocationFailuresCaught {
+ public:
+  AllocationFailuresCaught();
+  ~AllocationFailuresCaught();
+  AllocationFailuresCaught(const AllocationFailuresCaught&) = delete;
+  AllocationFailuresCaught& operator=(const AllocationFailuresCaught&) = delete;
+
+ private:
+  bool was_;
+};
+
 }  // namespace velmoran

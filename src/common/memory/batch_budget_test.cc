@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "common/memory/allocation_failure.h"
 
 namespace velmoran {
 namespace {
@@ -223,6 +228,62 @@ TEST(BatchBudgetDeathTest, ABudgetEndedBeforeTheOneInsideItAborts) {
         outer.reset();
       },
       ::testing::KilledBySignal(SIGABRT), "");
+}
+
+// A size that passes the largest once rounded to its alignment: the allocation functions find
+// no block for it without asking the allocator, as when memory has run out, under the
+// sanitizers too. Read at run time, past the compiler's check of the sizes it can see.
+const volatile std::size_t no_block_for = std::numeric_limits<std::size_t>::max() - 8;
+constexpr std::align_val_t kWide{64};
+
+TEST(AllocationFailuresCaught, AFailureOfTheAllocatorIsTheFailureOfTheGuardedStep) {
+  const auto step = [] {
+    sink = ::operator new(no_block_for, kWide);
+    return "allocated";
+  };
+  EXPECT_EQ(on_allocation_failure(step, [] { return "failed"; }), std::string("failed"));
+  const AllocationFailuresCaught caught;
+  EXPECT_THROW(sink = ::operator new(no_block_for, kWide), std::bad_alloc);
+}
+
+// A caller of the nothrow forms is ready for nullptr wherever it runs.
+TEST(AllocationFailuresCaught, TheNothrowFormsGiveNullptrWithOrWithoutAGuard) {
+  EXPECT_EQ(::operator new(no_block_for, kWide, std::nothrow), nullptr);
+  const LibraryAllocations library;
+  EXPECT_EQ(::operator new[](no_block_for, kWide, std::nothrow), nullptr);
+}
+
+// Where no guard of ours would catch the failure (a thread of the library's, a call of the
+// library's within a guard, after the guard has ended), the reserve is tried and the process
+// ends with its line; a budget's refusal still throws there.
+TEST(AllocationFailuresCaughtDeathTest, WithoutAGuardAFailureOfTheAllocatorEndsTheProcess) {
+  const auto allocate = [] { sink = ::operator new(no_block_for, kWide); };
+  const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+      {"no guard", allocate},
+      {"within a library call in a guard",
+       [&allocate] {
+         const AllocationFailuresCaught caught;
+         const LibraryAllocations library;
+         allocate();
+       }},
+      {"after the guard",
+       [&allocate] {
+         { const AllocationFailuresCaught caught; }
+         allocate();
+       }},
+      {"another thread started within a guard",
+       [&allocate] {
+         const AllocationFailuresCaught caught;
+         std::thread(allocate).join();
+       }},
+  };
+  for (const auto& [name, run] : cases) {
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+                "^error: not enough memory: the gRPC library cannot go on\n$")
+        << name;
+  }
+  const BatchBudget budget({.bytes = kBlock});
+  EXPECT_THROW(sink = ::operator new(2 * kBlock), std::bad_alloc);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "common/codec/protobuf_fields.h"
 #include "common/proto/catalog_fields.h"
@@ -107,7 +106,6 @@ std::optional<std::uint64_t> fill_table_from_data_set_msg_bytes(std::string_view
   // The title is one run of cells: a header after a row is left to the full decode.
   table.start_title();
   std::uint64_t rows = 0;
-  std::vector<std::int32_t> counts;  // read as the full decode reads them, then dropped
   ProtobufReader reader(bytes);
   while (!reader.at_end()) {
     const DecodeResult<FieldKey> key = reader.read_key();
@@ -125,7 +123,8 @@ std::optional<std::uint64_t> fill_table_from_data_set_msg_bytes(std::string_view
         break;
       }
       case DataSetMsgTag::Count:
-        read = merge_repeated_int32(reader, key->wire_type, counts).ok();
+        // Read as the full decode reads them, and kept nowhere: nothing shows them.
+        read = read_repeated_int32(reader, key->wire_type, [](std::int32_t) {}).ok();
         break;
       default:
         break;

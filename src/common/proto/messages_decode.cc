@@ -14,12 +14,98 @@ namespace velmoran {
 
 VELMORAN_DECODED_MESSAGES(VELMORAN_DEFINE_MERGE)
 
+namespace {
+
+// Where a field's value lies in the bytes of its message.
+struct BytesInPlace {
+  std::size_t begin = 0;
+  std::size_t size = 0;
+};
+
+// A message while it is decoded with one field only found, its last value's place kept, so that
+// the value is taken from the message's bytes where it is read, and not copied otherwise.
+template <typename M, auto Found>
+struct FoundInPlace {
+  M message;
+  BytesInPlace found;
+};
+
+DecodeResult<void> place_of(DecodeResult<std::string_view> bytes, const ProtobufReader& reader,
+                            BytesInPlace& slot) {
+  TRY_ASSIGN(const std::string_view value, std::move(bytes));
+  slot = {reader.position() - value.size(), value.size()};
+  return {};
+}
+
+// The field found in place, of protobuf type `bytes` or `string`: the checks of its type, and
+// nothing built.
+DecodeResult<void> merge_bytes(ProtobufReader& reader, WireType type, BytesInPlace& slot) {
+  return place_of(read_bytes(reader, type), reader, slot);
+}
+
+DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int, BytesInPlace& slot) {
+  return place_of(read_string(reader, type), reader, slot);
+}
+
+template <auto Member, auto Found>
+inline constexpr bool kIsFound = false;
+template <auto Found>
+inline constexpr bool kIsFound<Found, Found> = true;
+
+template <typename Field, typename M, auto Found>
+decltype(auto) slot_of(const Field& field, FoundInPlace<M, Found>& msg) {
+  if constexpr (kIsFound<Field::member, Found>) {
+    return (msg.found);
+  } else {
+    return field.of(msg.message);
+  }
+}
+
+template <typename M, auto Found>
+DecodeResult<void> merge_field(FoundInPlace<M, Found>& msg, ProtobufReader& reader, FieldKey key,
+                               int budget) {
+  return merge_by_field_list<M>(msg, reader, key, budget);
+}
+
+std::string_view found_bytes(std::string_view bytes, BytesInPlace found) {
+  return bytes.substr(found.begin, found.size);
+}
+
+// The answer as the Query call keeps it, while it is decoded: `data` only found, to be taken
+// from the answer's own buffer, not copied out of it.
+using AnswerInPlace = FoundInPlace<ClientAnswer, &ClientAnswer::data>;
+
+// The answer's buffer becomes the data set's bytes or, without one, the `data` field, moved
+// into place within it: a large answer is held once. Beside a data set `data` is kept not at
+// all, since only an answer without one shows it.
+ClientAnswer kept_in_place(AnswerInPlace decoded, std::string bytes) {
+  ClientAnswer& answer = decoded.message;
+  if (answer.result) {
+    answer.result->bytes = std::move(bytes);
+  } else {
+    const BytesInPlace data = decoded.found;
+    bytes.erase(data.begin + data.size);
+    bytes.erase(0, data.begin);
+    answer.data = std::move(bytes);
+  }
+  return std::move(answer);
+}
+
+// The logout's answer while it is decoded: its message only found.
+using LogoutInPlace = FoundInPlace<LogoutResponse, &LogoutResponse::msg>;
+
+}  // namespace
+
 DecodeResult<LoginResponse> decode_login_response(std::string_view bytes) {
   return decode_message<LoginResponse>(bytes);
 }
 
 DecodeResult<LogoutResponse> decode_logout_response(std::string_view bytes) {
-  return decode_message<LogoutResponse>(bytes);
+  TRY_ASSIGN(LogoutInPlace decoded, decode_message<LogoutInPlace>(bytes));
+  LogoutResponse& answer = decoded.message;
+  // Only a logout that failed reads its message: the failure holds it.
+  if (answer.status != 0) answer.msg = found_bytes(bytes, decoded.found);
+  return std::move(answer);
 }
 
 DecodeResult<ClientResponse> decode_client_response(std::string_view bytes) {
@@ -32,60 +118,6 @@ DecodeResult<void> check_client_response(std::string_view bytes) {
 }
 
 namespace {
-
-// Where the last `data` field of an answer lies in the answer's bytes.
-struct BytesInPlace {
-  std::size_t begin = 0;
-  std::size_t size = 0;
-};
-
-// The answer as the Query call keeps it, while it is decoded: `data` only found, to be taken
-// from the answer's own buffer, not copied out of it.
-struct AnswerInPlace {
-  ClientAnswer answer;
-  BytesInPlace data;
-};
-
-DecodeResult<void> merge_bytes(ProtobufReader& reader, WireType type, BytesInPlace& slot) {
-  TRY_ASSIGN(const std::string_view bytes, read_bytes(reader, type));
-  slot = {reader.position() - bytes.size(), bytes.size()};
-  return {};
-}
-
-template <auto Member>
-inline constexpr bool kIsData = false;
-template <>
-inline constexpr bool kIsData<& ClientAnswer::data> = true;
-
-template <typename Field>
-decltype(auto) slot_of(const Field& field, AnswerInPlace& msg) {
-  if constexpr (kIsData<Field::member>) {
-    return (msg.data);
-  } else {
-    return field.of(msg.answer);
-  }
-}
-
-DecodeResult<void> merge_field(AnswerInPlace& msg, ProtobufReader& reader, FieldKey key,
-                               int budget) {
-  return merge_by_field_list<ClientAnswer>(msg, reader, key, budget);
-}
-
-// The answer's buffer becomes the data set's bytes or, without one, the `data` field, moved
-// into place within it: a large answer is held once.
-ClientAnswer kept_in_place(AnswerInPlace decoded, std::string bytes) {
-  ClientAnswer& answer = decoded.answer;
-  const BytesInPlace data = decoded.data;
-  if (answer.result) {
-    answer.data.assign(bytes, data.begin, data.size);
-    answer.result->bytes = std::move(bytes);
-  } else {
-    bytes.erase(data.begin + data.size);
-    bytes.erase(0, data.begin);
-    answer.data = std::move(bytes);
-  }
-  return std::move(answer);
-}
 
 // Each `result` field of the answer merged into `sink`, as the full decode merges them, over the
 // same bytes.

@@ -12,6 +12,7 @@
 namespace velmoran {
 
 DecodeResult<LoginResponse> decode_login_response(std::string_view bytes);
+// The message is checked wherever it stands, and kept only when the status is not 0.
 DecodeResult<LogoutResponse> decode_logout_response(std::string_view bytes);
 DecodeResult<ClientResponse> decode_client_response(std::string_view bytes);
 // The failure decode_client_response gives, found by a walk that builds nothing and allocates
@@ -23,7 +24,8 @@ DecodeResult<void> check_client_response(std::string_view bytes);
 // (decode_client_response) would: the answer where that fails for any other reason, with the
 // same failure; the data set, decoded later, with the failure the full decode gives it. The
 // answer's bytes are kept as they are, not copied: they become the data set's bytes or, without
-// a data set, the `data` field.
+// a data set, the `data` field. Beside a data set, `data` is checked and left empty: only an
+// answer without one shows it.
 DecodeResult<ClientAnswer> decode_client_answer(std::string bytes);
 // The data set of such an answer decoded in full: decode_client_response's `result`, or its
 // failure.

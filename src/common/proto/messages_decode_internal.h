@@ -17,6 +17,7 @@
 #include "common/codec/protobuf_wire.h"
 #include "common/proto/catalog_fields.h"
 #include "common/proto/checked.h"
+#include "common/proto/list_room_internal.h"
 #include "common/proto/messages.h"
 #include "common/proto/messages_fields.h"
 
@@ -121,6 +122,7 @@ inline DecodeResult<void> merge_bytes(ProtobufReader& reader, WireType type,
 
 template <DecodableMessage M>
 DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget, M& msg) {
+  if constexpr (has_lists<M>()) make_list_room(msg, reader, type, budget);
   return merge_nested(reader, type, budget, [&reader, &msg](FieldKey key, int inner_budget) {
     return merge_field(msg, reader, key, inner_budget);
   });
@@ -134,7 +136,8 @@ DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget
 template <DecodableMessage M>
 DecodeResult<void> merge_value(ProtobufReader& reader, WireType type, int budget,
                                std::vector<M>& slot) {
-  // Merged in place: a failure fails the whole decode, so a partial element is never seen.
+  // Merged in place: a failure fails the whole decode, so a partial element is never seen. The
+  // list's room was made from its count as its message began (list_room_internal.h).
   return merge_value(reader, type, budget, slot.emplace_back());
 }
 

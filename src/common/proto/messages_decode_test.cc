@@ -134,6 +134,9 @@ void expect_answer_agrees(std::string_view body) {
   ClientResponse fields{answer->state,   std::nullopt, answer->session_id, answer->data,
                         answer->stmt_id, answer->meta, answer->client_info};
   if (answer->result) {
+    // Beside a data set `data` is checked, and kept not at all.
+    EXPECT_EQ(answer->data, "");
+    if (full.ok()) fields.data = full->data;
     const auto data_set = decode_data_set_bytes(*answer->result);
     const std::optional<DecodeFailure> checked = kept_data_set_failure(*answer);
     ASSERT_EQ(checked.has_value(), !data_set.ok());
@@ -200,13 +203,14 @@ TEST(DecodeClientAnswerTest, KeepsTheLastDataFieldInTheAnswersBuffer) {
   }
 }
 
-TEST(DecodeClientAnswerTest, CopiesTheDataBesideADataSet) {
-  const std::string body = hex("22 02 ab cd 12 03 0a 01 61");
+TEST(DecodeClientAnswerTest, KeepsNoDataBesideADataSet) {
+  const std::string body = hex("22 02 ab cd 12 03 0a 01 61 22 01 ef");
   const auto answer = decode_client_answer(body);
   ASSERT_TRUE(answer.ok());
-  EXPECT_EQ(answer->data, hex("ab cd"));
+  EXPECT_EQ(answer->data, "");
   ASSERT_TRUE(answer->result.has_value());
   EXPECT_EQ(answer->result->single(), hex("0a 01 61"));
+  EXPECT_EQ(answer->result->bytes, body);
 }
 
 TEST(DecodeClientAnswerTest, ADataSetInSeveralFieldsIsOnlyDecodedWhole) {
@@ -459,7 +463,6 @@ TEST(DecodeLoginResponseTest, TellsAnAbsentIdFromAPresentZero) {
   EXPECT_FALSE(present->success);
   EXPECT_EQ(present->session_id, 0u);
   EXPECT_EQ(present->graph_id, 0u);
-  EXPECT_EQ(present->graph_name, "");
 }
 
 TEST(DecodeLoginResponseTest, ChecksComputeNodesAndKeepsTheFieldsAround) {
@@ -479,15 +482,53 @@ TEST(DecodeLoginResponseTest, ReportsItsOwnMessageNames) {
             "string value: data is not UTF-8 encoded");
 }
 
-TEST(DecodeLogoutResponseTest, ReadsStatusAndMessage) {
-  const auto decoded = decode_logout_response(hex("08 ff ff ff ff 0f 12 02 6f 6b"));
+TEST(DecodeLogoutResponseTest, KeepsTheMessageOfAFailedLogoutOnly) {
+  struct Case {
+    std::string_view body;
+    LogoutResponse decoded;
+  };
+  const Case cases[] = {
+      {"08 ff ff ff ff 0f 12 02 6f 6b", {-1, "ok"}},
+      {"12 01 61 08 02 12 02 6f 6b", {2, "ok"}},
+      {"12 02 6f 6b 08 02 08 00", {0, ""}},
+      {"12 02 6f 6b", {0, ""}},
+      {"08 05", {5, ""}},
+      {"", {0, ""}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.body);
+    const auto decoded = decode_logout_response(hex(test.body));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(*decoded, test.decoded);
+  }
+}
+
+TEST(DecodeLogoutResponseTest, ChecksTheMessageWhateverTheStatus) {
+  const std::string prefix = "failed to decode Protobuf message: LogoutResponse.msg: ";
+  const FailureCase cases[] = {
+      {"12 01 c0", "invalid string value: data is not UTF-8 encoded"},
+      {"08 01 12 01 c0", "invalid string value: data is not UTF-8 encoded"},
+      {"12 01 c0 08 00", "invalid string value: data is not UTF-8 encoded"},
+      {"12 03 61", "buffer underflow"},
+      {"10 01", "invalid wire type: Varint (expected LengthDelimited)"},
+  };
+  for (const FailureCase& failure : cases) {
+    SCOPED_TRACE(failure.body);
+    const auto decoded = decode_logout_response(hex(failure.body));
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error().text(), prefix + failure.text);
+  }
+}
+
+TEST(DecodeLogoutResponseTest, HoldsNothingForTheMessageOfALogoutThatSucceeded) {
+  const std::string message = field(2, std::string(8 << 20, 'm'));
+  const std::string answer = hex("08 00") + message;
+  AllocationPeak peak;
+  const auto decoded = decode_logout_response(answer);
+  const std::size_t held = peak.bytes();
   ASSERT_TRUE(decoded.ok());
-  EXPECT_EQ(decoded->status, -1);
-  EXPECT_EQ(decoded->msg, "ok");
-  EXPECT_EQ(*decode_logout_response(""), LogoutResponse{});
-  EXPECT_EQ(decode_logout_response(hex("12 01 c0")).error().text(),
-            "failed to decode Protobuf message: LogoutResponse.msg: invalid string value: data "
-            "is not UTF-8 encoded");
+  EXPECT_EQ(decoded->status, 0);
+  EXPECT_LT(held, message.size() / 1000);
 }
 
 // The tree decode and the walk that builds nothing agree: the same failure, or none.
@@ -558,7 +599,8 @@ TEST(CheckComputeNodeTest, FailsAsTheTreeDecodeOnEveryMutation) {
   }
 }
 
-TEST(DecodeLoginResponseTest, ReportsEachFailureOfItsNodes) {
+// The fields the login reads nothing of, checked as the full decode checks them.
+TEST(DecodeLoginResponseTest, ReportsEachFailureOfTheFieldsItKeepsNot) {
   const std::string prefix = "failed to decode Protobuf message: ";
   const FailureCase cases[] = {
       {"2a 03 1a 01 ff",
@@ -574,6 +616,11 @@ TEST(DecodeLoginResponseTest, ReportsEachFailureOfItsNodes) {
       {"2a 02 22 03 61 62 63", "LoginResponse.nodes: delimited length exceeded"},
       {"28 01", "LoginResponse.nodes: invalid wire type: Varint (expected LengthDelimited)"},
       {"2a 00 08 02 10", "LoginResponse.session_id: invalid varint"},
+      {"22 01 ff", "LoginResponse.graph_name: invalid string value: data is not UTF-8 encoded"},
+      {"08 01 10 07 18 02 22 02 c3 28",
+       "LoginResponse.graph_name: invalid string value: data is not UTF-8 encoded"},
+      {"22 03 67", "LoginResponse.graph_name: buffer underflow"},
+      {"20 01", "LoginResponse.graph_name: invalid wire type: Varint (expected LengthDelimited)"},
   };
   for (const FailureCase& failure : cases) {
     SCOPED_TRACE(failure.body);
@@ -620,16 +667,26 @@ TEST(KeptDataSetFailureTest, HoldsNothingThatGrowsWithTheDataSet) {
   EXPECT_LT(held, kWalkBytes);
 }
 
-TEST(DecodeLoginResponseTest, HoldsNothingForItsNodes) {
-  // 8 MB of nodes.
-  const std::string nodes =
-      repeated_field(5, hex("08 01 12 02 6e 31 1a 01 69 22 01 61 2a 01 72 32 00 38 02"), 400'000);
-  const std::string answer = hex("08 01 10 07 18 02") + nodes;
-  AllocationPeak peak;
-  const auto decoded = decode_login_response(answer);
-  ASSERT_TRUE(decoded.ok());
-  EXPECT_EQ(decoded->session_id, 7u);
-  EXPECT_LT(peak.bytes(), nodes.size() / 1000);
+TEST(DecodeLoginResponseTest, HoldsNothingForTheFieldsItKeepsNot) {
+  struct Case {
+    const char* name;
+    std::string unkept;  // 8 MB
+  };
+  const Case cases[] = {
+      {"nodes",
+       repeated_field(5, hex("08 01 12 02 6e 31 1a 01 69 22 01 61 2a 01 72 32 00 38 02"), 400'000)},
+      {"a graph name", field(4, std::string(8 << 20, 'g'))},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string answer = hex("08 01 10 07 18 02") + test.unkept;
+    AllocationPeak peak;
+    const auto decoded = decode_login_response(answer);
+    const std::size_t held = peak.bytes();
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded->session_id, 7u);
+    EXPECT_LT(held, test.unkept.size() / 1000);
+  }
 }
 
 TEST(DecodeClientAnswerTest, TakesTheAnswersBytesWithoutACopy) {
@@ -641,6 +698,8 @@ TEST(DecodeClientAnswerTest, TakesTheAnswersBytesWithoutACopy) {
   const Case cases[] = {
       {"a data set", hex("08 03") + field(2, field(1, big)) + hex("28 09")},
       {"MessagePack data", hex("08 03") + field(4, big) + hex("28 09")},
+      {"data beside a data set",
+       hex("08 03") + field(4, big) + field(2, field(1, hex("61"))) + hex("28 09")},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -40,8 +40,8 @@ struct LoginResponse {
   bool success = false;
   std::optional<std::uint64_t> session_id;  // a present 0 differs from an absent id
   std::optional<std::uint32_t> graph_id;
-  std::optional<std::string> graph_name;
-  Checked<std::vector<ComputeNode>> nodes;  // unused: checked, not kept
+  Checked<std::optional<std::string>> graph_name;  // unused: checked, not kept
+  Checked<std::vector<ComputeNode>> nodes;         // unused: checked, not kept
   friend bool operator==(const LoginResponse&, const LoginResponse&) = default;
 };
 
@@ -89,7 +89,9 @@ struct BasicClientResponse {
   std::int32_t state = 0;
   std::optional<DataSet> result;  // a protobuf data set, printed when present
   std::uint64_t session_id = 0;
-  std::string data;  // bytes: MessagePack data set, or Arrow IPC file with `meta`
+  // bytes: MessagePack data set, or Arrow IPC file with `meta`; beside a data set, which is
+  // printed instead, the client's Query call keeps it not at all.
+  std::string data;
   std::uint64_t stmt_id = 0;
   std::optional<std::string> meta;  // bytes; present (even empty) marks `data` as Arrow IPC
   std::string client_info;          // bytes: the MessagePack schema list with Arrow data
@@ -107,7 +109,7 @@ struct LogoutRequest {
 
 struct LogoutResponse {
   std::int32_t status = 0;
-  std::string msg;
+  std::string msg;  // kept only where `status` is not 0, the one case that reads it
   friend bool operator==(const LogoutResponse&, const LogoutResponse&) = default;
 };
 
